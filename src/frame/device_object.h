@@ -1,0 +1,103 @@
+// The device object: one per host device handle. Member operations are
+// defined next to the subsystem that owns them (src/login, src/media, ...).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "login/login_key.h"
+#include "vexio/vexio_plugin.h"
+
+class CToriaDeviceObjectImplement {
+public:
+    CToriaDeviceObjectImplement();
+    ~CToriaDeviceObjectImplement();
+    CToriaDeviceObjectImplement(const CToriaDeviceObjectImplement&) = delete;
+    CToriaDeviceObjectImplement& operator=(const CToriaDeviceObjectImplement&) = delete;
+
+    // ---- device login (src/login/device_login.cpp) ----
+    uint32_t OpenDevice(const VexioDevLoginPara* login);
+    uint32_t CloseDevice();
+    void DisconnectFuncDevice();
+    uint32_t RebootDevice();
+
+    // ---- live streams (src/media) ----
+    uint32_t StartStream(void* request, VexioStreamDataCallback cb, void* user);
+    uint32_t StopStream();
+    uint32_t ForceIFrame();
+
+    // ---- records and playback (src/media) ----
+    uint32_t FindRecordFiles(void* condition);
+    uint32_t FindNextRecordFile(void* file);
+    uint32_t CloseFindRecord();
+    uint32_t StartPlayBack(void* request, VexioStreamDataCallback cb, void* user);
+    uint32_t StopPlayBack();
+    uint32_t PauseStream();
+    uint32_t ResumeStream();
+    uint32_t SetStreamScale(double scale);
+    uint32_t SeekStreamByAbsTime(void* startTime, void* endTime);
+
+    // ---- talk and snapshot (src/media) ----
+    uint32_t StopVoiceTalk();
+    uint32_t SendVoiceData(const uint8_t* data, uint32_t length);
+    uint32_t CapturePicture(uint32_t channel, uint32_t quality, uint32_t size, uint32_t mode, uint8_t* buffer,
+                            uint32_t bufferSize, uint32_t* written, void* reserved);
+
+    // ---- events (src/events) ----
+    uint32_t SetEventCallBack(VexioEventCallback cb, void* user, int32_t store);
+    uint32_t SetAlarmOut(uint32_t output, uint32_t value);
+    uint32_t GetAlarmOut(uint32_t output, uint32_t* value);
+
+    // ---- configuration (src/config) ----
+    uint32_t GetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra);
+    uint32_t SetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra);
+    uint32_t GetDevBaseParam(void* buffer, uint32_t size, void* extra);
+    uint32_t GetVideoParam(uint32_t* brightness, uint32_t* contrast, uint32_t* saturation, uint32_t* hue);
+    uint32_t SetVideoParam(uint32_t brightness, uint32_t contrast, uint32_t saturation, uint32_t hue);
+    uint32_t GetRecordConfig(void* device, void* recordConfig);
+    uint32_t SetRecordConfig(void* device, void* recordConfig);
+    uint32_t GetRecordConfigEx(void* device, void* recordConfigEx);
+    uint32_t SetRecordConfigEx(void* device, void* recordConfigEx, uint32_t type);
+    uint32_t SetNtpCfg(VexioNtpConfig ntp);
+    uint32_t GetNtpCfg(VexioNtpConfig* ntp);
+    uint32_t SetDevName(const char* name);
+    uint32_t SetChannelName(int32_t channel, const char* name);
+    uint32_t GetArmingSchedule(int32_t channel, char* buffer, uint32_t* bufferLen);
+    uint32_t SetArmingSchedule(int32_t channel, const char* text, uint32_t length);
+
+    // ---- PTZ (src/ptz) ----
+    uint32_t PTZControl(uint32_t command, void* param, uint32_t size, void* extra);
+    uint32_t GetPTZConfig(uint32_t command, void* param, uint32_t size, void* extra);
+    uint32_t SetPTZConfig(uint32_t command, void* param, uint32_t size, void* extra);
+    uint32_t PtzGetPreset(uint32_t channel, void* items, int32_t* count);
+    uint32_t TransMethod(const char* method, uint32_t value, char* output, uint32_t* outputLen);
+
+    // ---- status (src/status) ----
+    uint32_t GetWorkStatus(char* buffer, uint32_t size);
+
+    // ---- fields, in declaration order ----
+    // Fields that SDK threads read while host threads write them are atomic.
+    std::atomic<uint32_t> m_bMediaHeaderPending{1};
+    int64_t m_hFindHandle = 0;
+    std::atomic<int64_t> m_hPlayHandle{0};
+    std::atomic<int64_t> m_hLoginHandle{0};
+    std::atomic<int64_t> m_hPlayBackLoginHandle{0};
+    int32_t m_nTalkPlayPort = -1;
+    int32_t m_nChannel = 0;
+    int32_t m_nTalkAudioType = -1;
+    int32_t m_hTalkHandle = -1;
+    int32_t b3ProDev = -1;
+    VexioDevLoginPara m_stDevLoginPara{};
+    std::atomic<void*> m_pStreamUser{nullptr};
+    std::atomic<VexioStreamDataCallback> m_pfnStreamDataCB{nullptr};
+    std::atomic<void*> m_pEventUser{nullptr};
+    std::atomic<VexioEventCallback> m_pfnEventCB{nullptr};
+    std::mutex m_captureMutex;
+    VexioDvrInfo m_stDvrInfo{};
+    vexio::trInfo m_trInfo;
+    void* m_pTalkBuffer = nullptr;
+    std::string m_strDevAddr;
+    uint32_t m_nDevPort = 0;
+};

@@ -1,0 +1,71 @@
+// Platform layer: every operating-system service the plugin uses goes
+// through here (POSIX implementation in platform_posix.cpp, Windows in
+// platform_win.cpp). Ticks and sleeps can be redirected to a test clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vexio {
+namespace platform {
+
+// ---- time ---------------------------------------------------------------
+// Monotonic milliseconds; the test clock replaces it when installed.
+uint64_t TickMs();
+// Sleep for the given milliseconds (test clock: advances instead).
+void SleepMs(uint32_t ms);
+
+struct TestClock {
+    std::function<uint64_t()> tick;          // answers TickMs()
+    std::function<void(uint32_t)> sleep;     // performs SleepMs()
+};
+// Install (non-null) or remove (null) a test clock. Not thread-safe with
+// respect to concurrent TickMs/SleepMs calls; install before starting work.
+void SetTestClock(const TestClock* clock);
+
+struct LocalTime {
+    int32_t microsecond;
+    int32_t second;
+    int32_t minute;
+    int32_t hour;
+    int32_t day;      // 1..31
+    int32_t month;    // 1..12
+    int32_t year;     // e.g. 2026
+    int32_t isDst;    // daylight-saving flag
+    int32_t utcOffsetSeconds;  // local time minus UTC
+};
+LocalTime Now();
+
+// ---- threads --------------------------------------------------------------
+// Operating system id of the calling thread (32-bit).
+uint32_t CurrentThreadId();
+
+// ---- dynamic libraries ----------------------------------------------------
+void* LoadLibrary(const char* fileName);           // null when not loadable
+void* FindSymbol(void* library, const char* name); // null when absent
+void FreeLibrary(void* library);
+// File name under which the tracing library is looked for.
+const char* TraceLibraryName();
+
+// ---- module path ----------------------------------------------------------
+// Directory of the loaded module named moduleFileName, without trailing
+// separator. When the module is not found, *found is false and the
+// directory of the host executable is returned.
+std::string ModuleDirectory(const char* moduleFileName, bool* found);
+char PathSeparator();
+// File name of the plugin module on this platform.
+const char* PluginModuleName();
+
+// ---- code pages -------------------------------------------------------------
+// Convert a NUL-terminated text between the system code page and UTF-8.
+// Returns the bytes written including the NUL, or -1 (destination untouched).
+int SystemToUtf8(const char* src, char* dst, uint32_t dstSize);
+int Utf8ToSystem(const char* src, char* dst, uint32_t dstSize);
+
+// ---- network --------------------------------------------------------------
+// Resolve a host name to its first IPv4 address text; empty on failure.
+std::string LookupHostIPv4(const char* hostName);
+
+}  // namespace platform
+}  // namespace vexio

@@ -1,0 +1,47 @@
+// Shared login registry: one SDK login per login key, reference counted.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "frame/singleton.h"
+#include "login/login_key.h"
+#include "vexio/vexio_records.h"
+
+namespace vexio {
+
+class CTRHandleMgr : public singleton<CTRHandleMgr> {
+public:
+    CTRHandleMgr() = default;
+    ~CTRHandleMgr() override;
+
+    // 0 on success, -1 on failure. Logs in through the SDK when no entry
+    // exists; waits for a login of the same key in progress.
+    int QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, VexioDvrInfo* info);
+    void LogoutDevice(const trInfo* key, int64_t handle);
+    void ForceLogoutDevice(const trInfo* key, int64_t handle);
+    // Fallback login through the SDK's second method; handle or 0.
+    int64_t LoginSecondDevice(const char* address, uint16_t port, const char* user, const char* password,
+                              VexioDvrInfo* info);
+
+    // Number of entries (tests, diagnostics).
+    size_t EntryCount();
+
+    // Fini: mark destroyed, delete the instance under its creation mutex.
+    static void Destroy();
+
+private:
+    struct Entry {
+        uint32_t refCount = 0;
+        int64_t handle = 0;
+        uint32_t loggingIn = 0;
+        VexioDvrInfo info{};
+    };
+    std::mutex m_mutex;
+    std::map<std::string, Entry*> m_entries;
+};
+
+}  // namespace vexio
