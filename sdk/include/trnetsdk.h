@@ -5,7 +5,11 @@
  *  - Handles are 64-bit; 0 means failure / none.
  *  - TR_BOOL results: non-zero is success, 0 is failure.  TR_LogOpen and the
  *    listen calls succeed only when they return exactly 1.
- *  - After a failure TR_GetLastError() answers the calling thread's SDK error.
+ *  - After a failure TR_GetLastError() answers the calling thread's SDK error
+ *    (each thread has its own; a successful call leaves it as it was).
+ *  - Every operation except TR_Init and TR_GetLastError fails with
+ *    TR_ERR_NOINIT before TR_Init and after TR_Cleanup.
+ *  - Handles are never reused within a process run.
  *  - Callbacks are always invoked on threads owned by the SDK.
  *  - Structures are packed; their sizes are part of the ABI and checked below.
  */
@@ -38,6 +42,7 @@ typedef int64_t TR_HANDLE;
 #define TR_NOERROR              0x00000000u
 #define TR_ERR_NOINIT           0x80000001u
 #define TR_ERR_PARAM            0x80000002u
+#define TR_ERR_SYSTEM           0x80000003u  /* a thread or file could not be had */
 #define TR_ERR_INVALID_HANDLE   0x80000004u
 #define TR_ERR_NOT_SUPPORTED    0x80000005u
 #define TR_ERR_PASSWORD         0x80000064u
@@ -103,6 +108,12 @@ typedef int  (TR_CALL *fMessCallBack)(unsigned int lCommand, TR_HANDLE lLoginID,
                                       const char* pchDVRIP, int nDVRPort, void* pUser);
 
 /* ---- library --------------------------------------------------------- */
+/* TR_Init while initialised succeeds and only replaces the disconnect
+ * callback. TR_Cleanup ends every login, drops the callbacks not yet
+ * delivered and waits for the one running: no callback runs after it
+ * returns (it may be called from inside a callback). TR_LogOpen needs
+ * dwSize == 312; with szLogPath set the SDK appends its log to that file,
+ * otherwise it writes no log at all. */
 TR_API TR_BOOL      TR_CALL TR_Init(fDisConnect cbDisConnect, void* pUser);
 TR_API void         TR_CALL TR_Cleanup(void);
 TR_API void         TR_CALL TR_SetDVRMessCallBack(fMessCallBack cbMessage, void* pUser);
@@ -112,15 +123,20 @@ TR_API TR_BOOL      TR_CALL TR_LogClose(void);
 TR_API unsigned int TR_CALL TR_GetLastError(void);
 
 /* ---- logins ---------------------------------------------------------- */
-/* First login method. *error receives a non-negative reason on failure, or
- * -1 when the device only accepts the second login method. */
+/* First login method. *error receives 0 on success, a non-negative reason
+ * on failure (the SDK error number with bit 31 cleared), or -1 when the
+ * device only accepts the second login method. lpDeviceInfo and error may be
+ * NULL. The device information is written on success only. */
 TR_API TR_HANDLE TR_CALL TR_Login(const char* pchDVRIP, unsigned short wDVRPort, const char* pchUserName,
                                   const char* pchPassword, TR_DEVICEINFO* lpDeviceInfo, int* error);
-/* Second login method. nSpecCap and pCapParam are reserved (0, NULL). */
+/* Second login method. nSpecCap and pCapParam are reserved (0, NULL).
+ * *error as for TR_Login, never -1. */
 TR_API TR_HANDLE TR_CALL TR_LoginEx(const char* pchDVRIP, unsigned short wDVRPort, const char* pchUserName,
                                     const char* pchPassword, int nSpecCap, void* pCapParam,
                                     TR_DEVICEINFO_EX* lpDeviceInfo, int* error);
 TR_API TR_BOOL   TR_CALL TR_Logout(TR_HANDLE lLoginID);
+/* The device accepts the request; the login stays valid until the link to
+ * the device drops. */
 TR_API TR_BOOL   TR_CALL TR_RebootDevice(TR_HANDLE lLoginID);
 
 #ifdef __cplusplus

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -46,6 +47,12 @@ public:
     int StopDisconnectPool();   // 0
     size_t QueuedDisconnects();
 
+    // ---- connection-status state (one for the whole plugin) ----
+    // Last status handed to NotifyConnStatus: 1 online, 0 offline, -1 unknown.
+    std::atomic<int32_t> m_nConnStatus{-1};
+    // 1 once the event for m_nConnStatus has reached the host.
+    std::atomic<uint8_t> m_isReport{0};
+
 private:
     void DisconnectProcFunc();
 
@@ -61,6 +68,8 @@ private:
 
     std::mutex m_queueMutex;
     std::deque<DisconnectEntry> m_queue;
+    // Wakes idle workers for a new report or a stop (guarded by m_queueMutex).
+    std::condition_variable m_queueCv;
     std::atomic<uint32_t> m_stop{0};
     std::vector<std::thread> m_workers;
 };

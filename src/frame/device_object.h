@@ -38,6 +38,9 @@ public:
     uint32_t ResumeStream();
     uint32_t SetStreamScale(double scale);
     uint32_t SeekStreamByAbsTime(void* startTime, void* endTime);
+    // Extended forms: work on copies of the caller's records.
+    uint32_t StartPlayBackEx(void* request, VexioStreamDataCallback cb, void* user);
+    uint32_t SeekStreamByAbsTimeEx(void* startTime, void* endTime);
 
     // ---- talk and snapshot (src/media) ----
     uint32_t StopVoiceTalk();
@@ -101,3 +104,11 @@ public:
     std::string m_strDevAddr;
     uint32_t m_nDevPort = 0;
 };
+
+namespace vexio {
+// Channel (counted from 1) named by a physical id: the decimal number after
+// the first underscore, read as a stream extraction reads an int32. False
+// when there is no underscore or no number that fits; the range check
+// (channel >= 1) is the caller's.
+bool ParsePhysicalId(const char* physicalId, int32_t* channel);
+}  // namespace vexio

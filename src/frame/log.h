@@ -38,7 +38,11 @@ struct LogSite {
 // printed); traceA/traceB are the trace identifiers of traced forms.
 void LogWrite(uint32_t level, LogForm form, const LogSite& site, uint32_t code, const char* traceA,
               const char* traceB, const char* fmt, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+    // C++ on MinGW formats with the runtime's C99 printf
+    // (__USE_MINGW_ANSI_STDIO), not with the system's.
+    __attribute__((format(gnu_printf, 7, 8)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 7, 8)))
 #endif
     ;

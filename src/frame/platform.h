@@ -20,8 +20,8 @@ struct TestClock {
     std::function<uint64_t()> tick;          // answers TickMs()
     std::function<void(uint32_t)> sleep;     // performs SleepMs()
 };
-// Install (non-null) or remove (null) a test clock. Not thread-safe with
-// respect to concurrent TickMs/SleepMs calls; install before starting work.
+// Install (non-null) or remove (null) a test clock. The clock object must
+// outlive its installation; install it before starting threads that tick.
 void SetTestClock(const TestClock* clock);
 
 struct LocalTime {
@@ -66,6 +66,23 @@ int Utf8ToSystem(const char* src, char* dst, uint32_t dstSize);
 // ---- network --------------------------------------------------------------
 // Resolve a host name to its first IPv4 address text; empty on failure.
 std::string LookupHostIPv4(const char* hostName);
+
+// ---- test hooks -------------------------------------------------------------
+// Look for the tracing library under another file name (a full path works);
+// null restores the platform's name. The text must stay valid while set.
+void SetTraceLibraryNameForTest(const char* fileName);
+#if !defined(_WIN32)
+// Treat the given character set (an iconv name such as "ISO-8859-1") as the
+// system code page instead of the process locale's; null restores it.
+void SetSystemCodePageForTest(const char* codeset);
+#endif
+
+// ---- per-platform primitives ------------------------------------------------
+// Implemented by platform_posix.cpp / platform_win.cpp; TickMs, SleepMs and
+// TraceLibraryName (platform_common.cpp) build on them.
+uint64_t SystemTickMs();
+void SystemSleepMs(uint32_t ms);
+const char* DefaultTraceLibraryName();
 
 }  // namespace platform
 }  // namespace vexio

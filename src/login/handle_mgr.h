@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -40,8 +41,14 @@ private:
         uint32_t loggingIn = 0;
         VexioDvrInfo info{};
     };
+    // Wait for a login of the same key in progress; see QueryLoginId.
+    int WaitForLoginInProgress(const trInfo* key, const std::string& keyText, std::atomic<int64_t>* handle,
+                               VexioDvrInfo* info);
+    // Hand out a reference to a finished entry (mutex held).
+    void TakeReference(const trInfo* key, Entry* entry, std::atomic<int64_t>* handle, VexioDvrInfo* info);
+
     std::mutex m_mutex;
-    std::map<std::string, Entry*> m_entries;
+    std::map<std::string, std::unique_ptr<Entry>> m_entries;
 };
 
 }  // namespace vexio

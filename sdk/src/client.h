@@ -1,0 +1,77 @@
+// The SDK's client side: initialisation, the application's callbacks, the
+// login handles and the callback thread. Devices are reached only through
+// the DeviceLink.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "client_dispatcher.h"
+#include "link.h"
+#include "trnetsdk.h"
+
+namespace trsdk {
+
+class Client final : public LinkEvents {
+public:
+    static Client& Instance();
+
+    // Each returns 0 or the SDK error number.
+    uint32_t Init(fDisConnect cb, void* user);
+    uint32_t Cleanup();
+    uint32_t SetMessageCallback(fMessCallBack cb, void* user);
+    uint32_t SetReconnectCallback(fHaveReConnect cb, void* user);
+    uint32_t OpenLog(const TR_LOG_SET* settings);
+    uint32_t CloseLog();
+
+    struct LoginResult {
+        uint32_t error = 0;
+        bool secondMethodOnly = false;
+        TR_HANDLE handle = 0;
+        DeviceFacts facts;
+    };
+    LoginResult Login(LoginMethod method, const char* address, unsigned short port, const char* user,
+                      const char* password);
+    uint32_t Logout(TR_HANDLE handle);
+    uint32_t Reboot(TR_HANDLE handle);
+
+    // Wait for every callback scheduled so far; 0 or -1.
+    int WaitIdle(int timeoutMs);
+
+    void OnSessionsDropped(const std::vector<DroppedSession>& sessions) override;
+
+private:
+    explicit Client(DeviceLink& link);
+
+    struct LoginEntry {
+        std::string address;
+        int port = 0;
+        bool established = false;  // false while the device is still answering the login
+        bool dropped = false;      // the device dropped it before it was established
+    };
+
+    // Both with m_mutex held.
+    bool ValidHandle(TR_HANDLE handle, const char* operation) const;
+    void PostDisconnect(TR_HANDLE handle, const std::string& address, int port);
+
+    DeviceLink& m_link;
+    std::atomic<int64_t> m_nextHandle;
+
+    mutable std::mutex m_mutex;  // guards everything below; never held across a link request
+    bool m_initialised = false;
+    fDisConnect m_disconnectCb = nullptr;
+    void* m_disconnectUser = nullptr;
+    fMessCallBack m_messageCb = nullptr;
+    void* m_messageUser = nullptr;
+    fHaveReConnect m_reconnectCb = nullptr;
+    void* m_reconnectUser = nullptr;
+    std::unordered_map<TR_HANDLE, LoginEntry> m_logins;
+    std::shared_ptr<Dispatcher> m_dispatcher;
+};
+
+}  // namespace trsdk

@@ -1,0 +1,43 @@
+// The SDK's operations by name, with a call count each and the failures that
+// tests inject into them.
+#pragma once
+
+#include <cstdint>
+
+namespace trsdk {
+
+// Every TR_ function of the public header, once. Adding an operation here
+// makes it known to TRSIM_FailNext and TRSIM_CallCount.
+#define TRSDK_OPERATIONS(X) \
+    X(Init)                 \
+    X(Cleanup)              \
+    X(SetDVRMessCallBack)   \
+    X(SetAutoReconnect)     \
+    X(LogOpen)              \
+    X(LogClose)             \
+    X(GetLastError)         \
+    X(Login)                \
+    X(LoginEx)              \
+    X(Logout)               \
+    X(RebootDevice)
+
+enum class Op : int {
+#define TRSDK_OP_ENUM(name) name,
+    TRSDK_OPERATIONS(TRSDK_OP_ENUM)
+#undef TRSDK_OP_ENUM
+        kCount
+};
+
+// The operation named "TR_<name>"; false for an unknown or null name.
+bool OpFromName(const char* name, Op* op);
+
+// Count one call of op. True when the call must fail with *injectedError
+// (an injected failure is consumed).
+bool EnterCall(Op op, uint32_t* injectedError);
+
+int CallCount(Op op);
+void InjectFailures(Op op, uint32_t sdkError, int times);
+// Zero every count and forget every injected failure.
+void ResetCalls();
+
+}  // namespace trsdk

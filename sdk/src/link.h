@@ -1,0 +1,85 @@
+// The narrow link between the SDK's client side (handles, last error,
+// callbacks, the TR_ functions) and the devices it talks to.
+//
+// The client never touches a device directly: it sends requests through a
+// DeviceLink and receives unsolicited reports through LinkEvents. Everything
+// that crosses the link is plain data (texts, numbers, SDK error numbers), so
+// the devices can live in this process (the simulated fleet) or in another
+// process reached over a socket without a change on the client side.
+//
+// Sessions: the client names each login with a session id of its own choice
+// (its login handle), unique for the whole process run. The device side keeps
+// its sessions under that id and answers TR_ERR_INVALID_HANDLE for an id it
+// does not know (never logged in, logged out, dropped by a disconnect or
+// forgotten by a reset of the fleet).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trsdk {
+
+// What a device tells about itself at login.
+struct DeviceFacts {
+    std::string serial;  // at most 48 bytes
+    uint8_t channels = 1;
+    uint8_t alarmInputs = 0;
+    uint8_t alarmOutputs = 0;
+    uint8_t disks = 0;
+    uint8_t deviceType = 0;
+    std::string model;
+    int32_t softwareVersion = 5;
+    bool structuredConfig = false;
+    std::vector<std::string> channelNames;  // UTF-8
+};
+
+enum class LoginMethod { First, Second };
+
+struct LoginRequest {
+    uint64_t session = 0;  // chosen by the client, never reused
+    std::string address;
+    uint16_t port = 0;
+    std::string user;
+    std::string password;
+    LoginMethod method = LoginMethod::First;
+};
+
+struct LoginReply {
+    uint32_t error = 0;             // 0: logged in; else the SDK error number
+    bool secondMethodOnly = false;  // the device refused the first method itself
+    DeviceFacts facts;              // filled on success
+};
+
+// A login the device side ended on its own.
+struct DroppedSession {
+    uint64_t session = 0;
+    std::string address;
+    int port = 0;
+};
+
+// Unsolicited reports from the device side. Called without any lock of the
+// device side held, on whatever thread noticed the event.
+class LinkEvents {
+public:
+    virtual ~LinkEvents() = default;
+    virtual void OnSessionsDropped(const std::vector<DroppedSession>& sessions) = 0;
+};
+
+class DeviceLink {
+public:
+    virtual ~DeviceLink() = default;
+
+    // Where unsolicited reports go; null stops them.
+    virtual void SetEvents(LinkEvents* events) = 0;
+
+    virtual LoginReply Login(const LoginRequest& request) = 0;
+    // 0 or the SDK error number.
+    virtual uint32_t Logout(uint64_t session) = 0;
+    virtual uint32_t Reboot(uint64_t session) = 0;
+};
+
+// The link the client uses: the in-process simulated fleet.
+DeviceLink& SharedDeviceLink();
+
+}  // namespace trsdk

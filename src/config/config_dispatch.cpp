@@ -1,0 +1,212 @@
+// Configuration read and write by command number. Each command has one row
+// in a table: its handler, or the fixed answer of a command that has none.
+// Read and write commands are numbered separately.
+#include <cstring>
+
+#include "frame/device_object.h"
+#include "frame/error.h"
+#include "frame/log.h"
+
+using vexio::KOR_GENERAL;
+using vexio::KOR_INVALID_PARAM;
+using vexio::KOR_NOT_LOGGED_IN;
+using vexio::KOR_NOT_SUPPORTED;
+
+namespace {
+
+using ConfigHandler = uint32_t (CToriaDeviceObjectImplement::*)(void* buffer, uint32_t size, void* extra);
+
+enum class RowKind : uint8_t {
+    Handler,        // call the handler; a row without one answers as Unsupported
+    Zero,           // return 0 at once, buffer untouched
+    Unsupported,    // last error 4020, warning line, 0x8190005C
+    Refused,        // last error -1 with the refusal text, 0x81900015
+    RefusedLogged,  // as Refused, with an error line
+};
+
+struct CommandRow {
+    RowKind kind;
+    const char* refusal;
+    ConfigHandler handler;
+};
+
+constexpr const char* kToriaSdkNotSupport = "toriaSDK not support";
+constexpr const char* kToriaNotSupport = "toria not support";
+
+constexpr CommandRow H(ConfigHandler handler = nullptr) {
+    return CommandRow{RowKind::Handler, nullptr, handler};
+}
+constexpr CommandRow Unsupported() {
+    return CommandRow{RowKind::Unsupported, nullptr, nullptr};
+}
+constexpr CommandRow Refused(const char* text) {
+    return CommandRow{RowKind::Refused, text, nullptr};
+}
+
+// Read commands 0 to 37; the comment names the handler of each row.
+const CommandRow kReadRows[] = {
+    /*  0 */ Unsupported(),
+    /*  1 */ H(&CToriaDeviceObjectImplement::GetDevBaseParam),
+    /*  2 */ H(),  // GetServerParamInfo
+    /*  3 */ CommandRow{RowKind::Zero, nullptr, nullptr},
+    /*  4 */ H(),  // GetDevInfoParam
+    /*  5 */ H(),  // GetDevNetParam
+    /*  6 */ H(),  // GetDevDDNSParam
+    /*  7 */ H(),  // GetDevVersionParam
+    /*  8 */ CommandRow{RowKind::RefusedLogged, kToriaSdkNotSupport, nullptr},  // GetDevIpcParam
+    /*  9 */ H(),  // GetDevUserParam
+    /* 10 */ H(),  // GetCompressionParam
+    /* 11 */ H(),  // GetMotionParam
+    /* 12 */ H(),  // GetMotionAreaParam
+    /* 13 */ H(),  // GetHideAlarmParam
+    /* 14 */ Refused(kToriaSdkNotSupport),
+    /* 15 */ H(),  // GetVILostParam
+    /* 16 */ H(),  // GetHideParam
+    /* 17 */ H(),  // GetHideAreaParam
+    /* 18 */ H(),  // GetPicParam
+    /* 19 */ H(),  // GetShowStringParam
+    /* 20 */ H(),  // GetRS485Param
+    /* 21 */ Refused(kToriaNotSupport),
+    /* 22 */ H(),  // GetImageParam
+    /* 23 */ H(),  // GetPTZProtocolInfo
+    /* 24 */ H(),  // GetAlarmInParam
+    /* 25 */ Refused(kToriaNotSupport),
+    /* 26 */ H(),  // GetExceptionParam
+    /* 27 */ H(),  // GetResolutionList
+    /* 28 */ Unsupported(),
+    /* 29 */ Unsupported(),
+    /* 30 */ Unsupported(),
+    /* 31 */ Unsupported(),
+    /* 32 */ H(),  // GetDevChannelNum
+    /* 33 */ H(),  // GetDevInfoParamEx
+    /* 34 */ Unsupported(),
+    /* 35 */ H(),  // GetConnStatus
+    /* 36 */ H(),  // GetDevTime
+    /* 37 */ H(),  // GetDevModel
+};
+static_assert(sizeof(kReadRows) / sizeof(kReadRows[0]) == 38, "read commands 0 to 37");
+
+// Write commands 0 to 25.
+const CommandRow kWriteRows[] = {
+    /*  0 */ Unsupported(),
+    /*  1 */ H(),  // SetServerParamInfo
+    /*  2 */ H(),  // SetDevNetParam
+    /*  3 */ H(),  // SetDevDDNSParam
+    /*  4 */ H(),  // SetDevUserParam
+    /*  5 */ H(),  // SetDevCompressionParam
+    /*  6 */ H(),  // SetDevMotionParam
+    /*  7 */ H(),  // SetDevMotionAreaParam
+    /*  8 */ H(),  // SetDevHideAlarmParam
+    /*  9 */ Refused(kToriaSdkNotSupport),
+    /* 10 */ H(),  // SetDevVideoLostParam
+    /* 11 */ Refused(kToriaSdkNotSupport),
+    /* 12 */ H(),  // SetDevHideAreaParam
+    /* 13 */ H(),  // SetDevPicParam
+    /* 14 */ H(),  // SetDevShowStringParam
+    /* 15 */ H(),  // SetDevRS485Param
+    /* 16 */ Refused(kToriaNotSupport),
+    /* 17 */ H(),  // SetDevImageParam
+    /* 18 */ H(),  // SetDevAlarmInParam
+    /* 19 */ Refused(kToriaSdkNotSupport),
+    /* 20 */ H(),  // SetDevExceptionParam
+    /* 21 */ Refused(kToriaSdkNotSupport),
+    /* 22 */ Refused(kToriaSdkNotSupport),
+    /* 23 */ H(),  // SetDevTime
+    /* 24 */ H(),  // SetDevOff (takes no buffer)
+    /* 25 */ H(),  // SetChannelName (channel through extra, name in the buffer)
+};
+static_assert(sizeof(kWriteRows) / sizeof(kWriteRows[0]) == 26, "write commands 0 to 25");
+
+// The row of a command; commands outside the table are unsupported.
+template <size_t N>
+const CommandRow& RowFor(const CommandRow (&rows)[N], int32_t command) {
+    static constexpr CommandRow kOutside = Unsupported();
+    if (command < 1 || static_cast<size_t>(command) >= N) return kOutside;
+    const CommandRow& row = rows[command];
+    if (row.kind == RowKind::Handler && row.handler == nullptr) return kOutside;
+    return row;
+}
+
+}  // namespace
+
+uint32_t CToriaDeviceObjectImplement::GetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra) {
+    if (m_hLoginHandle.load() == 0) {
+        vexio::SetLastError(vexio::LASTERR_NOT_LOGGED_IN);
+        VX_LOGC(5, KOR_NOT_LOGGED_IN, "VexioPlugin: GetConfigParam Fail, device not login!");
+        return KOR_GENERAL;
+    }
+    const int32_t cmd = static_cast<int32_t>(command);
+    VX_LOG(5, "[command=%d]", cmd);
+    const CommandRow& row = RowFor(kReadRows, cmd);
+    switch (row.kind) {
+        case RowKind::Handler:
+            return (this->*row.handler)(buffer, size, extra);
+        case RowKind::Zero:
+            return 0;
+        case RowKind::RefusedLogged:
+            VX_LOGC(5, KOR_NOT_SUPPORTED, "[command=%d]VexioPlugin: toriaSDK not support config", cmd);
+            break;
+        case RowKind::Refused:
+            break;
+        case RowKind::Unsupported:
+            vexio::SetLastError(vexio::LASTERR_UNSUPPORTED_COMMAND);
+            VX_LOGC(4, KOR_NOT_SUPPORTED, "[command=%d]VexioPlugin: unsupport config", cmd);
+            return KOR_GENERAL;
+    }
+    vexio::SetLastError(vexio::LASTERR_NOT_SUPPORTED, row.refusal);
+    return KOR_NOT_SUPPORTED;
+}
+
+uint32_t CToriaDeviceObjectImplement::SetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra) {
+    if (m_hLoginHandle.load() == 0) {
+        vexio::SetLastError(vexio::LASTERR_NOT_LOGGED_IN);
+        VX_LOGC(5, KOR_NOT_LOGGED_IN, "VexioPlugin: SetConfigParam Fail, device not login!");
+        return KOR_GENERAL;
+    }
+    const int32_t cmd = static_cast<int32_t>(command);
+    VX_LOG(5, "[command=%d]", cmd);
+    const CommandRow& row = RowFor(kWriteRows, cmd);
+    switch (row.kind) {
+        case RowKind::Handler:
+            return (this->*row.handler)(buffer, size, extra);
+        case RowKind::Zero:
+            return 0;
+        case RowKind::RefusedLogged:
+            VX_LOGC(5, KOR_NOT_SUPPORTED, "[command=%d]VexioPlugin: toriaSDK not support config", cmd);
+            break;
+        case RowKind::Refused:
+            break;
+        case RowKind::Unsupported:
+            vexio::SetLastError(vexio::LASTERR_UNSUPPORTED_COMMAND);
+            VX_LOGC(4, KOR_NOT_SUPPORTED, "[command=%d]VexioPlugin: unsupport config", cmd);
+            return KOR_GENERAL;
+    }
+    vexio::SetLastError(vexio::LASTERR_NOT_SUPPORTED, row.refusal);
+    return KOR_NOT_SUPPORTED;
+}
+
+// Read command 1: the device base record, from what the login returned
+// about the device; no device traffic.
+uint32_t CToriaDeviceObjectImplement::GetDevBaseParam(void* buffer, uint32_t size, void* extra) {
+    (void)size;
+    (void)extra;
+    if (buffer == nullptr) {
+        vexio::SetLastError(vexio::LASTERR_NULL_ARGUMENT);
+        VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: GetDevBaseParam buffer is NULL");
+        return KOR_INVALID_PARAM;
+    }
+    VexioDevBaseParam record{};
+    // Up to 48 bytes; not terminated when the serial fills the field.
+    std::memcpy(record.szSerialNumber, m_stDvrInfo.sSerialNumber,
+                strnlen(m_stDvrInfo.sSerialNumber, sizeof(m_stDvrInfo.sSerialNumber)));
+    record.wChannelNum = m_stDvrInfo.byChanNum;
+    record.wChannelNum2 = m_stDvrInfo.byChanNum;
+    record.wDevType = m_stDvrInfo.byDVRType;
+    record.wDiskNum = m_stDvrInfo.byDiskNum;
+    record.wAlarmInNum = m_stDvrInfo.byAlarmInPortNum;
+    record.wAlarmInNum2 = m_stDvrInfo.byAlarmInPortNum;
+    record.wAlarmOutNum = m_stDvrInfo.byAlarmOutPortNum;
+    record.wAlarmOutNum2 = m_stDvrInfo.byAlarmOutPortNum;
+    std::memcpy(buffer, &record, sizeof(record));
+    return 0;
+}

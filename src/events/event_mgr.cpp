@@ -1,0 +1,175 @@
+// Event manager: the subscriber list, the SDK's disconnect and reconnect
+// reports, and the disconnect pool whose workers tear down the subscription
+// and the login of a device that went away.
+#include "events/event_mgr.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "frame/device_object.h"
+#include "frame/error.h"
+#include "frame/log.h"
+
+namespace vexio {
+
+namespace {
+constexpr int kDisconnectWorkers = 8;
+constexpr auto kIdleWait = std::chrono::milliseconds(500);
+}  // namespace
+
+CToriaEventMgr::~CToriaEventMgr() {
+    // The library is going away without DeviceObject_Fini: end the workers
+    // quietly so that no thread outlives this object.
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_stop.store(1);
+    }
+    m_queueCv.notify_all();
+    for (std::thread& worker : m_workers) {
+        if (worker.joinable()) worker.join();
+    }
+}
+
+// ---- subscriber list ---------------------------------------------------------------
+
+void CToriaEventMgr::SetSubEventDev(CToriaDeviceObjectImplement* dev, int subscribe) {
+    std::lock_guard<std::mutex> lock(m_subMutex);
+    VX_LOG(2, "SetSubEventDev enter");
+    VX_LOG(2, "[nSetOrCancel=%d]", subscribe);
+    if (subscribe != 0) {
+        m_subscribers.push_back(dev);
+        return;
+    }
+    for (auto it = m_subscribers.begin(); it != m_subscribers.end(); ++it) {
+        if (*it == dev) {
+            m_subscribers.erase(it);
+            // the next connection report is delivered whatever its status
+            m_isReport.store(0);
+            m_nConnStatus.store(-1);
+            return;
+        }
+    }
+}
+
+void CToriaEventMgr::RemoveDevice(CToriaDeviceObjectImplement* dev) {
+    std::lock_guard<std::mutex> lock(m_subMutex);
+    m_subscribers.remove(dev);
+}
+
+CToriaDeviceObjectImplement* CToriaEventMgr::FindSubEventDev(int64_t loginId) {
+    std::lock_guard<std::mutex> lock(m_subMutex);
+    for (CToriaDeviceObjectImplement* dev : m_subscribers) {
+        if (dev->m_hLoginHandle.load() == loginId) return dev;
+    }
+    return nullptr;
+}
+
+// ---- SDK callbacks -----------------------------------------------------------------
+
+int CToriaEventMgr::EventMsgCb(uint32_t command, int64_t loginId, char* buffer, uint32_t length, const char* address,
+                               int port, void* user) {
+    // Alarm messages are not translated into host events in this build.
+    (void)command;
+    (void)loginId;
+    (void)buffer;
+    (void)length;
+    (void)address;
+    (void)port;
+    (void)user;
+    return 0;
+}
+
+void CToriaEventMgr::ProcDisconnect(int64_t loginId, const char* address, int port, void* user) {
+    const char* ip = address != nullptr ? address : "";
+    VX_LOG(3, "VexioPlugin: toria ProcDisconnect callback! ip %s port %d handle " VX_PRId64, ip, port, loginId);
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.push_back(DisconnectEntry{loginId, ip, static_cast<int32_t>(port),
+                                          static_cast<uint32_t>(reinterpret_cast<uintptr_t>(user))});
+    }
+    m_queueCv.notify_one();
+}
+
+void CToriaEventMgr::ProcDevReconnect(int64_t loginId, const char* address, int port, void* user) {
+    (void)user;
+    VX_LOG(3, "VexioPlugin: toria ProcDevReconnect callback! ip %s port %d handle " VX_PRId64,
+           address != nullptr ? address : "", port, loginId);
+}
+
+// ---- connection status ---------------------------------------------------------------
+
+void CToriaEventMgr::NotifyConnStatus(CToriaDeviceObjectImplement* dev, int32_t status,
+                                      std::atomic<int64_t>* loginHandle) {
+    // Online and offline events are not delivered in this build.
+    (void)dev;
+    (void)status;
+    (void)loginHandle;
+}
+
+void CToriaEventMgr::OnDeviceLogin(std::atomic<int64_t>* loginHandle) {
+    (void)loginHandle;
+}
+
+// ---- disconnect pool -------------------------------------------------------------------
+
+int CToriaEventMgr::StartDisconnectPool() {
+    VX_LOG(3, "start disconnect pool");
+    m_stop.store(0);
+    for (int i = 0; i < kDisconnectWorkers; ++i) {
+        try {
+            m_workers.emplace_back(&CToriaEventMgr::DisconnectProcFunc, this);
+        } catch (const std::system_error& e) {
+            VX_LOGC(5, KOR_GENERAL, "create disconnect worker failed: %s", e.what());
+        }
+    }
+    VX_LOG(3, "start disconnect pool ok");
+    return 1;
+}
+
+int CToriaEventMgr::StopDisconnectPool() {
+    VX_LOG(3, "stop disconnect pool");
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_stop.store(1);
+    }
+    m_queueCv.notify_all();
+    // Wait for every worker in creation order (eight after one start).
+    for (std::thread& worker : m_workers) {
+        if (worker.joinable()) worker.join();
+    }
+    m_workers.clear();
+    VX_LOG(3, "stop disconnect pool ok");
+    return 0;
+}
+
+size_t CToriaEventMgr::QueuedDisconnects() {
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return m_queue.size();
+}
+
+void CToriaEventMgr::DisconnectProcFunc() {
+    for (;;) {
+        if (m_stop.load() != 0) return;
+        DisconnectEntry entry{};
+        {
+            std::unique_lock<std::mutex> lock(m_queueMutex);
+            if (m_queue.empty()) {
+                // Idle: 500 ms, cut short by a new report or a stop.
+                m_queueCv.wait_for(lock, kIdleWait, [this] { return m_stop.load() != 0 || !m_queue.empty(); });
+                continue;
+            }
+            entry = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        VX_LOG(3, "id " VX_PRId64 " ip %s port %d Start Disconnect", entry.loginId, entry.address.c_str(),
+               entry.port);
+        CToriaDeviceObjectImplement* dev = FindSubEventDev(entry.loginId);
+        if (dev != nullptr) {
+            dev->DisconnectFuncDevice();
+        } else {
+            VX_LOGC(5, KOR_GENERAL, "[loginid=" VX_PRId64 "]VexioPlugin: get toria implement failed ", entry.loginId);
+        }
+    }
+}
+
+}  // namespace vexio

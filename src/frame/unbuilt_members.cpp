@@ -1,0 +1,68 @@
+// Device-object operations that this build does not offer yet. Each answers
+// as an unsupported operation: last error -1 with "toria not support", a
+// warning line, and 0x81900015.
+#include "frame/device_object.h"
+#include "frame/error.h"
+#include "frame/log.h"
+
+#define VX_NOT_OFFERED()                                                              \
+    do {                                                                              \
+        ::vexio::SetLastError(::vexio::LASTERR_NOT_SUPPORTED, "toria not support");   \
+        VX_LOGC(4, ::vexio::KOR_NOT_SUPPORTED, "VexioPlugin: toria not support");      \
+        return ::vexio::KOR_NOT_SUPPORTED;                                            \
+    } while (0)
+
+// ---- live streams ----
+uint32_t CToriaDeviceObjectImplement::StartStream(void*, VexioStreamDataCallback, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::StopStream() { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::ForceIFrame() { VX_NOT_OFFERED(); }
+
+// ---- records and playback ----
+uint32_t CToriaDeviceObjectImplement::FindRecordFiles(void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::FindNextRecordFile(void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::CloseFindRecord() { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::StartPlayBack(void*, VexioStreamDataCallback, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::StartPlayBackEx(void*, VexioStreamDataCallback, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::StopPlayBack() { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::PauseStream() { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::ResumeStream() { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetStreamScale(double) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SeekStreamByAbsTime(void*, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SeekStreamByAbsTimeEx(void*, void*) { VX_NOT_OFFERED(); }
+
+// ---- talk and snapshot ----
+uint32_t CToriaDeviceObjectImplement::StopVoiceTalk() { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SendVoiceData(const uint8_t*, uint32_t) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::CapturePicture(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t,
+                                                     uint32_t*, void*) {
+    VX_NOT_OFFERED();
+}
+
+// ---- events and alarm outputs ----
+uint32_t CToriaDeviceObjectImplement::SetEventCallBack(VexioEventCallback, void*, int32_t) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetAlarmOut(uint32_t, uint32_t) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::GetAlarmOut(uint32_t, uint32_t*) { VX_NOT_OFFERED(); }
+
+// ---- configuration outside the command dispatch ----
+uint32_t CToriaDeviceObjectImplement::GetVideoParam(uint32_t*, uint32_t*, uint32_t*, uint32_t*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetVideoParam(uint32_t, uint32_t, uint32_t, uint32_t) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::GetRecordConfig(void*, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetRecordConfig(void*, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::GetRecordConfigEx(void*, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetRecordConfigEx(void*, void*, uint32_t) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetNtpCfg(VexioNtpConfig) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::GetNtpCfg(VexioNtpConfig*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetDevName(const char*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetChannelName(int32_t, const char*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::GetArmingSchedule(int32_t, char*, uint32_t*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetArmingSchedule(int32_t, const char*, uint32_t) { VX_NOT_OFFERED(); }
+
+// ---- PTZ and extended methods ----
+uint32_t CToriaDeviceObjectImplement::PTZControl(uint32_t, void*, uint32_t, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::GetPTZConfig(uint32_t, void*, uint32_t, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::SetPTZConfig(uint32_t, void*, uint32_t, void*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::PtzGetPreset(uint32_t, void*, int32_t*) { VX_NOT_OFFERED(); }
+uint32_t CToriaDeviceObjectImplement::TransMethod(const char*, uint32_t, char*, uint32_t*) { VX_NOT_OFFERED(); }
+
+// ---- status ----
+uint32_t CToriaDeviceObjectImplement::GetWorkStatus(char*, uint32_t) { VX_NOT_OFFERED(); }

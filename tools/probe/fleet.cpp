@@ -1,0 +1,134 @@
+// The simulated fleet: the probe reads the same document that it hands to
+// the simulated SDK, to know which devices to visit, with which credentials,
+// and which facts they should report.
+#include <json/json.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+#include "trsim.h"
+
+namespace probe {
+namespace {
+
+bool ReadCount(const Json::Value& device, const char* key, unsigned fallback, unsigned* out, std::string* error) {
+    if (!device.isMember(key)) {
+        *out = fallback;
+        return true;
+    }
+    const Json::Value& v = device[key];
+    if (!v.isIntegral() || v.asLargestInt() < 0 || v.asLargestInt() > 255) {
+        *error = std::string("\"") + key + "\" must be a number from 0 to 255";
+        return false;
+    }
+    *out = static_cast<unsigned>(v.asLargestInt());
+    return true;
+}
+
+bool ReadText(const Json::Value& object, const char* key, std::string* out, std::string* error) {
+    if (!object.isMember(key)) return true;
+    if (!object[key].isString()) {
+        *error = std::string("\"") + key + "\" must be a text";
+        return false;
+    }
+    *out = object[key].asString();
+    return true;
+}
+
+bool ReadDevice(const Json::Value& device, FleetDevice* out, std::string* error) {
+    if (!device.isObject()) {
+        *error = "is not an object";
+        return false;
+    }
+    if (!device["address"].isString()) {
+        *error = "has no \"address\" text";
+        return false;
+    }
+    out->address = device["address"].asString();
+    const Json::Value& port = device["port"];
+    if (!port.isIntegral() || port.asLargestInt() < 1 || port.asLargestInt() > 65535) {
+        *error = "has no \"port\" from 1 to 65535";
+        return false;
+    }
+    out->port = static_cast<uint16_t>(port.asLargestInt());
+    if (!ReadText(device, "model", &out->model, error) || !ReadText(device, "serial", &out->facts.serial, error)) {
+        return false;
+    }
+    if (out->facts.serial.size() > 48) {
+        *error = "has a \"serial\" longer than 48 bytes";
+        return false;
+    }
+    if (!ReadCount(device, "channels", 1, &out->facts.channels, error) ||
+        !ReadCount(device, "alarmInputs", 0, &out->facts.alarmInputs, error) ||
+        !ReadCount(device, "alarmOutputs", 0, &out->facts.alarmOutputs, error) ||
+        !ReadCount(device, "disks", 0, &out->facts.disks, error) ||
+        !ReadCount(device, "deviceType", 0, &out->facts.deviceType, error)) {
+        return false;
+    }
+    if (device.isMember("users")) {
+        const Json::Value& users = device["users"];
+        if (!users.isArray()) {
+            *error = "has \"users\" that is not an array";
+            return false;
+        }
+        for (const Json::Value& user : users) {
+            FleetUser u;
+            if (!user.isObject() || !user["name"].isString() || !user["password"].isString()) {
+                *error = "has a user without \"name\" and \"password\" texts";
+                return false;
+            }
+            u.name = user["name"].asString();
+            u.password = user["password"].asString();
+            out->users.push_back(u);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read the fleet file " + path;
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string parseErrors;
+    if (!Json::parseFromStream(builder, in, &root, &parseErrors)) {
+        *error = "the fleet file " + path + " is not valid JSON: " + parseErrors;
+        return false;
+    }
+    const Json::Value& doc = root;
+    if (!doc.isObject() || !doc["devices"].isArray()) {
+        *error = "the fleet file " + path + " has no \"devices\" array";
+        return false;
+    }
+    std::vector<FleetDevice> result;
+    const Json::Value& list = doc["devices"];
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        FleetDevice device;
+        std::string reason;
+        if (!ReadDevice(list[i], &device, &reason)) {
+            *error = "device " + std::to_string(i) + " of the fleet file " + path + " " + reason;
+            return false;
+        }
+        result.push_back(device);
+    }
+    *devices = result;
+    return true;
+}
+
+bool LoadFleetIntoSimulator(const std::string& path, std::string* error) {
+    if (TRSIM_LoadFleetFile(path.c_str()) != 0) {
+        *error = "the simulated SDK did not accept the fleet file " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace probe

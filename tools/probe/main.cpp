@@ -1,0 +1,176 @@
+// vexio-probe entry: common options, the subcommand table and the log
+// callback that prints the plugin's lines.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+
+namespace probe {
+namespace {
+
+struct Subcommand {
+    const char* name;
+    const char* arguments;  // shown in the help text
+    const char* summary;
+    int (*run)(Probe& probe, const std::vector<std::string>& args);
+};
+
+// Later subcommands are added here.
+const Subcommand kSubcommands[] = {
+    {"demo", "", "tour the plugin against the simulated fleet and print a summary (the default)", RunDemo},
+    {"info", "ADDRESS PORT USER PASSWORD",
+     "log in to one device, print the result code and the device facts, log out", RunInfo},
+};
+
+const Subcommand* FindSubcommand(const std::string& name) {
+    for (const Subcommand& s : kSubcommands) {
+        if (name == s.name) return &s;
+    }
+    return nullptr;
+}
+
+std::atomic<uint32_t> g_logLevel{4};
+
+// Runs on host and SDK threads alike; one fprintf per line keeps lines whole.
+int PrintLogLine(uint32_t level, const char* module, const char* line) {
+    if (level < g_logLevel.load(std::memory_order_relaxed)) return 0;
+    if (line == nullptr) line = "";
+    size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\n') --length;  // a few lines carry their own line break
+    std::fprintf(stderr, "  log %u %s %.*s\n", level, module != nullptr ? module : "-", static_cast<int>(length), line);
+    return 0;
+}
+
+void PrintHelp(const char* program) {
+    std::printf("Usage: %s [OPTIONS] [SUBCOMMAND [ARGUMENTS]]\n\n", program);
+    std::printf("A small host for the vexio_plugin module: it loads the module by path, as a\n"
+                "gateway does, and drives it through its exported functions.\n\n");
+    std::printf("Subcommands:\n");
+    for (const Subcommand& s : kSubcommands) {
+        std::string head = std::string(s.name) + (*s.arguments != '\0' ? std::string(" ") + s.arguments : "");
+        std::printf("  %-32s %s\n", head.c_str(), s.summary);
+    }
+    std::printf("\nOptions:\n"
+                "  --module PATH      plugin module to load (default: %s beside this program)\n"
+                "  --fleet PATH       fleet file for the simulated SDK (demo default: conf/sim-fleet.json;\n"
+                "                     info loads a fleet only when this is given)\n"
+                "  --log-level N      print the plugin's log lines of level N and above, 1 to 6\n"
+                "                     (1 everything, 5 errors only, 6 nothing; default 4)\n"
+                "  -h, --help         show this text\n"
+                "  --                 end of options (for a password that starts with '-')\n\n"
+                "Exit status: 0 success, 1 an operation failed or a check did not hold, 2 bad usage.\n",
+                DefaultModuleName());
+}
+
+int UsageError(const char* program, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+    std::fprintf(stderr, "Try '%s --help'.\n", program);
+    return kExitUsage;
+}
+
+// Default fleet: the source tree's, else the one two levels above the program.
+std::string DefaultFleetPath(const std::string& exeDir) {
+    std::vector<std::string> candidates;
+#ifdef VEXIO_SOURCE_DIR
+    candidates.push_back(std::string(VEXIO_SOURCE_DIR) + "/conf/sim-fleet.json");
+#endif
+    const char sep = PathSeparator();
+    candidates.push_back(exeDir + sep + ".." + sep + ".." + sep + "conf" + sep + "sim-fleet.json");
+    for (const std::string& c : candidates) {
+        if (FileExists(c)) return c;
+    }
+    return std::string();
+}
+
+}  // namespace
+}  // namespace probe
+
+int main(int argc, char** argv) {
+    using namespace probe;
+    // Keep the summary (stdout) and the log lines (stderr) in order when both
+    // go to one file.
+#ifdef _WIN32
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+#endif
+    const char* program = "vexio-probe";
+    Options options;
+    const std::string exeDir = ExecutableDirectory(argc > 0 ? argv[0] : nullptr);
+    options.modulePath = exeDir + PathSeparator() + DefaultModuleName();
+
+    std::string subcommand;
+    std::vector<std::string> args;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            if (subcommand.empty()) {
+                subcommand = arg;
+            } else {
+                args.push_back(arg);
+            }
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            PrintHelp(program);
+            return kExitOk;
+        }
+        // --name VALUE or --name=VALUE
+        std::string name = arg;
+        std::string value;
+        bool hasValue = false;
+        size_t eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        if (name != "--module" && name != "--fleet" && name != "--log-level") {
+            return UsageError(program, "unknown option " + name);
+        }
+        if (!hasValue) {
+            if (i + 1 >= argc) return UsageError(program, "option " + name + " needs a value");
+            value = argv[++i];
+        }
+        if (name == "--module") {
+            if (value.empty()) return UsageError(program, "--module needs a path");
+            options.modulePath = value;
+        } else if (name == "--fleet") {
+            if (value.empty()) return UsageError(program, "--fleet needs a path");
+            options.fleetPath = value;
+            options.fleetGiven = true;
+        } else {
+            if (value.size() != 1 || value[0] < '1' || value[0] > '6') {
+                return UsageError(program, "--log-level takes a level from 1 to 6, not '" + value + "'");
+            }
+            options.logLevel = static_cast<uint32_t>(value[0] - '0');
+        }
+    }
+    if (subcommand.empty()) subcommand = "demo";
+    if (subcommand == "help") {
+        PrintHelp(program);
+        return kExitOk;
+    }
+    const Subcommand* command = FindSubcommand(subcommand);
+    if (command == nullptr) return UsageError(program, "unknown subcommand '" + subcommand + "'");
+
+    g_logLevel.store(options.logLevel, std::memory_order_relaxed);
+    Probe probe(options, DefaultFleetPath(exeDir));
+    std::string error;
+    if (!probe.LoadModule(&error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return kExitFailed;
+    }
+    probe.api().DeviceObject_SetLogCB(PrintLogLine);
+    int rc = command->run(probe, args);
+    std::fflush(stdout);
+    return rc;
+}

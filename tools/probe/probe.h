@@ -1,0 +1,185 @@
+// vexio-probe: a small host for vexio_plugin. It loads the module by path at
+// run time, as the gateway does, and drives it through its exported
+// functions. Subcommands live in a table (main.cpp); each one gets a Probe
+// with the resolved exports and the common options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vexio/vexio_plugin.h"
+
+namespace probe {
+
+// Exit codes of the program.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;  // an operation failed or a check did not hold
+constexpr int kExitUsage = 2;   // bad command line
+
+// Every export the probe calls. A subcommand that needs another export adds
+// it here; the loader resolves each one by name and refuses a module that
+// lacks one.
+#define VEXIO_PROBE_EXPORTS(X)         \
+    X(DeviceObject_SetLogCB)           \
+    X(DeviceObject_Init)               \
+    X(DeviceObject_Fini)               \
+    X(DeviceObject_CreateInstance)     \
+    X(DeviceObject_DestroyInstance)    \
+    X(DeviceObject_GetLastErrorEx)     \
+    X(DeviceObject_OpenDevice)         \
+    X(DeviceObject_CloseDevice)        \
+    X(DeviceObject_GetConfigParam)     \
+    X(DeviceObject_StopStream)         \
+    X(Plugin_SetConfig)                \
+    X(ZPLUGIN_GetPluginInterface)
+
+struct PluginApi {
+#define VEXIO_PROBE_DECLARE(name) decltype(&::name) name = nullptr;
+    VEXIO_PROBE_EXPORTS(VEXIO_PROBE_DECLARE)
+#undef VEXIO_PROBE_DECLARE
+};
+
+// ---- platform section (module_loader.cpp) -----------------------------------
+// Directory of the running executable, without a trailing separator.
+std::string ExecutableDirectory(const char* argv0);
+// File name of the plugin module on this platform.
+const char* DefaultModuleName();
+char PathSeparator();
+bool FileExists(const std::string& path);
+
+// The loaded module and its exports. Unloads on destruction.
+class LoadedModule {
+public:
+    LoadedModule() = default;
+    ~LoadedModule();
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    // Load the module at path and resolve every export; false with a
+    // readable reason otherwise (nothing stays loaded then).
+    bool Load(const std::string& path, std::string* error);
+    void Unload();
+    const PluginApi& api() const { return m_api; }
+
+private:
+    void* m_handle = nullptr;
+    PluginApi m_api;
+};
+
+// ---- options and the running probe ---------------------------------------------
+struct Options {
+    std::string modulePath;  // --module
+    std::string fleetPath;   // --fleet; empty: the subcommand's default
+    bool fleetGiven = false;
+    uint32_t logLevel = 4;   // --log-level: print log lines at or above it
+};
+
+// What a subcommand works with: the module (loaded, log callback set), the
+// options and the default fleet file location.
+class Probe {
+public:
+    Probe(const Options& options, std::string defaultFleet);
+    ~Probe();
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    bool LoadModule(std::string* error);
+    const PluginApi& api() const { return m_module.api(); }
+    const Options& options() const { return m_options; }
+    // The fleet file to use: --fleet, else the default one (may be empty
+    // when none was found).
+    const std::string& FleetPath() const;
+
+    // DeviceObject_Init, remembered so that the Probe finishes the plugin
+    // on every path; NoteStarted and NoteFinished record a start or stop
+    // made another way (the plugin interface's slots).
+    uint32_t Init();
+    void NoteStarted() { m_started = true; }
+    void NoteFinished() { m_started = false; }
+    void Fini();
+
+private:
+    Options m_options;
+    std::string m_defaultFleet;
+    LoadedModule m_module;
+    bool m_started = false;
+};
+
+// One device object; closes and destroys itself on every path.
+class DeviceHandle {
+public:
+    explicit DeviceHandle(const PluginApi& api);
+    ~DeviceHandle();
+    DeviceHandle(const DeviceHandle&) = delete;
+    DeviceHandle& operator=(const DeviceHandle&) = delete;
+
+    VexioDevice get() const { return m_dev; }
+    bool valid() const { return m_dev != nullptr; }
+    uint32_t Open(const VexioDevLoginPara& login);
+    uint32_t Close();    // 0 when not open
+    uint32_t Destroy();  // closes first when still open
+    bool opened() const { return m_opened; }
+
+private:
+    const PluginApi& m_api;
+    VexioDevice m_dev = nullptr;
+    bool m_opened = false;
+};
+
+// ---- helpers (common.cpp) -------------------------------------------------------
+std::string Hex(uint32_t code);
+// Short meaning of a result code, for messages ("" when unknown).
+const char* CodeMeaning(uint32_t code);
+// "0x8190003F (the device refused the login)"
+std::string DescribeCode(uint32_t code);
+
+// Fill a login record; false with a reason when a field does not fit.
+bool MakeLoginRecord(const std::string& address, uint16_t port, const std::string& user,
+                     const std::string& password, VexioDevLoginPara* out, std::string* error);
+
+// The calling thread's last error as the plugin recorded it.
+struct LastError {
+    bool present = false;
+    uint32_t code = 0;
+    std::string text;
+};
+LastError ReadLastError(const PluginApi& api);
+
+// Device facts of configuration read 1.
+struct DeviceFacts {
+    std::string serial;
+    unsigned channels = 0;
+    unsigned alarmInputs = 0;
+    unsigned alarmOutputs = 0;
+    unsigned disks = 0;
+    unsigned deviceType = 0;
+    bool pairsAgree = true;  // the duplicated counts of the record hold the same value
+};
+DeviceFacts FactsFromRecord(const VexioDevBaseParam& record);
+std::string FormatFacts(const DeviceFacts& facts);
+
+bool ParsePort(const std::string& text, uint16_t* port);
+
+// ---- fleet file (fleet.cpp) ---------------------------------------------------
+struct FleetUser {
+    std::string name;
+    std::string password;
+};
+struct FleetDevice {
+    std::string address;
+    uint16_t port = 0;
+    std::string model;
+    std::vector<FleetUser> users;
+    DeviceFacts facts;  // what the device should report
+};
+// Read a fleet document {"devices": [...]}; false with a reason.
+bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, std::string* error);
+// Hand the fleet file to the simulated SDK; false with a reason.
+bool LoadFleetIntoSimulator(const std::string& path, std::string* error);
+
+// ---- subcommands -----------------------------------------------------------------
+int RunInfo(Probe& probe, const std::vector<std::string>& args);
+int RunDemo(Probe& probe, const std::vector<std::string>& args);
+
+}  // namespace probe
