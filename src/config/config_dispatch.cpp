@@ -127,20 +127,21 @@ const CommandRow& RowFor(const CommandRow (&rows)[N], int32_t command) {
     return row;
 }
 
-}  // namespace
-
-uint32_t CToriaDeviceObjectImplement::GetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra) {
-    if (m_hLoginHandle.load() == 0) {
+// Shared by reads and writes: the login check, the command's row, its answer.
+template <size_t N>
+uint32_t Dispatch(CToriaDeviceObjectImplement* dev, const CommandRow (&rows)[N], const char* notLoggedIn,
+                  uint32_t command, void* buffer, uint32_t size, void* extra) {
+    if (dev->m_hLoginHandle.load() == 0) {
         vexio::SetLastError(vexio::LASTERR_NOT_LOGGED_IN);
-        VX_LOGC(5, KOR_NOT_LOGGED_IN, "VexioPlugin: GetConfigParam Fail, device not login!");
+        VX_LOGC(5, KOR_NOT_LOGGED_IN, "%s", notLoggedIn);
         return KOR_GENERAL;
     }
     const int32_t cmd = static_cast<int32_t>(command);
     VX_LOG(5, "[command=%d]", cmd);
-    const CommandRow& row = RowFor(kReadRows, cmd);
+    const CommandRow& row = RowFor(rows, cmd);
     switch (row.kind) {
         case RowKind::Handler:
-            return (this->*row.handler)(buffer, size, extra);
+            return (dev->*row.handler)(buffer, size, extra);
         case RowKind::Zero:
             return 0;
         case RowKind::RefusedLogged:
@@ -157,32 +158,16 @@ uint32_t CToriaDeviceObjectImplement::GetConfigParam(uint32_t command, void* buf
     return KOR_NOT_SUPPORTED;
 }
 
+}  // namespace
+
+uint32_t CToriaDeviceObjectImplement::GetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra) {
+    return Dispatch(this, kReadRows, "VexioPlugin: GetConfigParam Fail, device not login!", command, buffer, size,
+                    extra);
+}
+
 uint32_t CToriaDeviceObjectImplement::SetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra) {
-    if (m_hLoginHandle.load() == 0) {
-        vexio::SetLastError(vexio::LASTERR_NOT_LOGGED_IN);
-        VX_LOGC(5, KOR_NOT_LOGGED_IN, "VexioPlugin: SetConfigParam Fail, device not login!");
-        return KOR_GENERAL;
-    }
-    const int32_t cmd = static_cast<int32_t>(command);
-    VX_LOG(5, "[command=%d]", cmd);
-    const CommandRow& row = RowFor(kWriteRows, cmd);
-    switch (row.kind) {
-        case RowKind::Handler:
-            return (this->*row.handler)(buffer, size, extra);
-        case RowKind::Zero:
-            return 0;
-        case RowKind::RefusedLogged:
-            VX_LOGC(5, KOR_NOT_SUPPORTED, "[command=%d]VexioPlugin: toriaSDK not support config", cmd);
-            break;
-        case RowKind::Refused:
-            break;
-        case RowKind::Unsupported:
-            vexio::SetLastError(vexio::LASTERR_UNSUPPORTED_COMMAND);
-            VX_LOGC(4, KOR_NOT_SUPPORTED, "[command=%d]VexioPlugin: unsupport config", cmd);
-            return KOR_GENERAL;
-    }
-    vexio::SetLastError(vexio::LASTERR_NOT_SUPPORTED, row.refusal);
-    return KOR_NOT_SUPPORTED;
+    return Dispatch(this, kWriteRows, "VexioPlugin: SetConfigParam Fail, device not login!", command, buffer, size,
+                    extra);
 }
 
 // Read command 1: the device base record, from what the login returned
