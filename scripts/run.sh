@@ -28,8 +28,9 @@ PACKAGES=(
 
 say() { printf 'run.sh: %s\n' "$*"; }
 
+# The comment block at the top of this file is the usage text.
 usage() {
-  sed -n '2,12s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+  awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "${BASH_SOURCE[0]}"
 }
 
 # ensure_packages PACKAGE...: install what dpkg does not list as installed.

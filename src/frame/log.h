@@ -50,6 +50,12 @@ void LogWrite(uint32_t level, LogForm form, const LogSite& site, uint32_t code, 
 }  // namespace vexio
 
 #define VX_SITE ::vexio::LogSite{__PRETTY_FUNCTION__, __LINE__}
+// Ordinary line written on behalf of the named member (for private helpers
+// whose lines belong to the public operation that calls them).
+#define VX_LOG_AS(name, level, ...) \
+    ::vexio::LogWrite((level), ::vexio::LogForm::Plain, ::vexio::LogSite{(name), __LINE__}, 0, nullptr, nullptr, __VA_ARGS__)
+#define VX_LOGC_AS(name, level, code, ...) \
+    ::vexio::LogWrite((level), ::vexio::LogForm::Code, ::vexio::LogSite{(name), __LINE__}, (code), nullptr, nullptr, __VA_ARGS__)
 // Ordinary line.
 #define VX_LOG(level, ...) ::vexio::LogWrite((level), ::vexio::LogForm::Plain, VX_SITE, 0, nullptr, nullptr, __VA_ARGS__)
 // Line with a standard code in the prefix.

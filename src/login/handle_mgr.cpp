@@ -23,6 +23,9 @@ constexpr uint32_t kWaitSleepMs = 100;
 // method when the device only accepts the second one.
 constexpr int kUseSecondLogin = -1;
 
+// Lines of the private helpers below belong to the operation the host sees.
+constexpr const char* kQueryLoginId = "CTRHandleMgr::QueryLoginId";
+
 int PortArg(const trInfo* key) { return static_cast<int>(key->port); }
 
 VexioDvrInfo FromSdkInfo(const TR_DEVICEINFO& sdk) {
@@ -65,14 +68,16 @@ void CTRHandleMgr::TakeReference(const trInfo* key, Entry* entry, std::atomic<in
     handle->store(entry->handle);
     ++entry->refCount;
     *info = entry->info;
-    VX_LOG(3, "[UserID=" VX_PRId64 ",count=%u,device=%s:%d:%s,streamtype=%d]TR device login, get login id",
+    VX_LOG_AS(kQueryLoginId, 3,
+              "[UserID=" VX_PRId64 ",count=%u,device=%s:%d:%s,streamtype=%d]TR device login, get login id",
            entry->handle, entry->refCount, key->address.c_str(), PortArg(key), key->userName.c_str(),
            key->streamType);
 }
 
 int CTRHandleMgr::WaitForLoginInProgress(const trInfo* key, const std::string& keyText,
                                          std::atomic<int64_t>* handle, VexioDvrInfo* info) {
-    VX_LOGC(4, KOR_GENERAL, "[device=%s:%d:%s,streamtype = %d]TR device is logining", key->address.c_str(),
+    VX_LOGC_AS(kQueryLoginId, 4, KOR_GENERAL, "[device=%s:%d:%s,streamtype = %d]TR device is logining",
+               key->address.c_str(),
             PortArg(key), key->userName.c_str(), key->streamType);
     for (int attempt = 0; attempt < kWaitAttempts; ++attempt) {
         {

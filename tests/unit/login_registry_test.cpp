@@ -61,10 +61,13 @@ TEST_F(LoginRegistryTest, EqualKeysOnTwoThreadsShareOneLoginAndTheLastLogoutEnds
     const auto waiting = log.Find("[device=127.0.0.1:37777:admin,streamtype = 0]TR device is logining");
     ASSERT_EQ(waiting.size(), 1u);
     EXPECT_EQ(waiting[0].level, 4u);
+    EXPECT_EQ(waiting[0].text.rfind("[CTRHandleMgr::QueryLoginId(", 0), 0u) << waiting[0].text;
     EXPECT_NE(waiting[0].text.find("[0x0190005c] - "), std::string::npos);
     const std::string shared = "[UserID=" + std::to_string(handle.load()) +
                                ",count=2,device=127.0.0.1:37777:admin,streamtype=0]TR device login, get login id";
-    EXPECT_EQ(log.Count(shared), 1u);
+    const auto sharedLines = log.Find(shared);
+    ASSERT_EQ(sharedLines.size(), 1u);
+    EXPECT_EQ(sharedLines[0].text.rfind("[CTRHandleMgr::QueryLoginId(", 0), 0u) << sharedLines[0].text;
 
     Registry()->LogoutDevice(&key, handle.load());
     EXPECT_EQ(TRSIM_CallCount("TR_Logout"), 0);
