@@ -34,7 +34,7 @@ esac
 
 # ---- packages ---------------------------------------------------------------
 PACKAGES=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          wine wine64 googletest)
+          wine wine64 googletest libstb-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   if [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)" != installed ]; then
@@ -70,16 +70,25 @@ ensure_deb_src() {
   local codename uris file=/etc/apt/sources.list.d/vexio-deb-src.sources
   codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   [ -n "$codename" ] || die "no VERSION_CODENAME in /etc/os-release"
-  if grep -Rqs -e "^deb-src .* $codename[ /]" -e "^Types:.*deb-src" \
-       /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null; then
+  [ -f "$file" ] && return 0
+  # One-line entries, and deb822 stanzas whose Types and Suites name both.
+  if grep -Eqs "^deb-src[[:space:]]+(\[[^]]*\][[:space:]]+)?[^[:space:]]+[[:space:]]+$codename([[:space:]]|$)" \
+       /etc/apt/sources.list /etc/apt/sources.list.d/*.list; then
+    return 0
+  fi
+  if awk -v c="$codename" '
+      /^Types:/ { for (i = 2; i <= NF; i++) if ($i == "deb-src") t = 1 }
+      /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == c) s = 1 }
+      /^[[:space:]]*$/ { if (t && s) ok = 1; t = 0; s = 0 }
+      END { if (t && s) ok = 1; exit ok ? 0 : 1 }' /etc/apt/sources.list.d/*.sources 2>/dev/null; then
     return 0
   fi
   [ "$(id -u)" = 0 ] || die "apt has no deb-src entry for $codename; as root, add one, e.g.:
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: $codename $codename-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' > $file"
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: $codename $codename-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' > $file && apt-get update"
   # The same mirror as the machine's own binary entry for the release.
   uris=$(awk -v c="$codename" '
       /^URIs:/ { u = $2 } /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == c) s = 1 }
-      /^$/ { if (s && u != "" && found == "") found = u; u = ""; s = 0 }
+      /^[[:space:]]*$/ { if (s && u != "" && found == "") found = u; u = ""; s = 0 }
       END { if (s && u != "" && found == "") found = u; print found }' \
       /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
   if [ -z "$uris" ]; then
@@ -90,6 +99,12 @@ ensure_deb_src() {
   printf 'Types: deb-src\nURIs: %s\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
     "$uris" "$codename" "$codename" > "$file"
   APT_UPDATED=0
+}
+
+# True when apt knows both source packages.
+sources_known() {
+  apt-cache showsrc libjsoncpp 2>/dev/null | grep '^Package: libjsoncpp$' >/dev/null &&
+    apt-cache showsrc tinyxml2 2>/dev/null | grep '^Package: tinyxml2$' >/dev/null
 }
 
 # Unpacked source directory of a Debian source package in $DEPS/src.
@@ -104,8 +119,11 @@ fetch_sources() {
     [ -n "$(source_dir "$pkg")" ] || need=1
   done
   [ "$need" = 1 ] || return 0
-  ensure_deb_src
-  if [ "$(id -u)" = 0 ]; then apt_update; fi
+  if ! sources_known; then
+    ensure_deb_src
+    [ "$(id -u)" != 0 ] || apt_update
+    sources_known || die "apt knows no source package libjsoncpp or tinyxml2 (deb-src entry and apt-get update)"
+  fi
   say "apt-get source libjsoncpp tinyxml2"
   (cd "$DEPS/src" && apt-get source -qq libjsoncpp tinyxml2 >/dev/null 2>"$DEPS/src/apt-source.log") \
     || { cat "$DEPS/src/apt-source.log" >&2; die "apt-get source failed"; }
@@ -158,12 +176,15 @@ export WINEPREFIX=$BUILD/wineprefix WINEARCH=win64 WINEDEBUG=-all DISPLAY=
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   say "creating wine prefix $WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
+  wineboot -i </dev/null >/dev/null 2>&1 || true
 fi
-# One wine server for the whole run, ended when the script ends.
+# One wine server for the whole run, ended when the script ends. wine's own
+# background services start here, away from the pipes through which ctest
+# reads the tests' output (ctest would wait for them to close).
 wineserver -w
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wineboot </dev/null >/dev/null 2>&1 || true
 
 say "testing under wine"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"
