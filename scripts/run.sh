@@ -5,6 +5,11 @@
 #   bash scripts/run.sh test                   build, then run the whole test suite
 #   bash scripts/run.sh test-asan              the same in build-asan, under AddressSanitizer and
 #                                              UndefinedBehaviorSanitizer (CI)
+#   bash scripts/run.sh test-tsan              build in build-tsan with ThreadSanitizer and run the
+#                                              concurrency tests: SDK callbacks, event delivery, the
+#                                              disconnect pool, the login registry (CI)
+#   bash scripts/run.sh bench [ARGS]           build in build-bench (Release), then run the live data
+#                                              path benchmark and the 256-stream load test
 #   bash scripts/run.sh windows                cross-build the 64-bit Windows DLL with MinGW-w64 in
 #                                              build-win and run the whole suite under wine
 #
@@ -24,6 +29,7 @@ PACKAGES=(
   libtinyxml2-dev
   libgtest-dev
   libbenchmark-dev
+  libstb-dev
 )
 
 say() { printf 'run.sh: %s\n' "$*"; }
@@ -71,6 +77,33 @@ run_tests() {
   ctest --test-dir "$ROOT/$1" --output-on-failure
 }
 
+# The concurrency tests: each entry is a test program of <build>/bin and the
+# gtest filter of its tests that run threads against each other.
+TSAN_TESTS=(
+  "vexio_unit_tests:DisconnectPool.*:EventManager.*:LoginRegistryTest.*:DeviceLoginTest.*"
+  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*"
+  "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*"
+)
+
+# run_tsan_tests DIR: every entry of TSAN_TESTS under ThreadSanitizer.
+run_tsan_tests() {
+  local dir="$ROOT/$1" entry program filter
+  # Without address-space randomisation: ThreadSanitizer's fixed memory
+  # layout clashes with the wide randomisation of some kernels.
+  local norandom=()
+  if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
+    norandom=(setarch "$(uname -m)" -R)
+  fi
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
+  export VEXIO_SOURCE_DIR="$ROOT"
+  for entry in "${TSAN_TESTS[@]}"; do
+    program="${entry%%:*}"
+    filter="${entry#*:}"
+    say "ThreadSanitizer: $program --gtest_filter=$filter"
+    "${norandom[@]}" "$dir/bin/$program" --gtest_filter="$filter"
+  done
+}
+
 mode="${1:-}"
 if [[ $# -gt 0 ]]; then
   shift
@@ -97,7 +130,18 @@ case "$mode" in
   windows)
     bash "$ROOT/scripts/windows.sh" "$@"
     ;;
-  # Further modes (the ThreadSanitizer run) go here.
+  bench)
+    # The live data path benchmark and the 256-stream load test (30 s);
+    # extra arguments go to vexio_bench (e.g. --load-seconds=10).
+    ensure_packages "${PACKAGES[@]}"
+    build build-bench -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_TESTS=OFF
+    "$ROOT/build-bench/bin/vexio_bench" "$@"
+    ;;
+  test-tsan)
+    ensure_packages "${PACKAGES[@]}"
+    build build-tsan -DVEXIO_SANITIZE=thread -DVEXIO_BUILD_BENCH=OFF
+    run_tsan_tests build-tsan
+    ;;
   -h | --help | help)
     usage
     ;;

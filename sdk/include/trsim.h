@@ -58,6 +58,65 @@ TR_API int TR_CALL TRSIM_Disconnect(const char* address, int port);
  * which cannot wait for itself). 0 at once when the SDK is not initialised. */
 TR_API int TR_CALL TRSIM_WaitIdle(int timeoutMs);
 
+/* ==== events ============================================================ */
+/* The device at address:port sends the alarm message (command and buffer as
+ * the SDK's message callback receives them, see the TR_ alarm commands of
+ * trnetsdk.h) to every listening login it holds. Delivery is asynchronous,
+ * on an SDK thread, each login with a copy of the buffer of its own.
+ * Returns how many logins it reached (0 for an unknown device), -1 for a
+ * null address or a null buffer with a non-zero length.
+ *
+ * Fleet keys of a device for alarms: "alarmScenario", alarms the device sends
+ * on its own, again and again: [{"alarm": "motion", "channel": 2,
+ * "everyMs": 4000}, ...] with "alarm" one of "motion", "videoLoss",
+ * "shelter", "crossLine", "crossRegion" (a channel, from 1), "alarmInput" (an
+ * alarm input, from 1) and "diskFull" (no channel); "everyMs" from 10 to
+ * 3600000, the first sending that long after the device was added. A
+ * device's alarm outputs start off and keep their states across logins. */
+TR_API int TR_CALL TRSIM_PushAlarm(const char* address, int port, unsigned int command, const void* buffer,
+                                   unsigned int length);
+
+/* ==== media ============================================================= */
+/* Fleet keys of a device for media: "fps" (1..60, default 25) and
+ * "bitrateKbps" (16..20000, default 1024) of its live streams and
+ * recordings; "records": the recordings, an array of
+ * {"channel": 1, "start": "2026-12-01 08:00:00", "end": "2026-12-01 09:00:00",
+ *  "type": 0, "sizeKB": 2048, "name": "..."} (channel counted from 1, local
+ * times, the SDK file type, the size in kilobytes, a name of at most 127
+ * bytes; type, sizeKB and name are optional). Without "records" a device
+ * records every channel continuously in files of one hour over the last
+ * three days.
+ *
+ * Every live and playback packet starts with this header, so that a reader
+ * can tell lost, repeated or reordered packets. Stream data packets (data
+ * type 0) of one stream carry the sequence numbers 0, 1, 2, ... in order;
+ * the packets of other data types count on their own. */
+#pragma pack(push, 1)
+typedef struct TRSIM_PACKET_HEADER {
+    uint32_t dwMagic;            /* TRSIM_PACKET_MAGIC */
+    uint32_t dwChannel;          /* counted from 0 */
+    uint64_t qwSequence;         /* 8 */
+    uint64_t qwTimeMs;           /* 16: stream time: ms since the stream's start (live) or since
+                                    the start of the played span (playback) */
+    uint32_t dwPayloadLength;    /* 24: bytes after the header */
+    uint32_t dwFlags;            /* 28: TRSIM_PACKET_KEY_FRAME */
+} TRSIM_PACKET_HEADER;
+#pragma pack(pop)
+TR_STATIC_ASSERT(sizeof(TRSIM_PACKET_HEADER) == 32, "packet header is 32 bytes");
+TR_STATIC_ASSERT(offsetof(TRSIM_PACKET_HEADER, qwSequence) == 8, "sequence at 8");
+TR_STATIC_ASSERT(offsetof(TRSIM_PACKET_HEADER, qwTimeMs) == 16, "time at 16");
+TR_STATIC_ASSERT(offsetof(TRSIM_PACKET_HEADER, dwFlags) == 28, "flags at 28");
+#define TRSIM_PACKET_MAGIC      0x50534D54u  /* "TMSP" in memory order */
+#define TRSIM_PACKET_KEY_FRAME  0x1u
+
+/* What the device has delivered on live streams of that channel (counted
+ * from 1) since the last reset: stream data packets (data type 0) and their
+ * bytes, headers included. A packet counts once it was handed to the
+ * application's data callback. 0, or -1 for an unknown device or a null
+ * output. */
+TR_API int TR_CALL TRSIM_StreamStats(const char* address, int port, int channel, unsigned long long* packetsSent,
+                                     unsigned long long* bytesSent);
+
 #ifdef __cplusplus
 }
 #endif

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "client_log.h"
+#include "client_media.h"
 
 namespace trsdk {
 namespace {
@@ -62,6 +63,7 @@ uint32_t Client::Cleanup() {
     for (const auto& login : logins) m_link.Logout(static_cast<uint64_t>(login.first));
     // Without the lock: a callback running now may call into the SDK.
     if (dispatcher) dispatcher->Stop();
+    media::StopAllStreams();
     SdkLog::Instance().Write("TR_Cleanup: %u logins ended", static_cast<unsigned>(logins.size()));
     SdkLog::Instance().Close();
     return TR_NOERROR;
@@ -204,6 +206,16 @@ uint32_t Client::Reboot(TR_HANDLE handle) {
     }
     SdkLog::Instance().Write("TR_RebootDevice %" PRId64 ": 0x%08x", handle, error);
     return error;
+}
+
+uint32_t Client::LoginDevice(TR_HANDLE handle, std::string* address, int* port) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_initialised) return TR_ERR_NOINIT;
+    const auto it = m_logins.find(handle);
+    if (it == m_logins.end() || !it->second.established) return TR_ERR_INVALID_HANDLE;
+    if (address != nullptr) *address = it->second.address;
+    if (port != nullptr) *port = it->second.port;
+    return TR_NOERROR;
 }
 
 int Client::WaitIdle(int timeoutMs) {

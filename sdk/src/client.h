@@ -45,6 +45,20 @@ public:
 
     void OnSessionsDropped(const std::vector<DroppedSession>& sessions) override;
 
+    // ---- events (client_events.cpp); each returns 0 or the SDK error number ----
+    uint32_t Listen(TR_HANDLE handle, bool start, bool extended);
+    uint32_t QueryDevState(TR_HANDLE handle, int type, char* buffer, int length, int* returned);
+    uint32_t IOControl(TR_HANDLE handle, int type, const void* state, int length);
+    uint32_t QueryIOControlState(TR_HANDLE handle, int type, void* state, int maxLength, int* count);
+    int OnAlarm(const std::vector<uint64_t>& sessions, const std::string& address, int port, uint32_t command,
+                const std::vector<uint8_t>& buffer) override;
+
+    // ---- media (client_media*.cpp) ----
+    // 0 when the handle is an established login (with its device's address
+    // and port); else TR_ERR_NOINIT or TR_ERR_INVALID_HANDLE.
+    uint32_t LoginDevice(TR_HANDLE handle, std::string* address, int* port) const;
+    DeviceLink& Link() { return m_link; }
+
 private:
     explicit Client(DeviceLink& link);
 
@@ -57,6 +71,8 @@ private:
 
     // Both with m_mutex held.
     bool ValidHandle(TR_HANDLE handle, const char* operation) const;
+    // 0 when the SDK is initialised and handle an established login.
+    uint32_t CheckLogin(TR_HANDLE handle, const char* operation) const;
     void PostDisconnect(TR_HANDLE handle, const std::string& address, int port);
 
     DeviceLink& m_link;

@@ -43,6 +43,13 @@ void CopySerial(const std::string& serial, char (&field)[48]) {
 
 }  // namespace
 
+void trsdk::SetThreadLastError(uint32_t error) { t_lastError = error; }
+
+bool trsdk::EnterApiCall(Op op) {
+    uint32_t error = 0;
+    return Enter(op, &error);
+}
+
 TR_API TR_BOOL TR_CALL TR_Init(fDisConnect cbDisConnect, void* pUser) {
     uint32_t error = 0;
     if (!Enter(Op::Init, &error)) return 0;

@@ -19,7 +19,27 @@ namespace trsdk {
     X(Login)                \
     X(LoginEx)              \
     X(Logout)               \
-    X(RebootDevice)
+    X(RebootDevice)         \
+    X(StartListen)          \
+    X(StartListenEx)        \
+    X(StopListen)           \
+    X(QueryDevState)        \
+    X(IOControl)            \
+    X(QueryIOControlState)  \
+    X(RealPlayEx)           \
+    X(SetRealDataCallBackEx) \
+    X(StopRealPlay)         \
+    X(MakeKeyFrame)         \
+    X(FindFile)             \
+    X(FindNextFile)         \
+    X(FindClose)            \
+    X(PlayBackByTimeEx)     \
+    X(PausePlayBack)        \
+    X(StopPlayBack)         \
+    X(SetPlayBackSpeed)     \
+    X(SnapPictureToFile)    \
+    X(TalkSendData)         \
+    X(StopTalkEx)
 
 enum class Op : int {
 #define TRSDK_OP_ENUM(name) name,
@@ -39,5 +59,12 @@ int CallCount(Op op);
 void InjectFailures(Op op, uint32_t sdkError, int times);
 // Zero every count and forget every injected failure.
 void ResetCalls();
+
+// Set the calling thread's SDK error, as TR_GetLastError answers it
+// (client_api.cpp keeps it).
+void SetThreadLastError(uint32_t error);
+// Start a call of op: false, with the thread's error set to the injected
+// one, when the call must fail at once.
+bool EnterApiCall(Op op);
 
 }  // namespace trsdk

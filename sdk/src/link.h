@@ -51,6 +51,30 @@ struct LoginReply {
     DeviceFacts facts;              // filled on success
 };
 
+// ---- media ----
+// Times on the media requests are the device's local wall-clock time in
+// seconds since 1970-01-01 00:00:00 (no time zone applied).
+struct MediaProfile {
+    int fps = 25;
+    int bitrateKbps = 1024;
+};
+
+struct RecordFile {
+    int channel = 0;  // counted from 0
+    int64_t start = 0;
+    int64_t end = 0;
+    int type = 0;           // SDK record file type
+    uint32_t sizeKB = 0;
+    std::string name;       // at most 127 bytes
+};
+
+// ---- events ----
+// One alarm output to switch: index counted from 0, state 0 off or 1 on.
+struct AlarmOutput {
+    uint16_t index = 0;
+    uint16_t state = 0;
+};
+
 // A login the device side ended on its own.
 struct DroppedSession {
     uint64_t session = 0;
@@ -64,6 +88,11 @@ class LinkEvents {
 public:
     virtual ~LinkEvents() = default;
     virtual void OnSessionsDropped(const std::vector<DroppedSession>& sessions) = 0;
+    // The device at address:port sends an alarm message (command and buffer
+    // as the SDK's message callback receives them) to these listening
+    // sessions; returns how many of them the message will reach.
+    virtual int OnAlarm(const std::vector<uint64_t>& sessions, const std::string& address, int port,
+                        uint32_t command, const std::vector<uint8_t>& buffer) = 0;
 };
 
 class DeviceLink {
@@ -77,6 +106,27 @@ public:
     // 0 or the SDK error number.
     virtual uint32_t Logout(uint64_t session) = 0;
     virtual uint32_t Reboot(uint64_t session) = 0;
+
+    // ---- media; each returns 0 or the SDK error number ----
+    // A live stream or playback of the channel (counted from 0).
+    virtual uint32_t OpenMedia(uint64_t session, int channel, MediaProfile* profile) = 0;
+    // The channel's recordings of the search type (TR_RECORD_*) that overlap
+    // [start, end), oldest first.
+    virtual uint32_t FindRecords(uint64_t session, int channel, int type, int64_t start, int64_t end,
+                                 std::vector<RecordFile>* files) = 0;
+    // A JPEG picture of the channel.
+    virtual uint32_t Snapshot(uint64_t session, int channel, int quality, int imageSize,
+                              std::vector<uint8_t>* jpeg) = 0;
+
+    // ---- events; each returns 0 or the SDK error number ----
+    // Start (extended: the call that needs a newer device) or stop the
+    // session's alarm listening.
+    virtual uint32_t Listen(uint64_t session, bool start, bool extended) = 0;
+    // What the device tells about itself now.
+    virtual uint32_t QueryFacts(uint64_t session, DeviceFacts* facts) = 0;
+    // Switch alarm outputs, all or none; read the state of every output.
+    virtual uint32_t SetAlarmOutputs(uint64_t session, const std::vector<AlarmOutput>& outputs) = 0;
+    virtual uint32_t GetAlarmOutputs(uint64_t session, std::vector<uint16_t>* states) = 0;
 };
 
 // The link the client uses: the in-process simulated fleet.

@@ -8,6 +8,7 @@
 
 #include "client.h"
 #include "client_calls.h"
+#include "client_media.h"
 #include "sim_fleet.h"
 #include "trsim.h"
 
@@ -29,6 +30,7 @@ int AddFleet(const std::string& text, const char* source) {
 TR_API int TR_CALL TRSIM_Reset(void) {
     trsdk::sim::Fleet::Instance().Reset();
     trsdk::ResetCalls();
+    trsdk::media::ResetCounters();
     return 0;
 }
 

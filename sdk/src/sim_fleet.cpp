@@ -15,6 +15,7 @@ void Fleet::Reset() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_devices.clear();
     m_sessions.clear();
+    m_scenarioWake.notify_all();
 }
 
 void Fleet::Add(const std::vector<SimDevice>& devices) {
@@ -22,6 +23,7 @@ void Fleet::Add(const std::vector<SimDevice>& devices) {
     for (const SimDevice& device : devices) {
         m_devices[DeviceKey(device.address, device.port)] = device;
     }
+    ArmScenarios();
 }
 
 int Fleet::Disconnect(const std::string& address, int port) {

@@ -2,6 +2,8 @@
 // and the logins the devices hold.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -11,6 +13,10 @@
 
 #include "link.h"
 
+namespace Json {
+class Value;
+}
+
 namespace trsdk {
 namespace sim {
 
@@ -19,13 +25,47 @@ struct SimUser {
     std::string password;
 };
 
+// Media of a device (fleet keys "fps", "bitrateKbps", "records").
+struct SimMedia {
+    int fps = 25;
+    int bitrateKbps = 1024;
+    bool recordsGiven = false;      // "records" lists the files; else continuous recording
+    std::vector<RecordFile> records;
+};
+
+// Alarms of a device: an optional scenario (fleet key "alarmScenario",
+// sim_events_json.cpp) of messages sent again and again to its listening
+// logins, and the states of its alarm outputs.
+struct SimAlarmStep {
+    uint32_t command = 0;
+    std::vector<uint8_t> buffer;  // as the SDK's message callback receives it
+    int periodMs = 0;
+    std::chrono::steady_clock::time_point due{};  // next sending (set when the device is added)
+};
+
+struct SimEvents {
+    std::vector<SimAlarmStep> scenario;
+    std::vector<uint16_t> alarmOutputs;  // one state per output, 0 off or 1 on
+};
+
 struct SimDevice {
     std::string address;
     uint16_t port = 0;
     std::vector<SimUser> users;
     bool secondLoginOnly = false;  // only the second login method succeeds
     DeviceFacts facts;
+    SimMedia media;
+    SimEvents events;
 };
+
+// The alarm keys of one device object (sim_events_json.cpp); facts are the
+// device's own, already read. False with the reason.
+bool ReadDeviceEvents(const Json::Value& object, int index, const DeviceFacts& facts, SimEvents* events,
+                      std::string* reason);
+
+// The media keys of one device object of a fleet document (sim_media_json.cpp);
+// false with the reason, as the rest of the document's reading does.
+bool ReadDeviceMedia(const Json::Value& object, int index, SimMedia* media, std::string* reason);
 
 // Parse a fleet document {"devices": [ ... ]}. On failure returns false,
 // leaves *devices alone and says why in *reason.
@@ -51,19 +91,42 @@ public:
     uint32_t Logout(uint64_t session);
     uint32_t Reboot(uint64_t session);
 
+    // ---- media (sim_media.cpp) ----
+    bool HasDevice(const std::string& address, int port);
+    uint32_t OpenMedia(uint64_t session, int channel, MediaProfile* profile);
+    uint32_t FindRecords(uint64_t session, int channel, int type, int64_t start, int64_t end,
+                         std::vector<RecordFile>* files);
+    uint32_t Snapshot(uint64_t session, int channel, int quality, int imageSize, std::vector<uint8_t>* jpeg);
+
+    // ---- events (sim_events.cpp) ----
+    uint32_t Listen(uint64_t session, bool start, bool extended);
+    uint32_t QueryFacts(uint64_t session, DeviceFacts* facts);
+    uint32_t SetAlarmOutputs(uint64_t session, const std::vector<AlarmOutput>& outputs);
+    uint32_t GetAlarmOutputs(uint64_t session, std::vector<uint16_t>* states);
+    // Send an alarm message to the listening logins of the device; how many
+    // it reaches (0 for an unknown device).
+    int PushAlarm(const std::string& address, int port, uint32_t command, const std::vector<uint8_t>& buffer);
+
 private:
     Fleet() = default;
+    // Alarm scenarios (sim_events.cpp): the due times of newly added
+    // devices, with m_mutex held; the thread that sends them.
+    void ArmScenarios();
+    void RunScenarios();
 
     using DeviceKey = std::pair<std::string, uint16_t>;
     struct Session {
         DeviceKey device;
         std::string user;
+        int listens = 0;  // started and not yet stopped listenings; alarm messages reach it while above 0
     };
 
     std::mutex m_mutex;  // guards everything below
     std::map<DeviceKey, SimDevice> m_devices;
     std::map<uint64_t, Session> m_sessions;
     LinkEvents* m_events = nullptr;
+    bool m_scenarioThread = false;           // started on the first scenario
+    std::condition_variable m_scenarioWake;  // devices added or forgotten
 };
 
 }  // namespace sim

@@ -123,7 +123,9 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
         !r.Number("softwareVersion", false, INT32_MIN, INT32_MAX, &version) ||
         !r.Flag("structuredConfig", &device->facts.structuredConfig) ||
         !r.Flag("secondLoginOnly", &device->secondLoginOnly) ||
-        !r.Texts("channelNames", &device->facts.channelNames)) {
+        !r.Texts("channelNames", &device->facts.channelNames) ||
+        !ReadDeviceMedia(object, index, &device->media, reason) ||
+        !ReadDeviceEvents(object, index, device->facts, &device->events, reason)) {
         return false;
     }
     if (device->address.empty()) return r.Fail("\"address\" is empty");

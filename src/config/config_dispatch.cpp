@@ -80,9 +80,9 @@ const CommandRow kReadRows[] = {
     /* 32 */ H(),  // GetDevChannelNum
     /* 33 */ H(),  // GetDevInfoParamEx
     /* 34 */ Unsupported(),
-    /* 35 */ H(),  // GetConnStatus
+    /* 35 */ H(&CToriaDeviceObjectImplement::GetConnStatus),
     /* 36 */ H(),  // GetDevTime
-    /* 37 */ H(),  // GetDevModel
+    /* 37 */ H(&CToriaDeviceObjectImplement::GetDevModel),
 };
 static_assert(sizeof(kReadRows) / sizeof(kReadRows[0]) == 38, "read commands 0 to 37");
 

@@ -1,6 +1,7 @@
 // Event manager: the subscriber list, the SDK's disconnect and reconnect
 // reports, and the disconnect pool whose workers tear down the subscription
-// and the login of a device that went away.
+// and the login of a device that went away. Message translation lives in
+// event_translate.cpp, the connection status in conn_status.cpp.
 #include "events/event_mgr.h"
 
 #include <chrono>
@@ -43,17 +44,64 @@ void CToriaEventMgr::SetSubEventDev(CToriaDeviceObjectImplement* dev, int subscr
     for (auto it = m_subscribers.begin(); it != m_subscribers.end(); ++it) {
         if (*it == dev) {
             m_subscribers.erase(it);
-            // the next connection report is delivered whatever its status
-            m_isReport.store(0);
-            m_nConnStatus.store(-1);
+            // the object's next connection report is delivered whatever its status
+            dev->m_isReport.store(0);
+            dev->m_nConnStatus.store(-1);
             return;
         }
     }
 }
 
-void CToriaEventMgr::RemoveDevice(CToriaDeviceObjectImplement* dev) {
-    std::lock_guard<std::mutex> lock(m_subMutex);
+void CToriaEventMgr::RemoveSubEventDev(CToriaDeviceObjectImplement* dev) {
+    std::unique_lock<std::mutex> lock(m_subMutex);
     m_subscribers.remove(dev);
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& pin : m_pins) {
+        if (pin->dev == dev) pin->revoked.store(true);
+    }
+    // A pin of this thread cannot be waited for: it belongs to a callback
+    // further up this very stack, which stops using the object on return.
+    m_pinCv.wait(lock, [&] {
+        for (const auto& pin : m_pins) {
+            if (pin->dev == dev && pin->thread != self) return false;
+        }
+        return true;
+    });
+}
+
+size_t CToriaEventMgr::SubscriberCount() {
+    std::lock_guard<std::mutex> lock(m_subMutex);
+    return m_subscribers.size();
+}
+
+CToriaEventMgr::DevicePin CToriaEventMgr::PinSubEventDev(int64_t loginId) {
+    std::lock_guard<std::mutex> lock(m_subMutex);
+    for (CToriaDeviceObjectImplement* dev : m_subscribers) {
+        if (dev->m_hLoginHandle.load() != loginId) continue;
+        auto state = std::make_shared<DevicePin::State>();
+        state->dev = dev;
+        state->thread = std::this_thread::get_id();
+        m_pins.push_back(state);
+        return DevicePin(this, std::move(state));
+    }
+    return DevicePin();
+}
+
+void CToriaEventMgr::ReleasePin(const std::shared_ptr<DevicePin::State>& state) {
+    {
+        std::lock_guard<std::mutex> lock(m_subMutex);
+        m_pins.remove(state);
+    }
+    m_pinCv.notify_all();
+}
+
+CToriaEventMgr::DevicePin::DevicePin(DevicePin&& other) noexcept
+    : m_owner(other.m_owner), m_state(std::move(other.m_state)) {
+    other.m_owner = nullptr;
+}
+
+CToriaEventMgr::DevicePin::~DevicePin() {
+    if (m_owner != nullptr && m_state) m_owner->ReleasePin(m_state);
 }
 
 CToriaDeviceObjectImplement* CToriaEventMgr::FindSubEventDev(int64_t loginId) {
@@ -65,19 +113,6 @@ CToriaDeviceObjectImplement* CToriaEventMgr::FindSubEventDev(int64_t loginId) {
 }
 
 // ---- SDK callbacks -----------------------------------------------------------------
-
-int CToriaEventMgr::EventMsgCb(uint32_t command, int64_t loginId, char* buffer, uint32_t length, const char* address,
-                               int port, void* user) {
-    // Alarm messages are not translated into host events in this build.
-    (void)command;
-    (void)loginId;
-    (void)buffer;
-    (void)length;
-    (void)address;
-    (void)port;
-    (void)user;
-    return 0;
-}
 
 void CToriaEventMgr::ProcDisconnect(int64_t loginId, const char* address, int port, void* user) {
     const char* ip = address != nullptr ? address : "";
@@ -94,20 +129,6 @@ void CToriaEventMgr::ProcDevReconnect(int64_t loginId, const char* address, int 
     (void)user;
     VX_LOG(3, "VexioPlugin: toria ProcDevReconnect callback! ip %s port %d handle " VX_PRId64,
            address != nullptr ? address : "", port, loginId);
-}
-
-// ---- connection status ---------------------------------------------------------------
-
-void CToriaEventMgr::NotifyConnStatus(CToriaDeviceObjectImplement* dev, int32_t status,
-                                      std::atomic<int64_t>* loginHandle) {
-    // Online and offline events are not delivered in this build.
-    (void)dev;
-    (void)status;
-    (void)loginHandle;
-}
-
-void CToriaEventMgr::OnDeviceLogin(std::atomic<int64_t>* loginHandle) {
-    (void)loginHandle;
 }
 
 // ---- disconnect pool -------------------------------------------------------------------
@@ -147,6 +168,12 @@ size_t CToriaEventMgr::QueuedDisconnects() {
     return m_queue.size();
 }
 
+bool CToriaEventMgr::WaitDisconnectsDone(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    return m_doneCv.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                             [this] { return m_queue.empty() && m_inTeardown == 0; });
+}
+
 void CToriaEventMgr::DisconnectProcFunc() {
     for (;;) {
         if (m_stop.load() != 0) return;
@@ -160,15 +187,25 @@ void CToriaEventMgr::DisconnectProcFunc() {
             }
             entry = std::move(m_queue.front());
             m_queue.pop_front();
+            ++m_inTeardown;
         }
         VX_LOG(3, "id " VX_PRId64 " ip %s port %d Start Disconnect", entry.loginId, entry.address.c_str(),
                entry.port);
-        CToriaDeviceObjectImplement* dev = FindSubEventDev(entry.loginId);
-        if (dev != nullptr) {
-            dev->DisconnectFuncDevice();
-        } else {
-            VX_LOGC(5, KOR_GENERAL, "[loginid=" VX_PRId64 "]VexioPlugin: get toria implement failed ", entry.loginId);
+        {
+            // Pinned: a host destroying the object meanwhile waits for the teardown.
+            DevicePin dev = PinSubEventDev(entry.loginId);
+            if (dev) {
+                dev->DisconnectFuncDevice();
+            } else {
+                VX_LOGC(5, KOR_GENERAL, "[loginid=" VX_PRId64 "]VexioPlugin: get toria implement failed ",
+                        entry.loginId);
+            }
         }
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            --m_inTeardown;
+        }
+        m_doneCv.notify_all();
     }
 }
 

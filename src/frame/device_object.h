@@ -45,7 +45,8 @@ public:
     // ---- talk and snapshot (src/media) ----
     uint32_t StopVoiceTalk();
     uint32_t SendVoiceData(const uint8_t* data, uint32_t length);
-    uint32_t CapturePicture(uint32_t channel, uint32_t quality, uint32_t size, uint32_t mode, uint8_t* buffer,
+    // channel counted from 1, picture type, picture size, quality.
+    uint32_t CapturePicture(uint32_t channel, uint32_t picType, uint32_t picSize, uint32_t quality, uint8_t* buffer,
                             uint32_t bufferSize, uint32_t* written, void* reserved);
 
     // ---- events (src/events) ----
@@ -79,6 +80,8 @@ public:
 
     // ---- status (src/status) ----
     uint32_t GetWorkStatus(char* buffer, uint32_t size);
+    uint32_t GetConnStatus(void* buffer, uint32_t size, void* extra);  // read command 35
+    uint32_t GetDevModel(void* buffer, uint32_t size, void* extra);    // read command 37
 
     // ---- fields, in declaration order ----
     // Fields that SDK threads read while host threads write them are atomic.
@@ -103,6 +106,12 @@ public:
     void* m_pTalkBuffer = nullptr;
     std::string m_strDevAddr;
     uint32_t m_nDevPort = 0;
+    // Connection status of this object (src/events/conn_status.cpp): the
+    // last status handed to NotifyConnStatus (1 online, 0 offline, -1 not
+    // yet known) and whether its event reached the host. Host threads and
+    // the disconnect workers both write them.
+    std::atomic<int32_t> m_nConnStatus{-1};
+    std::atomic<uint8_t> m_isReport{0};
 };
 
 namespace vexio {

@@ -119,7 +119,7 @@ VexioDevice DeviceObject_CreateInstance(void) {
 }
 
 uint32_t DeviceObject_DestroyInstance(VexioDevice dev) {
-    CToriaEventMgr::Instance()->RemoveDevice(Dev(dev));
+    CToriaEventMgr::Instance()->RemoveSubEventDev(Dev(dev));
     delete Dev(dev);
     return 0;
 }

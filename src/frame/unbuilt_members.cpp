@@ -12,37 +12,6 @@
         return ::vexio::KOR_NOT_SUPPORTED;                                            \
     } while (0)
 
-// ---- live streams ----
-uint32_t CToriaDeviceObjectImplement::StartStream(void*, VexioStreamDataCallback, void*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::StopStream() { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::ForceIFrame() { VX_NOT_OFFERED(); }
-
-// ---- records and playback ----
-uint32_t CToriaDeviceObjectImplement::FindRecordFiles(void*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::FindNextRecordFile(void*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::CloseFindRecord() { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::StartPlayBack(void*, VexioStreamDataCallback, void*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::StartPlayBackEx(void*, VexioStreamDataCallback, void*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::StopPlayBack() { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::PauseStream() { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::ResumeStream() { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetStreamScale(double) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SeekStreamByAbsTime(void*, void*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SeekStreamByAbsTimeEx(void*, void*) { VX_NOT_OFFERED(); }
-
-// ---- talk and snapshot ----
-uint32_t CToriaDeviceObjectImplement::StopVoiceTalk() { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SendVoiceData(const uint8_t*, uint32_t) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::CapturePicture(uint32_t, uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t,
-                                                     uint32_t*, void*) {
-    VX_NOT_OFFERED();
-}
-
-// ---- events and alarm outputs ----
-uint32_t CToriaDeviceObjectImplement::SetEventCallBack(VexioEventCallback, void*, int32_t) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetAlarmOut(uint32_t, uint32_t) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::GetAlarmOut(uint32_t, uint32_t*) { VX_NOT_OFFERED(); }
-
 // ---- configuration outside the command dispatch ----
 uint32_t CToriaDeviceObjectImplement::GetVideoParam(uint32_t*, uint32_t*, uint32_t*, uint32_t*) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::SetVideoParam(uint32_t, uint32_t, uint32_t, uint32_t) { VX_NOT_OFFERED(); }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "events/event_mgr.h"
 #include "frame/device_object.h"
 #include "frame/error.h"
 #include "frame/log.h"
@@ -46,7 +47,7 @@ uint32_t CToriaDeviceObjectImplement::OpenDevice(const VexioDevLoginPara* login)
 
     if (vexio::CLoginStatus::Instance()->CheckIfLimitLogin(&m_trInfo) == 1) return vexio::KOR_LOGIN_REFUSED;
 
-    if (vexio::CTRHandleMgr::Instance()->QueryLoginId(&m_trInfo, &m_hLoginHandle, &m_stDvrInfo) == 0) {
+    if (vexio::CTRHandleMgr::Instance()->QueryLoginId(&m_trInfo, &m_hLoginHandle, &m_stDvrInfo, this) == 0) {
         m_strDevAddr = address;
         m_nDevPort = login->nPort;
         VX_LOG(3, "[ip=%s,port=%d,handle=" VX_PRId64 "]VexioPlugin: Login succ!", ipv4.c_str(), port,
@@ -78,7 +79,12 @@ void CToriaDeviceObjectImplement::DisconnectFuncDevice() {
     VX_LOG(2, "[dev=%s:%d,handle=" VX_PRId64 "]VexioPlugin: Logout dev", m_strDevAddr.c_str(),
            static_cast<int>(m_nDevPort), handle);
     if (handle == 0) return;
-    (void)SetEventCallBack(nullptr, nullptr, 0);
+    if (SetEventCallBack(nullptr, nullptr, 0) != 0) {
+        // A dropped login no longer answers the version query that stopping
+        // the listening starts with; the subscription ends all the same, so
+        // that the object does not stay listed under a dead login.
+        vexio::CToriaEventMgr::Instance()->SetSubEventDev(this, 0);
+    }
     vexio::CTRHandleMgr::Instance()->ForceLogoutDevice(&m_trInfo, handle);
     m_hLoginHandle.store(0);
 }

@@ -94,7 +94,8 @@ int CTRHandleMgr::WaitForLoginInProgress(const trInfo* key, const std::string& k
     return -1;
 }
 
-int CTRHandleMgr::QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, VexioDvrInfo* info) {
+int CTRHandleMgr::QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, VexioDvrInfo* info,
+                               CToriaDeviceObjectImplement* owner) {
     if (key == nullptr || handle == nullptr || info == nullptr) {
         SetLastError(LASTERR_NULL_ARGUMENT);
         return -1;
@@ -160,7 +161,7 @@ int CTRHandleMgr::QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, 
 
     VX_LOG(3, "[UserID=" VX_PRId64 ",device=%s:%d:%s,streamtype=%d]TR device logined\n", loginId,
            key->address.c_str(), PortArg(key), key->userName.c_str(), key->streamType);
-    CToriaEventMgr::Instance()->OnDeviceLogin(handle);
+    CToriaEventMgr::Instance()->OnDeviceLogin(owner, handle);
 
     std::lock_guard<std::mutex> lock(m_mutex);
     created->handle = loginId;

@@ -12,6 +12,8 @@
 #include "login/login_key.h"
 #include "vexio/vexio_records.h"
 
+class CToriaDeviceObjectImplement;
+
 namespace vexio {
 
 class CTRHandleMgr : public singleton<CTRHandleMgr> {
@@ -20,8 +22,11 @@ public:
     ~CTRHandleMgr() override;
 
     // 0 on success, -1 on failure. Logs in through the SDK when no entry
-    // exists; waits for a login of the same key in progress.
-    int QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, VexioDvrInfo* info);
+    // exists; waits for a login of the same key in progress. owner is the
+    // device object whose handle variable `handle` is (null when none): a
+    // fresh SDK login marks that object online.
+    int QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, VexioDvrInfo* info,
+                     CToriaDeviceObjectImplement* owner = nullptr);
     void LogoutDevice(const trInfo* key, int64_t handle);
     void ForceLogoutDevice(const trInfo* key, int64_t handle);
     // Fallback login through the SDK's second method; handle or 0.

@@ -351,6 +351,32 @@ void StepRegistry(Demo& d) {
     d.report.Check(rc == kFail && table == nullptr, "an unknown name is refused -> " + Hex(rc));
 }
 
+// ---- media: live video, records, playback, snapshot ----------------------------------
+void StepMedia(Demo& d) {
+    d.report.Section("media");
+    if (d.fleet.empty() || d.fleet.front().users.empty()) {
+        d.report.Check(false, "the fleet's first device has a user for the media tour");
+        return;
+    }
+    const FleetDevice& device = d.fleet.front();
+    d.report.Note("against " + Label(device));
+    MediaTour(d.api, device.address, device.port, device.users.front().name, device.users.front().password,
+              [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); });
+}
+
+// ---- events: alarms, connection state, model, alarm outputs --------------------------
+void StepEvents(Demo& d) {
+    d.report.Section("events");
+    if (d.fleet.empty()) {
+        d.report.Check(false, "the fleet has a device for the events tour");
+        return;
+    }
+    const FleetDevice& device = d.fleet.front();
+    d.report.Note("against " + Label(device));
+    EventsTour(d.api, device, [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); },
+               [&d](const std::string& text) { d.report.Note(text); });
+}
+
 void StepStop(Demo& d) {
     d.report.Section("stop");
     int logoutsBefore = Calls("TR_Logout");
@@ -423,6 +449,8 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         StepBadArguments(d);
         StepSettings(d);
         StepRegistry(d);
+        StepMedia(d);
+        StepEvents(d);
         StepStop(d);
     } else {
         d.report.Note("the plugin did not start; nothing more to try");

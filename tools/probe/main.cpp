@@ -23,6 +23,20 @@ const Subcommand kSubcommands[] = {
     {"demo", "", "tour the plugin against the simulated fleet and print a summary (the default)", RunDemo},
     {"info", "ADDRESS PORT USER PASSWORD",
      "log in to one device, print the result code and the device facts, log out", RunInfo},
+    {"live", "ADDRESS PORT USER PASSWORD CHANNEL [seconds=N] [stream=N] [out=FILE]",
+     "stream a channel with a progress line (packets, bytes, rate, lost packets); out= keeps the stream", RunLive},
+    {"records", "ADDRESS PORT USER PASSWORD CHANNEL FROM TO [type=1|2|E]",
+     "list a channel's recordings between two times (\"YYYY-MM-DD HH:MM:SS\")", RunRecords},
+    {"playback", "ADDRESS PORT USER PASSWORD CHANNEL FROM TO [speed=X] [pause=SECONDS] [seek=TIME] [out=FILE]",
+     "play a span back with progress, optionally paused, sought and sped up", RunPlayback},
+    {"snapshot", "ADDRESS PORT USER PASSWORD CHANNEL FILE [quality=0..2] [size=0..2]",
+     "save a channel's picture as a JPEG file", RunSnapshot},
+    {"events", "ADDRESS PORT USER PASSWORD [SECONDS]",
+     "subscribe to a device and print its events for SECONDS (default 10), with the connection state at the "
+     "start and the end",
+     RunEvents},
+    {"alarm-out", "ADDRESS PORT USER PASSWORD OUTPUT [on|off]", "switch an alarm output (from 1) and read it back",
+     RunAlarmOut},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {

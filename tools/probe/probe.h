@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_CloseDevice)        \
     X(DeviceObject_GetConfigParam)     \
     X(DeviceObject_StopStream)         \
+    X(DeviceObject_StartStream)        \
+    X(DeviceObject_FindRecordFiles)    \
+    X(DeviceObject_FindNextRecordFile) \
+    X(DeviceObject_CloseFindRecord)    \
+    X(DeviceObject_StartPlayBack)      \
+    X(DeviceObject_StopPlayBack)       \
+    X(DeviceObject_PauseStream)        \
+    X(DeviceObject_ResumeStream)       \
+    X(DeviceObject_SeekStreamByAbsTime) \
+    X(DeviceObject_SetStreamScale)     \
+    X(DeviceObject_CapturePicture)     \
+    X(DeviceObject_SetEventCallBack)   \
+    X(DeviceObject_SetAlarmOut)        \
+    X(DeviceObject_GetAlarmOut)        \
     X(Plugin_SetConfig)                \
     X(ZPLUGIN_GetPluginInterface)
 
@@ -181,5 +196,24 @@ bool LoadFleetIntoSimulator(const std::string& path, std::string* error);
 // ---- subcommands -----------------------------------------------------------------
 int RunInfo(Probe& probe, const std::vector<std::string>& args);
 int RunDemo(Probe& probe, const std::vector<std::string>& args);
+// Media (cmd_media.cpp).
+int RunLive(Probe& probe, const std::vector<std::string>& args);
+int RunRecords(Probe& probe, const std::vector<std::string>& args);
+int RunPlayback(Probe& probe, const std::vector<std::string>& args);
+int RunSnapshot(Probe& probe, const std::vector<std::string>& args);
+// The demo's media part against one device: two live channels, a record
+// list, a short playback and a snapshot; every step goes through check
+// (result, text). True when all held.
+bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
+               const std::string& password, const std::function<bool(bool, const std::string&)>& check);
+// Events (cmd_events.cpp).
+int RunEvents(Probe& probe, const std::vector<std::string>& args);
+int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
+// The demo's events part against one device: alarms as events, the
+// connection state, the model text and an alarm output; each step goes
+// through check, each received event through note. True when all held.
+bool EventsTour(const PluginApi& api, const FleetDevice& device,
+                const std::function<bool(bool, const std::string&)>& check,
+                const std::function<void(const std::string&)>& note);
 
 }  // namespace probe

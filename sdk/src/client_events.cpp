@@ -1,0 +1,152 @@
+// The client's alarm side: listening, device state queries, alarm outputs,
+// and alarm messages from the devices handed to the application's message
+// callback on the SDK's callback thread.
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+#include <memory>
+
+#include "client.h"
+#include "client_log.h"
+
+namespace trsdk {
+
+namespace {
+
+template <typename T>
+uint32_t WriteAnswer(const T& answer, char* buffer, int length, int* returned) {
+    if (buffer == nullptr || length < 0 || static_cast<size_t>(length) < sizeof(T)) return TR_ERR_PARAM;
+    std::memcpy(buffer, &answer, sizeof(T));
+    *returned = static_cast<int>(sizeof(T));
+    return TR_NOERROR;
+}
+
+}  // namespace
+
+uint32_t Client::CheckLogin(TR_HANDLE handle, const char* operation) const {
+    if (!m_initialised) return TR_ERR_NOINIT;
+    return ValidHandle(handle, operation) ? TR_NOERROR : TR_ERR_INVALID_HANDLE;
+}
+
+uint32_t Client::Listen(TR_HANDLE handle, bool start, bool extended) {
+    const char* name = !start ? "TR_StopListen" : extended ? "TR_StartListenEx" : "TR_StartListen";
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const uint32_t error = CheckLogin(handle, name);
+        if (error != TR_NOERROR) return error;
+    }
+    const uint32_t error = m_link.Listen(static_cast<uint64_t>(handle), start, extended);
+    SdkLog::Instance().Write("%s %" PRId64 ": 0x%08x", name, handle, error);
+    return error;
+}
+
+uint32_t Client::QueryDevState(TR_HANDLE handle, int type, char* buffer, int length, int* returned) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const uint32_t error = CheckLogin(handle, "TR_QueryDevState");
+        if (error != TR_NOERROR) return error;
+    }
+    if (returned == nullptr) return TR_ERR_PARAM;
+    if (type != TR_DEVSTATE_SOFTWARE && type != TR_DEVSTATE_TYPE && type != TR_DEVSTATE_ONLINE) {
+        return TR_ERR_NOT_SUPPORTED;
+    }
+    DeviceFacts facts;
+    const uint32_t error = m_link.QueryFacts(static_cast<uint64_t>(handle), &facts);
+    if (error != TR_NOERROR) return error;
+    switch (type) {
+        case TR_DEVSTATE_SOFTWARE:
+            return WriteAnswer(facts.softwareVersion, buffer, length, returned);
+        case TR_DEVSTATE_ONLINE:
+            return WriteAnswer(int32_t{1}, buffer, length, returned);  // it answered
+        default: {
+            TR_DEV_TYPE_INFO info{};
+            const size_t n = std::min(facts.model.size(), sizeof(info.szDevType) - 1);
+            std::memcpy(info.szDevType, facts.model.data(), n);
+            return WriteAnswer(info, buffer, length, returned);
+        }
+    }
+}
+
+uint32_t Client::IOControl(TR_HANDLE handle, int type, const void* state, int length) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const uint32_t error = CheckLogin(handle, "TR_IOControl");
+        if (error != TR_NOERROR) return error;
+    }
+    if (type != TR_IO_ALARM_OUT) return TR_ERR_NOT_SUPPORTED;
+    if (state == nullptr || length <= 0 || length % static_cast<int>(sizeof(TR_ALARM_CONTROL)) != 0) {
+        return TR_ERR_PARAM;
+    }
+    std::vector<AlarmOutput> outputs(static_cast<size_t>(length) / sizeof(TR_ALARM_CONTROL));
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        TR_ALARM_CONTROL entry;
+        std::memcpy(&entry, static_cast<const uint8_t*>(state) + i * sizeof(entry), sizeof(entry));
+        outputs[i].index = entry.index;
+        outputs[i].state = entry.state;
+    }
+    const uint32_t error = m_link.SetAlarmOutputs(static_cast<uint64_t>(handle), outputs);
+    SdkLog::Instance().Write("TR_IOControl %" PRId64 ": %u output(s), 0x%08x", handle,
+                             static_cast<unsigned>(outputs.size()), error);
+    return error;
+}
+
+uint32_t Client::QueryIOControlState(TR_HANDLE handle, int type, void* state, int maxLength, int* count) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const uint32_t error = CheckLogin(handle, "TR_QueryIOControlState");
+        if (error != TR_NOERROR) return error;
+    }
+    if (type != TR_IO_ALARM_OUT) return TR_ERR_NOT_SUPPORTED;
+    if (count == nullptr || (state != nullptr && maxLength < 0)) return TR_ERR_PARAM;
+    std::vector<uint16_t> states;
+    const uint32_t error = m_link.GetAlarmOutputs(static_cast<uint64_t>(handle), &states);
+    if (error != TR_NOERROR) return error;
+    if (state == nullptr) {
+        *count = static_cast<int>(states.size());
+        return TR_NOERROR;
+    }
+    const size_t fits = std::min(states.size(), static_cast<size_t>(maxLength) / sizeof(TR_ALARM_CONTROL));
+    for (size_t i = 0; i < fits; ++i) {
+        TR_ALARM_CONTROL entry;
+        entry.index = static_cast<uint16_t>(i);
+        entry.state = states[i];
+        std::memcpy(static_cast<uint8_t*>(state) + i * sizeof(entry), &entry, sizeof(entry));
+    }
+    *count = static_cast<int>(fits);
+    return TR_NOERROR;
+}
+
+int Client::OnAlarm(const std::vector<uint64_t>& sessions, const std::string& address, int port, uint32_t command,
+                    const std::vector<uint8_t>& buffer) {
+    auto message = std::make_shared<const std::vector<uint8_t>>(buffer);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_dispatcher) return 0;
+    int reached = 0;
+    for (uint64_t session : sessions) {
+        const TR_HANDLE handle = static_cast<TR_HANDLE>(session);
+        const auto it = m_logins.find(handle);
+        if (it == m_logins.end() || !it->second.established) continue;
+        const bool posted = m_dispatcher->Post([this, handle, address, port, command, message] {
+            fMessCallBack cb = nullptr;
+            void* user = nullptr;
+            {
+                std::lock_guard<std::mutex> inner(m_mutex);
+                // A login ended before its turn gets no more messages.
+                if (m_logins.count(handle) == 0) return;
+                cb = m_messageCb;
+                user = m_messageUser;
+            }
+            if (cb == nullptr) return;
+            // Each delivery has a copy of its own, which the application may
+            // write into; an empty message still comes with a buffer.
+            std::vector<char> copy(message->begin(), message->end());
+            copy.push_back('\0');
+            cb(command, handle, copy.data(), static_cast<unsigned int>(message->size()), address.c_str(), port,
+               user);
+        });
+        if (posted) ++reached;
+    }
+    return reached;
+}
+
+}  // namespace trsdk

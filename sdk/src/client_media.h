@@ -1,0 +1,70 @@
+// Media on the SDK's client side: the stream threads that deliver live and
+// playback packets, and the handles of streams, playbacks and searches.
+//
+// Streams do not get a thread each: a small pool of stream threads runs
+// every open stream from a queue ordered by the time its next packet is due.
+// A stream's packets are delivered one at a time, in order, with the
+// stream's delivery lock held; stopping a stream takes that lock, so no
+// callback of a stopped stream runs after the stop returned (unless the stop
+// came from inside that very callback, which then is the last).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "trnetsdk.h"
+
+namespace trsdk {
+namespace media {
+
+using Clock = std::chrono::steady_clock;
+
+class Stream {
+public:
+    virtual ~Stream() = default;
+    // Deliver what is due at `now`; runs on a stream thread with the
+    // delivery lock held. Returns when the next step is due, or
+    // Clock::time_point::max() when the stream has ended.
+    virtual Clock::time_point Step(Clock::time_point now) = 0;
+
+    std::mutex deliverMutex;  // held while a step delivers
+    std::atomic<bool> stopped{false};
+};
+
+// Start running the stream; its first step is due at `firstDue`. False when
+// no stream thread could be had.
+bool StartStream(const std::shared_ptr<Stream>& stream, Clock::time_point firstDue);
+// Stop it: see the file comment.
+void StopStream(Stream& stream);
+// TR_Cleanup: stop every stream and end the stream threads (a later stream
+// starts them again). Not from a stream thread of its own waiting for itself:
+// from there the stream threads are left to end on their own.
+void StopAllStreams();
+
+// TR_Cleanup: the handles of live streams, playbacks and searches are gone
+// with the stream threads (StopAllStreams calls these).
+void ForgetLiveStreams();
+void ForgetPlaybacks();
+void ForgetSearches();
+
+// Handles of media objects, never reused within the process run, and
+// distinct from login handles.
+TR_HANDLE NextHandle();
+
+// Per-channel counts of live stream data handed to the application.
+struct LiveCounters {
+    std::atomic<unsigned long long> packets{0};
+    std::atomic<unsigned long long> bytes{0};
+};
+std::shared_ptr<LiveCounters> CountersFor(const std::string& address, int port, int channel);
+// What the streams of that channel counted since the last reset.
+void ReadCounters(const std::string& address, int port, int channel, unsigned long long* packets,
+                  unsigned long long* bytes);
+void ResetCounters();
+
+}  // namespace media
+}  // namespace trsdk

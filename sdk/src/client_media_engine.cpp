@@ -1,0 +1,230 @@
+// The stream threads and the media handles.
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <queue>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "client_media.h"
+
+namespace trsdk {
+namespace media {
+namespace {
+
+// The stream being stepped on this thread, so that a stop from inside its
+// own callback does not wait for itself.
+thread_local Stream* t_current = nullptr;
+
+struct Due {
+    Clock::time_point at;
+    uint64_t order;  // first come first served among equal times
+    std::shared_ptr<Stream> stream;
+    bool operator>(const Due& other) const { return std::tie(at, order) > std::tie(other.at, other.order); }
+};
+
+class Worker {
+public:
+    Worker() : m_thread([this] { Run(); }) {}
+
+    void Add(std::shared_ptr<Stream> stream, Clock::time_point at) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push(Due{at, m_order++, std::move(stream)});
+        }
+        m_wake.notify_one();
+    }
+
+    bool OwnThread() const { return m_thread.get_id() == std::this_thread::get_id(); }
+
+    size_t Load() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_queue.size();
+    }
+
+    // Ends the thread; the queued streams are dropped.
+    void Quit() {
+        std::priority_queue<Due, std::vector<Due>, std::greater<Due>> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+            dropped.swap(m_queue);
+        }
+        m_wake.notify_all();
+        while (!dropped.empty()) {
+            dropped.top().stream->stopped.store(true);
+            dropped.pop();
+        }
+        if (m_thread.get_id() == std::this_thread::get_id()) {
+            m_thread.detach();  // ends when the running step returns
+        } else if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_quit) {
+            if (m_queue.empty()) {
+                m_wake.wait(lock);
+                continue;
+            }
+            const Clock::time_point at = m_queue.top().at;
+            if (at > Clock::now()) {
+                m_wake.wait_until(lock, at);
+                continue;
+            }
+            std::shared_ptr<Stream> stream = m_queue.top().stream;
+            m_queue.pop();
+            lock.unlock();
+            Clock::time_point next = Clock::time_point::max();
+            {
+                std::lock_guard<std::mutex> deliver(stream->deliverMutex);
+                if (!stream->stopped.load()) {
+                    t_current = stream.get();
+                    try {
+                        next = stream->Step(Clock::now());
+                    } catch (const std::exception&) {
+                        next = Clock::time_point::max();  // an application callback threw: the stream ends
+                    }
+                    t_current = nullptr;
+                }
+            }
+            lock.lock();
+            if (next != Clock::time_point::max() && !stream->stopped.load() && !m_quit) {
+                m_queue.push(Due{next, m_order++, std::move(stream)});
+            }
+        }
+    }
+
+    std::mutex m_mutex;  // guards the queue and m_quit
+    std::condition_variable m_wake;
+    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_queue;
+    uint64_t m_order = 0;
+    bool m_quit = false;
+    std::thread m_thread;  // last: starts after the rest is built
+};
+
+class Pool {
+public:
+    static Pool& Instance() {
+        static Pool* pool = new Pool();  // never destroyed: stream threads may run at exit
+        return *pool;
+    }
+
+    bool Start(const std::shared_ptr<Stream>& stream, Clock::time_point at) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        try {
+            if (m_workers.empty()) {
+                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+                const unsigned count = std::min(4u, cores);
+                for (unsigned i = 0; i < count; ++i) m_workers.push_back(std::make_unique<Worker>());
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+        Worker* least = m_workers.front().get();
+        size_t leastLoad = least->Load();
+        for (const auto& w : m_workers) {
+            const size_t load = w->Load();
+            if (load < leastLoad) {
+                least = w.get();
+                leastLoad = load;
+            }
+        }
+        least->Add(stream, at);
+        return true;
+    }
+
+    void StopAll() {
+        std::vector<std::unique_ptr<Worker>> workers;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            workers.swap(m_workers);
+        }
+        for (auto& w : workers) {
+            const bool own = w->OwnThread();
+            w->Quit();
+            // A worker left to finish on its own thread still needs its
+            // object: it is let go instead of destroyed.
+            if (own) static_cast<void>(w.release());
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+};
+
+struct CounterTable {
+    std::mutex mutex;
+    std::map<std::tuple<std::string, int, int>, std::shared_ptr<LiveCounters>> counters;
+};
+
+CounterTable& Counters() {
+    static CounterTable* table = new CounterTable();
+    return *table;
+}
+
+}  // namespace
+
+bool StartStream(const std::shared_ptr<Stream>& stream, Clock::time_point firstDue) {
+    return Pool::Instance().Start(stream, firstDue);
+}
+
+void StopStream(Stream& stream) {
+    stream.stopped.store(true);
+    if (t_current == &stream) return;  // from inside its own callback
+    // Wait for a step in progress.
+    std::lock_guard<std::mutex> wait(stream.deliverMutex);
+}
+
+void StopAllStreams() {
+    Pool::Instance().StopAll();
+    ForgetLiveStreams();
+    ForgetPlaybacks();
+    ForgetSearches();
+}
+
+TR_HANDLE NextHandle() {
+    // Above the login handles' range, so that the two never meet.
+    static std::atomic<int64_t> next{(int64_t{1} << 40) + 1};
+    return next.fetch_add(1);
+}
+
+std::shared_ptr<LiveCounters> CountersFor(const std::string& address, int port, int channel) {
+    CounterTable& table = Counters();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    std::shared_ptr<LiveCounters>& counters = table.counters[std::make_tuple(address, port, channel)];
+    if (!counters) counters = std::make_shared<LiveCounters>();
+    return counters;
+}
+
+void ReadCounters(const std::string& address, int port, int channel, unsigned long long* packets,
+                  unsigned long long* bytes) {
+    CounterTable& table = Counters();
+    unsigned long long p = 0;
+    unsigned long long b = 0;
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        const auto it = table.counters.find(std::make_tuple(address, port, channel));
+        if (it != table.counters.end()) {
+            p = it->second->packets.load();
+            b = it->second->bytes.load();
+        }
+    }
+    if (packets != nullptr) *packets = p;
+    if (bytes != nullptr) *bytes = b;
+}
+
+void ResetCounters() {
+    CounterTable& table = Counters();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.counters.clear();
+}
+
+}  // namespace media
+}  // namespace trsdk

@@ -1,0 +1,205 @@
+// Playback by time: TR_PlayBackByTimeEx, TR_PausePlayBack, TR_StopPlayBack
+// and TR_SetPlayBackSpeed.
+#include <atomic>
+#include <cinttypes>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "client.h"
+#include "client_calls.h"
+#include "client_log.h"
+#include "client_media.h"
+#include "client_media_packets.h"
+#include "media_time.h"
+#include "trnetsdk.h"
+
+namespace trsdk {
+namespace media {
+namespace {
+
+constexpr auto kPausedPoll = std::chrono::milliseconds(10);
+
+bool PlayableSpeed(double speed) {
+    static const double kSpeeds[] = {1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2, 1, 2, 4, 8, 16};
+    for (double s : kSpeeds) {
+        if (speed == s) return true;
+    }
+    return false;
+}
+
+class Playback final : public Stream {
+public:
+    Playback(TR_HANDLE handle, int channel, int fps, int bitrateKbps, int64_t seconds, fDownLoadPosCallBack posCb,
+             void* posUser, fDataCallBack dataCb, void* dataUser)
+        : m_handle(handle),
+          m_channel(channel),
+          m_fps(fps),
+          m_frames(static_cast<uint64_t>(seconds) * static_cast<uint64_t>(fps)),
+          m_totalKB(static_cast<unsigned int>(static_cast<int64_t>(bitrateKbps) * seconds / 8)),
+          m_packets(fps, bitrateKbps),
+          m_posCb(posCb),
+          m_posUser(posUser),
+          m_dataCb(dataCb),
+          m_dataUser(dataUser) {}
+
+    void SetPaused(bool paused) { m_paused.store(paused); }
+    void SetSpeed(double speed) { m_speed.store(speed); }
+
+    Clock::time_point Step(Clock::time_point now) override {
+        if (m_paused.load()) return now + kPausedPoll;
+        const uint32_t channel = static_cast<uint32_t>(m_channel);
+        if (!m_headSent) {
+            m_headSent = true;
+            const uint32_t length = m_packets.Make(channel, 0, 0, false, PacketBuffer::kSideBytes);
+            if (m_dataCb != nullptr) m_dataCb(m_handle, TR_DATA_SIDE, m_packets.data(), length, m_dataUser);
+            return now;
+        }
+        if (m_sequence >= m_frames) {
+            // The whole span went out: report the end.
+            if (m_posCb != nullptr) m_posCb(m_handle, m_totalKB, -1, m_posUser);
+            return Clock::time_point::max();
+        }
+        const uint64_t sequence = m_sequence++;
+        const bool key = sequence % static_cast<uint64_t>(m_fps) == 0;
+        const uint64_t timeMs = sequence * 1000 / static_cast<uint64_t>(m_fps);
+        const uint32_t length = m_packets.Make(channel, sequence, timeMs, key, m_packets.FrameBytes(key));
+        if (m_dataCb != nullptr) m_dataCb(m_handle, TR_DATA_STREAM, m_packets.data(), length, m_dataUser);
+        if (m_posCb != nullptr && m_sequence % static_cast<uint64_t>(m_fps) == 0 && !stopped.load()) {
+            const double done = static_cast<double>(m_sequence) / static_cast<double>(m_frames);
+            m_posCb(m_handle, m_totalKB, static_cast<int>(done * m_totalKB), m_posUser);
+        }
+        const double period = 1e6 / (m_fps * m_speed.load());
+        return now + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::microseconds(static_cast<int64_t>(period)));
+    }
+
+private:
+    const TR_HANDLE m_handle;
+    const int m_channel;
+    const int m_fps;
+    const uint64_t m_frames;
+    const unsigned int m_totalKB;
+    PacketBuffer m_packets;
+    const fDownLoadPosCallBack m_posCb;
+    void* const m_posUser;
+    const fDataCallBack m_dataCb;
+    void* const m_dataUser;
+    uint64_t m_sequence = 0;
+    bool m_headSent = false;
+    std::atomic<bool> m_paused{false};
+    std::atomic<double> m_speed{1.0};
+};
+
+struct PlaybackTable {
+    std::mutex mutex;
+    std::map<TR_HANDLE, std::shared_ptr<Playback>> playbacks;
+};
+
+PlaybackTable& Playbacks() {
+    static PlaybackTable* table = new PlaybackTable();
+    return *table;
+}
+
+std::shared_ptr<Playback> FindPlayback(TR_HANDLE handle) {
+    PlaybackTable& table = Playbacks();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const auto it = table.playbacks.find(handle);
+    return it != table.playbacks.end() ? it->second : nullptr;
+}
+
+TR_BOOL Fail(uint32_t error) {
+    SetThreadLastError(error);
+    return 0;
+}
+
+bool Initialised() { return Client::Instance().LoginDevice(0, nullptr, nullptr) != TR_ERR_NOINIT; }
+
+}  // namespace
+
+void ForgetPlaybacks() {
+    PlaybackTable& table = Playbacks();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.playbacks.clear();
+}
+
+}  // namespace media
+}  // namespace trsdk
+
+using trsdk::Client;
+using trsdk::Op;
+namespace media = trsdk::media;
+namespace media_time = trsdk::media_time;
+
+TR_API TR_HANDLE TR_CALL TR_PlayBackByTimeEx(TR_HANDLE lLoginID, int nChannelID, const TR_TIME* lpStartTime,
+                                             const TR_TIME* lpStopTime, void* hWnd, fDownLoadPosCallBack cbDownLoadPos,
+                                             void* dwPosUser, fDataCallBack fDownLoadDataCallBack, void* dwDataUser) {
+    if (!trsdk::EnterApiCall(Op::PlayBackByTimeEx)) return 0;
+    uint32_t error = Client::Instance().LoginDevice(lLoginID, nullptr, nullptr);
+    if (error != TR_NOERROR) return media::Fail(error);
+    int64_t start = 0;
+    int64_t end = 0;
+    if (lpStartTime == nullptr || lpStopTime == nullptr || hWnd != nullptr ||
+        !media_time::ToSeconds(*lpStartTime, &start) || !media_time::ToSeconds(*lpStopTime, &end) || end <= start) {
+        return media::Fail(TR_ERR_PARAM);
+    }
+    trsdk::MediaProfile profile;
+    error = Client::Instance().Link().OpenMedia(static_cast<uint64_t>(lLoginID), nChannelID, &profile);
+    if (error != TR_NOERROR) return media::Fail(error);
+    const TR_HANDLE handle = media::NextHandle();
+    auto playback = std::make_shared<media::Playback>(handle, nChannelID, profile.fps, profile.bitrateKbps,
+                                                      end - start, cbDownLoadPos, dwPosUser, fDownLoadDataCallBack,
+                                                      dwDataUser);
+    {
+        media::PlaybackTable& table = media::Playbacks();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        table.playbacks[handle] = playback;
+    }
+    if (!media::StartStream(playback, media::Clock::now())) {
+        media::PlaybackTable& table = media::Playbacks();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        table.playbacks.erase(handle);
+        return media::Fail(TR_ERR_SYSTEM);
+    }
+    trsdk::SdkLog::Instance().Write("TR_PlayBackByTimeEx %" PRId64 " channel %d %s - %s: handle %" PRId64, lLoginID,
+                                    nChannelID, media_time::Text(start).c_str(), media_time::Text(end).c_str(),
+                                    handle);
+    return handle;
+}
+
+TR_API TR_BOOL TR_CALL TR_PausePlayBack(TR_HANDLE lPlayHandle, TR_BOOL bPause) {
+    if (!trsdk::EnterApiCall(Op::PausePlayBack)) return 0;
+    if (!media::Initialised()) return media::Fail(TR_ERR_NOINIT);
+    const auto playback = media::FindPlayback(lPlayHandle);
+    if (!playback) return media::Fail(TR_ERR_INVALID_HANDLE);
+    playback->SetPaused(bPause != 0);
+    return 1;
+}
+
+TR_API TR_BOOL TR_CALL TR_StopPlayBack(TR_HANDLE lPlayHandle) {
+    if (!trsdk::EnterApiCall(Op::StopPlayBack)) return 0;
+    if (!media::Initialised()) return media::Fail(TR_ERR_NOINIT);
+    std::shared_ptr<media::Playback> playback;
+    {
+        media::PlaybackTable& table = media::Playbacks();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        const auto it = table.playbacks.find(lPlayHandle);
+        if (it == table.playbacks.end()) return media::Fail(TR_ERR_INVALID_HANDLE);
+        playback = it->second;
+        table.playbacks.erase(it);
+    }
+    media::StopStream(*playback);
+    trsdk::SdkLog::Instance().Write("TR_StopPlayBack %" PRId64, lPlayHandle);
+    return 1;
+}
+
+TR_API TR_BOOL TR_CALL TR_SetPlayBackSpeed(TR_HANDLE lPlayHandle, double dSpeed) {
+    if (!trsdk::EnterApiCall(Op::SetPlayBackSpeed)) return 0;
+    if (!media::Initialised()) return media::Fail(TR_ERR_NOINIT);
+    const auto playback = media::FindPlayback(lPlayHandle);
+    if (!playback) return media::Fail(TR_ERR_INVALID_HANDLE);
+    if (!media::PlayableSpeed(dSpeed)) return media::Fail(TR_ERR_PARAM);
+    playback->SetSpeed(dSpeed);
+    return 1;
+}

@@ -1,0 +1,114 @@
+// Live streaming members of the device object: StartStream, StopStream and
+// ForceIFrame.
+#include <string>
+
+#include "frame/error.h"
+#include "frame/log.h"
+#include "frame/plugin_config.h"
+#include "media/media_common.h"
+
+namespace {
+
+constexpr const char* kStartStream = "CToriaDeviceObjectImplement::StartStream";
+
+bool PreviewReuse() { return vexio::CTRPluginConfig::Instance()->PreviewHandleReuse.load() == 1; }
+
+const char* TextOrEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+}  // namespace
+
+uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamDataCallback cb, void* user) {
+    using namespace vexio;
+    if (cb == nullptr) {
+        VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: pfnDataCB is NULL");
+        return KOR_INVALID_PARAM;
+    }
+    if (m_hPlayHandle.load() != 0) {
+        // A stream still open on this object would go on calling into it
+        // unseen: it ends, with its login, before the new one opens.
+        VX_LOG(4, "VexioPlugin: StartStream on an object with an open stream, the earlier stream is stopped");
+        StopStream();
+    }
+    auto* req = static_cast<VexioStreamRequest*>(request);
+    req->nChannel -= 1;
+    m_pfnStreamDataCB.store(cb);
+    m_pStreamUser.store(user);
+    m_nChannel = req->nChannel;
+    m_stDvrInfo = VexioDvrInfo{};
+    m_trInfo.address = TextOrEmpty(req->pszDevAddr);
+    m_trInfo.port = req->wDevPort;
+    m_trInfo.userName = TextOrEmpty(req->pszUserName);
+    m_trInfo.password = TextOrEmpty(req->pszPassword);
+    m_trInfo.streamType = req->nStreamType;
+    const int port = static_cast<int>(m_trInfo.port);
+
+    // The URL may carry credentials: they never reach the log.
+    VX_LOG(2, "[Url=%s]device=[%s:%d] chan=%d VexioPlugin: StartStream", media::RedactUrl(req->pszUrl).c_str(),
+           m_trInfo.address.c_str(), port, m_nChannel);
+
+    media::CallTrace trace;
+    trace.Open(kStartStream);
+
+    const bool reuse = PreviewReuse();
+    uint32_t code = 0;
+    int32_t sdkErr = 0;
+    if (!media::StreamLogin(this, reuse, &m_hLoginHandle, kStartStream, ", TR_Login Fail", &code, &sdkErr)) {
+        trace.Failed(kStartStream, code, sdkErr, this, "TR_Login fail");
+        return code;
+    }
+
+    const int64_t play = TR_RealPlayEx(m_hLoginHandle.load(), m_nChannel, nullptr, req->nStreamType + 2);
+    if (play == 0) {
+        const SdkFailure failure = CaptureSdkFailure();
+        VX_LOGC(5, failure.code, "[trnetsdk.errorcode=%d]VexioPlugin: OpenStream Fail, TR_RealPlayEx Fail",
+                failure.sdkErr);
+        media::StreamLogout(this, reuse, m_hLoginHandle.load());
+        m_hLoginHandle.store(0);
+        trace.Failed(kStartStream, failure.code, failure.sdkErr, this, "TR_RealPlayEx fail");
+        return failure.code;
+    }
+    // Set before the callback is registered: the first packet may follow at once.
+    m_hPlayHandle.store(play);
+
+    if (TR_SetRealDataCallBackEx(play, &pfnToriaDataCB, this, 1) == 0) {
+        const SdkFailure failure = CaptureSdkFailure();
+        VX_LOGC(5, failure.code, "[trnetsdk.errorcode=%d]VexioPlugin: OpenStream Fail, TR_SetRealDataCallBackEx Fail",
+                failure.sdkErr);
+        TR_StopRealPlay(play);
+        m_hPlayHandle.store(0);
+        media::StreamLogout(this, reuse, m_hLoginHandle.load());
+        m_hLoginHandle.store(0);
+        trace.Failed(kStartStream, failure.code, failure.sdkErr, this, "TR_SetRealDataCallBackEx fail");
+        return failure.code;
+    }
+    trace.Succeeded(kStartStream);
+    return 0;
+}
+
+uint32_t CToriaDeviceObjectImplement::StopStream() {
+    VX_LOG(1, "VexioPlugin:StopStream begin");
+    const int64_t play = m_hPlayHandle.load();
+    if (play != 0) {
+        // Once this returns no data callback for the stream runs any more.
+        TR_StopRealPlay(play);
+        m_hPlayHandle.store(0);
+    }
+    const int64_t login = m_hLoginHandle.load();
+    if (login != 0) {
+        vexio::media::StreamLogout(this, PreviewReuse(), login);
+        m_hLoginHandle.store(0);
+    }
+    VX_LOG(1, "VexioPlugin:StopStream end");
+    return 0;
+}
+
+uint32_t CToriaDeviceObjectImplement::ForceIFrame() {
+    VX_LOG(1, "VexioPlugin:ForceIFrame begin");
+    if (m_hPlayHandle.load() == 0) {
+        VX_LOG(1, "VexioPlugin:ForceIFrame end");
+        return vexio::KOR_GENERAL;
+    }
+    const uint32_t result = TR_MakeKeyFrame(m_hLoginHandle.load(), m_nChannel, 0) != 0 ? 0u : uint32_t{vexio::KOR_GENERAL};
+    VX_LOG(1, "VexioPlugin:ForceIFrame end");
+    return result;
+}

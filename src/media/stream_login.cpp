@@ -1,0 +1,159 @@
+// Logins of live and playback streams, the call trace around them and the
+// URL text of their log lines.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "frame/error.h"
+#include "frame/log.h"
+#include "frame/trace.h"
+#include "login/handle_mgr.h"
+#include "media/media_common.h"
+
+namespace vexio {
+namespace media {
+namespace {
+
+constexpr const char* kRedacted = "***";
+// Error value of TR_Login when the device takes only the second method.
+constexpr int kUseSecondLogin = -1;
+
+bool IsCredentialKey(std::string key) {
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static const char* const kKeys[] = {"user", "username", "usr", "login", "name",
+                                        "password", "passwd", "pwd", "pass", "token", "auth"};
+    for (const char* k : kKeys) {
+        if (key == k) return true;
+    }
+    return false;
+}
+
+VexioDvrInfo FromSdkInfo(const TR_DEVICEINFO& sdk) {
+    VexioDvrInfo info{};
+    static_assert(sizeof(info.sSerialNumber) == sizeof(sdk.sSerialNumber), "serial number widths");
+    std::memcpy(info.sSerialNumber, sdk.sSerialNumber, sizeof(info.sSerialNumber));
+    info.byAlarmInPortNum = sdk.byAlarmInPortNum;
+    info.byAlarmOutPortNum = sdk.byAlarmOutPortNum;
+    info.byDiskNum = sdk.byDiskNum;
+    info.byDVRType = sdk.byDVRType;
+    info.byChanNum = sdk.byChanNum;
+    return info;
+}
+
+}  // namespace
+
+std::string RedactUrl(const char* url) {
+    if (url == nullptr) return std::string();
+    std::string text(url);
+    // scheme://user:password@host/...: the user information goes.
+    const size_t scheme = text.find("://");
+    const size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t authorityEnd = text.find_first_of("/?#", authorityStart);
+    const size_t at = text.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
+    if (scheme != std::string::npos && at != std::string::npos && at >= authorityStart &&
+        (authorityEnd == std::string::npos || at < authorityEnd)) {
+        text.replace(authorityStart, at - authorityStart, kRedacted);
+    }
+    // ...?user=x&password=y: the values of credential parameters go.
+    const size_t query = text.find_first_of("?;", authorityStart);
+    if (query == std::string::npos) return text;
+    std::string out = text.substr(0, query + 1);
+    size_t pos = query + 1;
+    while (pos <= text.size()) {
+        size_t end = text.find_first_of("&;#", pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(pos, end - pos);
+        const size_t eq = part.find('=');
+        if (eq != std::string::npos && IsCredentialKey(part.substr(0, eq))) {
+            out += part.substr(0, eq + 1) + kRedacted;
+        } else {
+            out += part;
+        }
+        if (end >= text.size()) break;
+        out += text[end];
+        pos = end + 1;
+    }
+    return out;
+}
+
+bool StreamLogin(CToriaDeviceObjectImplement* dev, bool reuse, std::atomic<int64_t>* handle, const char* member,
+                 const char* registrySuffix, uint32_t* code, int32_t* sdkErr) {
+    const trInfo& key = dev->m_trInfo;
+    const int port = static_cast<int>(key.port);
+    if (reuse) {
+        if (CTRHandleMgr::Instance()->QueryLoginId(&key, handle, &dev->m_stDvrInfo) == 0) return true;
+        const SdkFailure failure = CaptureSdkFailure();
+        VX_LOGC_AS(member, 5, failure.code, "[Addr=%s:%d,trnetsdk.errorcode=%d]VexioPlugin: Login dev Fail%s",
+                   key.address.c_str(), port, failure.sdkErr, registrySuffix);
+        *code = failure.code;
+        *sdkErr = failure.sdkErr;
+        return false;
+    }
+    int error = -1;
+    TR_DEVICEINFO sdkInfo{};
+    const uint16_t port16 = static_cast<uint16_t>(key.port & 0xFFFFu);
+    int64_t loginId = TR_Login(key.address.c_str(), port16, key.userName.c_str(), key.password.c_str(), &sdkInfo,
+                               &error);
+    if (loginId != 0) dev->m_stDvrInfo = FromSdkInfo(sdkInfo);
+    handle->store(loginId);
+    if (loginId == 0 && error == kUseSecondLogin) {
+        loginId = CTRHandleMgr::Instance()->LoginSecondDevice(key.address.c_str(), port16, key.userName.c_str(),
+                                                              key.password.c_str(), &dev->m_stDvrInfo);
+        handle->store(loginId);
+    }
+    if (loginId != 0) return true;
+    const SdkFailure failure = CaptureSdkFailure();
+    VX_LOGC_AS(member, 5, failure.code, "[DevIP=%s,port=%d,trnetsdk.errorcode=%d]TR_Login Fail", key.address.c_str(),
+               port, failure.sdkErr);
+    *code = failure.code;
+    *sdkErr = failure.sdkErr;
+    return false;
+}
+
+void StreamLogout(CToriaDeviceObjectImplement* dev, bool reuse, int64_t handle) {
+    if (handle == 0) return;
+    if (reuse) {
+        CTRHandleMgr::Instance()->LogoutDevice(&dev->m_trInfo, handle);
+    } else {
+        TR_Logout(handle);
+    }
+}
+
+void CallTrace::Open(const char* member) {
+    if (LogClientSendInfo("call toria sdk", a, b) != 0) {
+        a[0] = '\0';
+        b[0] = '\0';
+        return;
+    }
+    if (traced()) {
+        LogWrite(3, LogForm::Traced, LogSite{member, __LINE__}, 0, a, b, "Send Client, call toria sdk");
+    } else {
+        VX_LOG_AS(member, 3, "Send Client, call toria sdk");
+    }
+}
+
+void CallTrace::Failed(const char* member, uint32_t code, int32_t sdkErr, const CToriaDeviceObjectImplement* dev,
+                       const char* what) {
+    const trInfo& key = dev->m_trInfo;
+    const int port = static_cast<int>(key.port);
+    if (traced()) {
+        LogClientReceiveInfo(a, b, 0, static_cast<uint32_t>(sdkErr), "call toria sdk fail");
+        LogWrite(5, LogForm::TracedCode, LogSite{member, __LINE__}, code, a, b, "[DevIP=%s,port=%d,chan=%d]%s",
+                 key.address.c_str(), port, dev->m_nChannel, what);
+    } else {
+        VX_LOGC_AS(member, 5, code, "[DevIP=%s,port=%d,chan=%d]%s", key.address.c_str(), port, dev->m_nChannel, what);
+    }
+}
+
+void CallTrace::Succeeded(const char* member) {
+    if (traced()) {
+        LogClientReceiveInfo(a, b, 1, 0, "call toria sdk success");
+        LogWrite(3, LogForm::Traced, LogSite{member, __LINE__}, 0, a, b, "call toria sdk success");
+    } else {
+        VX_LOG_AS(member, 3, "call toria sdk success");
+    }
+}
+
+}  // namespace media
+}  // namespace vexio

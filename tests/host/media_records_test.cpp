@@ -1,0 +1,241 @@
+// Record search, playback, snapshots and talk through the host's door.
+#include <cstring>
+
+#include "host/media_support.h"
+
+namespace hosttest {
+namespace {
+
+VexioTime At(uint32_t h, uint32_t mi = 0, uint32_t s = 0, uint32_t d = 1) { return VexioTime{2026, 12, d, h, mi, s}; }
+
+VexioFindRecordPara Search(uint32_t channel, uint8_t type) {
+    VexioFindRecordPara find;
+    std::memset(&find, 0, sizeof(find));
+    find.dwChannel = channel;
+    find.byRecordType = type;
+    find.stStartTime = At(0);
+    find.stEndTime = At(23, 59, 59);
+    return find;
+}
+
+VexioDevice LoggedInMedia(MediaLibrary*, std::vector<VexioDevice>* devices) {
+    VexioDevice dev = api().CreateInstance();
+    devices->push_back(dev);
+    VexioDevLoginPara login;
+    std::memset(&login, 0, sizeof(login));
+    std::snprintf(login.szDevIp, sizeof(login.szDevIp), "%s", kMediaAddress);
+    login.nPort = kMediaPort;
+    std::snprintf(login.szUserName, sizeof(login.szUserName), "%s", kUser);
+    std::snprintf(login.szPassword, sizeof(login.szPassword), "%s", kPassword);
+    EXPECT_EQ(api().OpenDevice(dev, &login), 0u);
+    return dev;
+}
+
+TEST_F(MediaLibrary, SearchMapsTypesAndFileFields) {
+    VexioDevice dev = LoggedInMedia(this, &devices_);
+    struct Case {
+        uint8_t type;
+        std::vector<std::string> names;
+        std::string characters;
+    };
+    const Case cases[] = {
+        {'1', {"first.dav", "alarm.dav", "other.dav", "motion.dav"}, "1E12"},
+        {0xFF, {"first.dav", "alarm.dav", "other.dav", "motion.dav"}, "1E12"},
+        {'2', {"motion.dav"}, "2"},
+        {'E', {"alarm.dav", "motion.dav"}, "E2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        VexioFindRecordPara find = Search(3, c.type);
+        ASSERT_EQ(api().FindRecordFiles(dev, &find), 0u);
+        std::vector<std::string> names;
+        std::string characters;
+        VexioRecordFileInfo file;
+        std::memset(&file, 0xAB, sizeof(file));
+        while (api().FindNextRecordFile(dev, &file) == 1000u) {
+            names.push_back(file.szFileName);
+            characters += static_cast<char>(file.byRecordType);
+            EXPECT_EQ(file.dwReserved4, 0u);
+            EXPECT_EQ(file.byReserved3[0], 0xAB);  // fields not listed stay as they were
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(characters, c.characters);
+        EXPECT_EQ(api().FindNextRecordFile(dev, &file), 1003u);
+        EXPECT_EQ(api().CloseFindRecord(dev), 0u);
+    }
+    // Sizes in bytes, kept to 32 bits; the file's times.
+    VexioFindRecordPara find = Search(3, '1');
+    ASSERT_EQ(api().FindRecordFiles(dev, &find), 0u);
+    VexioRecordFileInfo file;
+    ASSERT_EQ(api().FindNextRecordFile(dev, &file), 1000u);
+    EXPECT_EQ(file.dwFileSize, 4096u);
+    EXPECT_EQ(file.stStartTime.dwHour, 8u);
+    EXPECT_EQ(file.stEndTime.dwHour, 9u);
+    ASSERT_EQ(api().FindNextRecordFile(dev, &file), 1000u);
+    EXPECT_EQ(file.dwFileSize, static_cast<uint32_t>(5000000ull * 1024ull));
+    EXPECT_EQ(api().CloseFindRecord(dev), 0u);
+    EXPECT_EQ(api().CloseFindRecord(dev), 0x8190003Eu);
+    EXPECT_EQ(ReadLastError().code, 4021u);
+}
+
+TEST_F(MediaLibrary, SearchRefusalsAndTheSdksRefusal) {
+    VexioDevice dev = LoggedInMedia(this, &devices_);
+    const auto before = SdkCallCounts();
+    VexioFindRecordPara find = Search(3, 'A');
+    EXPECT_EQ(api().FindRecordFiles(dev, &find), 0x81900015u);
+    EXPECT_EQ(ReadLastError().text, StoredText(-1, "toria not support"));
+    EXPECT_EQ(api().FindRecordFiles(dev, nullptr), 0x81900017u);
+    EXPECT_EQ(ReadLastError().code, 4012u);
+    EXPECT_EQ(api().FindNextRecordFile(dev, nullptr), 1001u);
+    EXPECT_EQ(SdkCallCounts(), before);
+
+    // The SDK refuses the search (channel 9 of a 4-channel device).
+    find = Search(9, '1');
+    EXPECT_EQ(api().FindRecordFiles(dev, &find), 0u);
+    EXPECT_EQ(ReadLastError().code, 0x80000069u & 0x7FFFFFFFu);
+    VexioRecordFileInfo file;
+    EXPECT_EQ(api().FindNextRecordFile(dev, &file), 1001u);
+    EXPECT_EQ(ReadLastError().code, 4021u);
+}
+
+struct PlayBack {
+    PlayBack(int channel, VexioTime from, VexioTime to) : stream(channel), start(from), end(to) {
+        request.pStream = &stream.record;
+        request.pStartTime = &start;
+        request.pEndTime = &end;
+    }
+    StreamRequest stream;
+    VexioTime start;
+    VexioTime end;
+    VexioPlayBackRequest request{};
+};
+
+TEST_F(MediaLibrary, PlaybackDeliversDataThenItsEndAndTakesControls) {
+    VexioDevice dev = Create();
+    StreamRecorder recorder;
+    PlayBack play(3, At(8), At(8, 0, 1));
+    const auto before = SdkCallCounts();
+    EXPECT_EQ(api().PauseStream(dev), 0x81900017u);
+    EXPECT_EQ(api().ResumeStream(dev), 0x8190005Cu);
+    EXPECT_EQ(api().SetStreamScale(dev, 4.0), 0x81900017u);
+    EXPECT_EQ(SdkCallCounts(), before);
+
+    ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &recorder), 0u);
+    EXPECT_EQ(play.stream.record.nChannel, 2);
+    EXPECT_GE(Log().Find("device=[127.0.0.21:37777] chan=2 time=[2026-12-1 8:0:0]-[2026-12-1 8:0:1]StartPlayBack"), 0);
+    EXPECT_EQ(api().SetStreamScale(dev, 16.0), 0u);
+    EXPECT_EQ(TRSIM_CallCount("TR_SetPlayBackSpeed"), 1);
+    EXPECT_EQ(api().SetStreamScale(dev, 3.0), 0x81900017u);  // a speed the device cannot play
+    EXPECT_EQ(api().PauseStream(dev), 0u);
+    EXPECT_EQ(api().ResumeStream(dev), 0u);
+    ASSERT_TRUE(recorder.WaitFor(VEXIO_DATA_END, 1));
+
+    const std::vector<Delivery> all = recorder.All();
+    EXPECT_EQ(all.front().type, VEXIO_DATA_MEDIA_INFO);
+    const std::vector<Delivery> data = recorder.OfType(VEXIO_DATA_STREAM);
+    EXPECT_EQ(data.size(), 50u);
+    for (const Delivery& d : data) EXPECT_EQ(d.payloadType, 96u);
+    const Delivery end = all.back();
+    EXPECT_EQ(end.type, VEXIO_DATA_END);
+    EXPECT_TRUE(end.data.empty());
+    EXPECT_EQ(end.payloadType + end.valid + end.reserved, 0u);
+
+    // A seek reopens the playback; its data follows without the blocks.
+    VexioTime from = At(8, 0, 10);
+    VexioTime to = At(8, 0, 11);
+    const size_t delivered = all.size();
+    EXPECT_EQ(api().SeekStreamByAbsTimeEx(dev, &from, &to), 0u);
+    EXPECT_EQ(api().SetStreamScale(dev, 16.0), 0u);
+    ASSERT_TRUE(recorder.WaitFor(VEXIO_DATA_END, 2));
+    EXPECT_EQ(recorder.All()[delivered].type, VEXIO_DATA_STREAM);
+    EXPECT_EQ(TRSIM_CallCount("TR_StopPlayBack"), 1);
+
+    EXPECT_EQ(api().StopPlayBack(dev), 0u);
+    recorder.Stopped();
+    EXPECT_EQ(TRSIM_CallCount("TR_StopPlayBack"), 2);
+    EXPECT_EQ(api().StopPlayBack(dev), 0u);
+    EXPECT_EQ(TRSIM_CallCount("TR_StopPlayBack"), 2);
+    EXPECT_FALSE(recorder.Late());
+}
+
+TEST_F(MediaLibrary, PlaybackExLeavesTheCallersRecordAsItWas) {
+    VexioDevice dev = Create();
+    StreamRecorder recorder;
+    PlayBack play(2, At(8), At(8, 0, 1));
+    VexioPlayBackRequestEx ex{play.request.pStream, play.request.pStartTime, play.request.pEndTime, 7};
+    ASSERT_EQ(api().StartPlayBackEx(dev, &ex, &StreamRecorder::Callback, &recorder), 0u);
+    EXPECT_EQ(play.stream.record.nChannel, 2);
+    EXPECT_EQ(api().StopPlayBack(dev), 0u);
+}
+
+TEST_F(MediaLibrary, SnapshotCopiesTheJpegIntoTheHostsBuffer) {
+    VexioDevice dev = LoggedInMedia(this, &devices_);
+    std::vector<uint8_t> buffer(512 * 1024, 0xEE);
+    uint32_t written = 0;
+    ASSERT_EQ(api().CapturePicture(dev, 2, 0, 1, 1, buffer.data(), static_cast<uint32_t>(buffer.size()), &written,
+                                   nullptr),
+              0u);
+    ASSERT_GT(written, 100u);
+    EXPECT_EQ(buffer[0], 0xFF);
+    EXPECT_EQ(buffer[1], 0xD8);
+    EXPECT_EQ(buffer[written - 1], 0xD9);
+    EXPECT_EQ(buffer[written], 0xEE);
+
+    // Exactly as long as the buffer: copied. The picture carries the time,
+    // so its length can change from one second to the next: a few tries.
+    bool exactCopied = false;
+    for (int attempt = 0; attempt < 5 && !exactCopied; ++attempt) {
+        uint32_t length = 0;
+        ASSERT_EQ(api().CapturePicture(dev, 2, 0, 1, 1, buffer.data(), static_cast<uint32_t>(buffer.size()), &length,
+                                       nullptr),
+                  0u);
+        std::vector<uint8_t> exact(length);
+        written = 0;
+        exactCopied = api().CapturePicture(dev, 2, 0, 1, 1, exact.data(), length, &written, nullptr) == 0u &&
+                      written == length;
+    }
+    EXPECT_TRUE(exactCopied);
+    // Longer than the buffer: refused, the buffer and the length untouched.
+    std::vector<uint8_t> small(64, 0x11);
+    written = 77;
+    EXPECT_EQ(api().CapturePicture(dev, 2, 0, 1, 1, small.data(), 64, &written, nullptr), 0x8190005Cu);
+    EXPECT_EQ(written, 77u);
+    EXPECT_EQ(small, std::vector<uint8_t>(64, 0x11));
+
+    const auto before = SdkCallCounts();
+    struct Case {
+        uint32_t channel, type, size, quality;
+        uint8_t* buffer;
+        uint32_t* out;
+    };
+    uint32_t out = 0;
+    const Case refused[] = {
+        {0, 0, 0, 0, buffer.data(), &out}, {1, 1, 0, 0, buffer.data(), &out}, {1, 0, 0, 3, buffer.data(), &out},
+        {1, 0, 0, 0, nullptr, &out},       {1, 0, 0, 0, buffer.data(), nullptr},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(api().CapturePicture(dev, c.channel, c.type, c.size, c.quality, c.buffer, 1024, c.out, nullptr),
+                  0x81900017u);
+    }
+    EXPECT_EQ(SdkCallCounts(), before);
+    // Channel 5 of a 4-channel device: the SDK's refusal, recorded.
+    EXPECT_EQ(api().CapturePicture(dev, 5, 0, 0, 0, buffer.data(), 1024, &out, nullptr), 0x819000AEu);
+    EXPECT_EQ(ReadLastError().code, 0x80000069u & 0x7FFFFFFFu);
+}
+
+TEST_F(MediaLibrary, TalkWithoutAnOpenTalkReportsTheSdksAnswers) {
+    VexioDevice dev = Create();
+    PrimeLastError();
+    EXPECT_EQ(api().StopVoiceEx(dev), 0xFFFFFFFFu);  // the SDK knows no talk -1
+    EXPECT_EQ(ReadLastError().code, kPrimedCode);   // and nothing is recorded
+    EXPECT_EQ(TRSIM_CallCount("TR_StopTalkEx"), 1);
+    const uint8_t voice[320] = {};
+    const VexioVoiceData data{voice, sizeof(voice)};
+    EXPECT_EQ(api().SendVoiceDataEx(dev, nullptr, &data), 0x8190005Cu);
+    EXPECT_EQ(ReadLastError().code, 0x80000004u & 0x7FFFFFFFu);
+    EXPECT_EQ(api().StartVoiceEx(dev, nullptr, nullptr, nullptr), 0x81900015u);
+    EXPECT_EQ(ReadLastError().text, StoredText(-1, "toria not support"));
+}
+
+}  // namespace
+}  // namespace hosttest
