@@ -2,6 +2,7 @@
 // is never held across an SDK login or logout: the logging-in flag of an
 // entry stands for the login in progress.
 #include "login/handle_mgr.h"
+#include "login/device_info.h"
 
 #include <cstring>
 #include <new>
@@ -28,29 +29,6 @@ constexpr const char* kQueryLoginId = "CTRHandleMgr::QueryLoginId";
 
 int PortArg(const trInfo* key) { return static_cast<int>(key->port); }
 
-VexioDvrInfo FromSdkInfo(const TR_DEVICEINFO& sdk) {
-    VexioDvrInfo info{};
-    static_assert(sizeof(info.sSerialNumber) == sizeof(sdk.sSerialNumber), "serial number widths");
-    std::memcpy(info.sSerialNumber, sdk.sSerialNumber, sizeof(info.sSerialNumber));
-    info.byAlarmInPortNum = sdk.byAlarmInPortNum;
-    info.byAlarmOutPortNum = sdk.byAlarmOutPortNum;
-    info.byDiskNum = sdk.byDiskNum;
-    info.byDVRType = sdk.byDVRType;
-    info.byChanNum = sdk.byChanNum;
-    return info;
-}
-
-VexioDvrInfo FromSdkInfoEx(const TR_DEVICEINFO_EX& sdk) {
-    VexioDvrInfo info{};
-    info.byAlarmInPortNum = static_cast<uint8_t>(sdk.dwAlarmInPortNum & 0xFFu);
-    info.byAlarmOutPortNum = static_cast<uint8_t>(sdk.dwAlarmOutPortNum & 0xFFu);
-    info.byDiskNum = static_cast<uint8_t>(sdk.dwDiskNum & 0xFFu);
-    info.byDVRType = static_cast<uint8_t>(sdk.dwDVRType & 0xFFu);
-    info.byChanNum = sdk.byChanNum;
-    static_assert(sizeof(info.sSerialNumber) == sizeof(sdk.sSerialNumber), "serial number widths");
-    std::memcpy(info.sSerialNumber, sdk.sSerialNumber, sizeof(info.sSerialNumber));
-    return info;
-}
 
 }  // namespace
 

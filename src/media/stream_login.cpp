@@ -8,6 +8,7 @@
 #include "frame/log.h"
 #include "frame/trace.h"
 #include "login/handle_mgr.h"
+#include "login/device_info.h"
 #include "media/media_common.h"
 
 namespace vexio {
@@ -29,17 +30,6 @@ bool IsCredentialKey(std::string key) {
     return false;
 }
 
-VexioDvrInfo FromSdkInfo(const TR_DEVICEINFO& sdk) {
-    VexioDvrInfo info{};
-    static_assert(sizeof(info.sSerialNumber) == sizeof(sdk.sSerialNumber), "serial number widths");
-    std::memcpy(info.sSerialNumber, sdk.sSerialNumber, sizeof(info.sSerialNumber));
-    info.byAlarmInPortNum = sdk.byAlarmInPortNum;
-    info.byAlarmOutPortNum = sdk.byAlarmOutPortNum;
-    info.byDiskNum = sdk.byDiskNum;
-    info.byDVRType = sdk.byDVRType;
-    info.byChanNum = sdk.byChanNum;
-    return info;
-}
 
 }  // namespace
 
