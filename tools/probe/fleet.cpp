@@ -99,7 +99,13 @@ bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, s
     Json::CharReaderBuilder builder;
     Json::Value root;
     std::string parseErrors;
-    if (!Json::parseFromStream(builder, in, &root, &parseErrors)) {
+    bool parsed = false;
+    try {
+        parsed = Json::parseFromStream(builder, in, &root, &parseErrors);
+    } catch (const std::exception& e) {  // e.g. nesting deeper than the reader allows
+        parseErrors = e.what();
+    }
+    if (!parsed) {
         *error = "the fleet file " + path + " is not valid JSON: " + parseErrors;
         return false;
     }
@@ -113,7 +119,13 @@ bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, s
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         FleetDevice device;
         std::string reason;
-        if (!ReadDevice(list[i], &device, &reason)) {
+        bool ok = false;
+        try {
+            ok = ReadDevice(list[i], &device, &reason);
+        } catch (const std::exception& e) {  // a value of an unexpected type
+            reason = std::string("has a value of the wrong type: ") + e.what();
+        }
+        if (!ok) {
             *error = "device " + std::to_string(i) + " of the fleet file " + path + " " + reason;
             return false;
         }
