@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "sim_fleet.h"
+#include "sim_json_util.h"
 #include "trnetsdk.h"
 
 namespace trsdk {
@@ -23,18 +24,6 @@ namespace {
 constexpr int64_t kMinPeriodMs = 10;
 constexpr int64_t kMaxPeriodMs = 3600000;
 
-bool Fail(int index, const std::string& why, std::string* reason) {
-    std::ostringstream text;
-    text << "device " << index << ": " << why;
-    *reason = text.str();
-    return false;
-}
-
-bool WholeNumber(const Json::Value& v, int64_t lo, int64_t hi, int64_t* out) {
-    if (!v.isNumeric() || !v.isIntegral() || !v.isInt64() || v.asInt64() < lo || v.asInt64() > hi) return false;
-    *out = v.asInt64();
-    return true;
-}
 
 // One flag byte per channel (or input), the given one set.
 std::vector<uint8_t> Flags(size_t count, int64_t channel) {
@@ -93,7 +82,7 @@ std::vector<uint8_t> Message(const AlarmKind& kind, const DeviceFacts& facts, in
 bool ReadStep(const Json::Value& step, const DeviceFacts& facts, int index, Json::ArrayIndex at, SimAlarmStep* out,
               std::string* reason) {
     const std::string where = "\"alarmScenario\"[" + std::to_string(at) + "]";
-    if (!step.isObject()) return Fail(index, where + " must be an object", reason);
+    if (!step.isObject()) return FailDevice(index, where + " must be an object", reason);
     const AlarmKind* kind = nullptr;
     if (step.isMember("alarm") && step["alarm"].isString()) {
         for (const AlarmKind& k : kKinds) {
@@ -101,7 +90,7 @@ bool ReadStep(const Json::Value& step, const DeviceFacts& facts, int index, Json
         }
     }
     if (kind == nullptr) {
-        return Fail(index,
+        return FailDevice(index,
                     where + ": \"alarm\" must be one of \"motion\", \"videoLoss\", \"shelter\", \"alarmInput\", "
                             "\"crossLine\", \"crossRegion\", \"diskFull\"",
                     reason);
@@ -111,7 +100,7 @@ bool ReadStep(const Json::Value& step, const DeviceFacts& facts, int index, Json
         const bool input = kind->target == AlarmKind::Target::Input;
         const int64_t count = input ? facts.alarmInputs : facts.channels;
         if (!step.isMember("channel") || !WholeNumber(step["channel"], 1, count, &channel)) {
-            return Fail(index,
+            return FailDevice(index,
                         where + ": \"channel\" must be " + (input ? "an alarm input" : "a channel") +
                             " of the device, from 1 to " + std::to_string(count),
                         reason);
@@ -119,7 +108,7 @@ bool ReadStep(const Json::Value& step, const DeviceFacts& facts, int index, Json
     }
     int64_t period = 0;
     if (!step.isMember("everyMs") || !WholeNumber(step["everyMs"], kMinPeriodMs, kMaxPeriodMs, &period)) {
-        return Fail(index,
+        return FailDevice(index,
                     where + ": \"everyMs\" must be a whole number from " + std::to_string(kMinPeriodMs) + " to " +
                         std::to_string(kMaxPeriodMs),
                     reason);
@@ -137,7 +126,7 @@ bool ReadDeviceEvents(const Json::Value& object, int index, const DeviceFacts& f
     events->alarmOutputs.assign(facts.alarmOutputs, 0);
     if (!object.isObject() || !object.isMember("alarmScenario")) return true;
     const Json::Value& list = object["alarmScenario"];
-    if (!list.isArray()) return Fail(index, "\"alarmScenario\" must be an array of alarms", reason);
+    if (!list.isArray()) return FailDevice(index, "\"alarmScenario\" must be an array of alarms", reason);
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         SimAlarmStep step;
         if (!ReadStep(list[i], facts, index, i, &step, reason)) return false;
