@@ -68,12 +68,7 @@ private:
     std::vector<Event> m_events;
 };
 
-struct Target {
-    std::string address;
-    uint16_t port = 0;
-    std::string user;
-    std::string password;
-};
+using Target = DeviceTarget;
 
 // ADDRESS PORT USER PASSWORD, then the subcommand's own arguments.
 bool ParseTarget(const char* command, const std::vector<std::string>& args, size_t needed, size_t most,
@@ -84,14 +79,7 @@ bool ParseTarget(const char* command, const std::vector<std::string>& args, size
                      static_cast<unsigned>(args.size()));
         return false;
     }
-    t->address = args[0];
-    t->user = args[2];
-    t->password = args[3];
-    if (!ParsePort(args[1], &t->port)) {
-        std::fprintf(stderr, "vexio-probe: the port must be a number from 1 to 65535, not '%s'\n", args[1].c_str());
-        return false;
-    }
-    return true;
+    return ParseDeviceTarget(args, t);
 }
 
 bool ParseNumber(const std::string& text, long lo, long hi, long* out) {
@@ -105,22 +93,13 @@ bool ParseNumber(const std::string& text, long lo, long hi, long* out) {
 // Load the fleet (the default one unless --fleet names another), start the
 // plugin and log in.
 bool StartAndOpen(Probe& probe, const Target& t, DeviceHandle* dev) {
+    if (!StartPlugin(probe)) return false;
     std::string error;
-    if (!probe.FleetPath().empty() && !LoadFleetIntoSimulator(probe.FleetPath(), &error)) {
+    const uint32_t rc = OpenDeviceTarget(*dev, t, &error);
+    if (!error.empty()) {
         std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
         return false;
     }
-    uint32_t rc = probe.Init();
-    if (rc != 0) {
-        std::fprintf(stderr, "vexio-probe: the plugin did not start: %s\n", DescribeCode(rc).c_str());
-        return false;
-    }
-    VexioDevLoginPara login;
-    if (!MakeLoginRecord(t.address, t.port, t.user, t.password, &login, &error)) {
-        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
-        return false;
-    }
-    rc = dev->Open(login);
     std::printf("OpenDevice %s:%u user %s -> %s\n", t.address.c_str(), static_cast<unsigned>(t.port), t.user.c_str(),
                 DescribeCode(rc).c_str());
     return rc == 0;

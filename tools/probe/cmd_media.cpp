@@ -123,11 +123,7 @@ std::string TimeText(const VexioTime& t) {
     return buf;
 }
 
-struct Target {
-    std::string address;
-    uint16_t port = 0;
-    std::string user;
-    std::string password;
+struct Target : DeviceTarget {
     int channel = 1;
 };
 
@@ -138,13 +134,7 @@ bool ParseTarget(const char* command, const std::vector<std::string>& args, size
                      static_cast<unsigned>(needed));
         return false;
     }
-    t->address = args[0];
-    t->user = args[2];
-    t->password = args[3];
-    if (!ParsePort(args[1], &t->port)) {
-        std::fprintf(stderr, "vexio-probe: the port must be a number from 1 to 65535, not '%s'\n", args[1].c_str());
-        return false;
-    }
+    if (!ParseDeviceTarget(args, t)) return false;
     char* end = nullptr;
     const long channel = std::strtol(args[4].c_str(), &end, 10);
     if (end == args[4].c_str() || *end != '\0' || channel < 1 || channel > 256) {
@@ -168,20 +158,6 @@ struct StreamRecord {
     VexioStreamRequest record;
 };
 
-// Load the fleet (the default one unless --fleet names another) and start.
-bool Start(Probe& probe) {
-    std::string error;
-    if (!probe.FleetPath().empty() && !LoadFleetIntoSimulator(probe.FleetPath(), &error)) {
-        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
-        return false;
-    }
-    const uint32_t rc = probe.Init();
-    if (rc != 0) {
-        std::fprintf(stderr, "vexio-probe: the plugin did not start: %s\n", DescribeCode(rc).c_str());
-        return false;
-    }
-    return true;
-}
 
 FILE* OpenOut(const std::map<std::string, std::string>& extras, const char* mode) {
     const auto it = extras.find("out");
@@ -209,7 +185,7 @@ int RunLive(Probe& probe, const std::vector<std::string>& args) {
     }
     FILE* out = OpenOut(extras, "wb");
     if (extras.count("out") && out == nullptr) return kExitFailed;
-    if (!Start(probe)) return kExitFailed;
+    if (!StartPlugin(probe)) return kExitFailed;
     int status = kExitOk;
     {
         const PluginApi& api = probe.api();
@@ -254,14 +230,13 @@ int RunRecords(Probe& probe, const std::vector<std::string>& args) {
         std::fprintf(stderr, "vexio-probe: type=C takes one character (1 all, 2 motion, E alarm)\n");
         return kExitUsage;
     }
-    if (!Start(probe)) return kExitFailed;
+    if (!StartPlugin(probe)) return kExitFailed;
     int status = kExitOk;
     {
         const PluginApi& api = probe.api();
         DeviceHandle dev(api);
-        VexioDevLoginPara login;
         std::string error;
-        uint32_t rc = MakeLoginRecord(t.address, t.port, t.user, t.password, &login, &error) ? dev.Open(login) : 1;
+        uint32_t rc = OpenDeviceTarget(dev, t, &error);
         if (rc != 0) {
             std::printf("OpenDevice %s\n", error.empty() ? DescribeCode(rc).c_str() : error.c_str());
             status = kExitFailed;
@@ -310,7 +285,7 @@ int RunPlayback(Probe& probe, const std::vector<std::string>& args) {
     const double pause = extras.count("pause") ? std::atof(extras["pause"].c_str()) : 0.0;
     FILE* out = OpenOut(extras, "wb");
     if (extras.count("out") && out == nullptr) return kExitFailed;
-    if (!Start(probe)) return kExitFailed;
+    if (!StartPlugin(probe)) return kExitFailed;
     int status = kExitOk;
     {
         const PluginApi& api = probe.api();
@@ -361,14 +336,13 @@ int RunSnapshot(Probe& probe, const std::vector<std::string>& args) {
     const std::string path = args[5];
     const uint32_t quality = extras.count("quality") ? static_cast<uint32_t>(std::atoi(extras["quality"].c_str())) : 2;
     const uint32_t size = extras.count("size") ? static_cast<uint32_t>(std::atoi(extras["size"].c_str())) : 0;
-    if (!Start(probe)) return kExitFailed;
+    if (!StartPlugin(probe)) return kExitFailed;
     int status = kExitOk;
     {
         const PluginApi& api = probe.api();
         DeviceHandle dev(api);
-        VexioDevLoginPara login;
         std::string error;
-        uint32_t rc = MakeLoginRecord(t.address, t.port, t.user, t.password, &login, &error) ? dev.Open(login) : 1;
+        uint32_t rc = OpenDeviceTarget(dev, t, &error);
         if (rc != 0) {
             std::printf("OpenDevice %s\n", error.empty() ? DescribeCode(rc).c_str() : error.c_str());
             status = kExitFailed;

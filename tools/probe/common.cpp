@@ -186,4 +186,35 @@ bool ParsePort(const std::string& text, uint16_t* port) {
     return true;
 }
 
+bool ParseDeviceTarget(const std::vector<std::string>& args, DeviceTarget* t) {
+    t->address = args[0];
+    t->user = args[2];
+    t->password = args[3];
+    if (!ParsePort(args[1], &t->port)) {
+        std::fprintf(stderr, "vexio-probe: the port must be a number from 1 to 65535, not '%s'\n", args[1].c_str());
+        return false;
+    }
+    return true;
+}
+
+uint32_t OpenDeviceTarget(DeviceHandle& dev, const DeviceTarget& t, std::string* error) {
+    VexioDevLoginPara login;
+    if (!MakeLoginRecord(t.address, t.port, t.user, t.password, &login, error)) return 1;
+    return dev.Open(login);
+}
+
+bool StartPlugin(Probe& probe) {
+    std::string error;
+    if (!probe.FleetPath().empty() && !LoadFleetIntoSimulator(probe.FleetPath(), &error)) {
+        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
+        return false;
+    }
+    const uint32_t rc = probe.Init();
+    if (rc != 0) {
+        std::fprintf(stderr, "vexio-probe: the plugin did not start: %s\n", DescribeCode(rc).c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace probe

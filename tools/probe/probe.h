@@ -176,6 +176,20 @@ std::string FormatFacts(const DeviceFacts& facts);
 
 bool ParsePort(const std::string& text, uint16_t* port);
 
+// ADDRESS PORT USER PASSWORD, the first four arguments of the subcommands
+// that work on one device.
+struct DeviceTarget {
+    std::string address;
+    uint16_t port = 0;
+    std::string user;
+    std::string password;
+};
+// Reads args[0..3] (the caller has checked the count); prints why not.
+bool ParseDeviceTarget(const std::vector<std::string>& args, DeviceTarget* t);
+// Log dev in to the target: OpenDevice's result, or 1 with *error set when
+// no login record could be made.
+uint32_t OpenDeviceTarget(DeviceHandle& dev, const DeviceTarget& t, std::string* error);
+
 // ---- fleet file (fleet.cpp) ---------------------------------------------------
 struct FleetUser {
     std::string name;
@@ -192,6 +206,9 @@ struct FleetDevice {
 bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, std::string* error);
 // Hand the fleet file to the simulated SDK; false with a reason.
 bool LoadFleetIntoSimulator(const std::string& path, std::string* error);
+// Load the fleet (the default one unless --fleet names another) and start
+// the plugin; prints why not.
+bool StartPlugin(Probe& probe);
 
 // ---- subcommands -----------------------------------------------------------------
 int RunInfo(Probe& probe, const std::vector<std::string>& args);
