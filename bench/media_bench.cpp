@@ -119,7 +119,7 @@ int LoadTest(int seconds) {
     std::string fleet = R"({"devices": [)";
     for (int i = 0; i < kDevices; ++i) {
         fleet += std::string(i ? "," : "") + R"({"address": "127.0.1.)" + std::to_string(i + 1) +
-                 R"(", "port": 37777, "channels": 64, "fps": 25, "bitrateKbps": 512,
+                 R"(", "port": 39000, "channels": 64, "fps": 25, "bitrateKbps": 512,
                     "users": [{"name": "load", "password": "load-Test-1"}]})";
     }
     fleet += "]}";
@@ -142,7 +142,7 @@ int LoadTest(int seconds) {
         VexioStreamRequest request;
         std::memset(&request, 0, sizeof(request));
         request.pszDevAddr = addresses[static_cast<size_t>(i / kChannels)].c_str();
-        request.wDevPort = 37777;
+        request.wDevPort = 39000;
         request.nChannel = i % kChannels + 1;
         request.pszUserName = "load";
         request.pszPassword = "load-Test-1";
@@ -159,7 +159,7 @@ int LoadTest(int seconds) {
         for (int ch = 1; ch <= kChannels; ++ch) {
             unsigned long long packets = 0;
             unsigned long long bytes = 0;
-            TRSIM_StreamStats(address.c_str(), 37777, ch, &packets, &bytes);
+            TRSIM_StreamStats(address.c_str(), 39000, ch, &packets, &bytes);
             produced += packets;
         }
     }

@@ -28,7 +28,7 @@ void ContinuousRecords(const SimMedia& media, int channel, int64_t now, std::vec
         file.sizeKB = static_cast<uint32_t>(static_cast<int64_t>(media.bitrateKbps) * (file.end - file.start) / 8);
         const TR_TIME t = media_time::FromSeconds(start);
         char name[64];
-        std::snprintf(name, sizeof(name), "ch%02d_%04u%02u%02u_%02u%02u%02u.dav", channel + 1, t.dwYear, t.dwMonth,
+        std::snprintf(name, sizeof(name), "ch%02d_%04u%02u%02u_%02u%02u%02u.rec", channel + 1, t.dwYear, t.dwMonth,
                       t.dwDay, t.dwHour, t.dwMinute, t.dwSecond);
         file.name = name;
         out->push_back(std::move(file));

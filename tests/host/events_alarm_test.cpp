@@ -189,7 +189,7 @@ TEST_F(EventTranslation, CommandTable) {
 
 TEST_F(EventTranslation, RecordCarriesTimeAndConstantsAndRepeatsPersistingAlarms) {
     VexioDevice dev = Subscribed(kOlderCamera);
-    const std::string where = std::string("[ip=") + kOlderCamera.address + ",port=37777,loginId=";
+    const std::string where = std::string("[ip=") + kOlderCamera.address + ",port=39000,loginId=";
     for (int round = 0; round < 2; ++round) Push(kOlderCamera, TR_MOTION_ALARM_EX, {1, 0, 1});
     const std::vector<HostEvent> got = events.Events();
     ASSERT_EQ(got.size(), 4u);  // nothing is remembered between messages

@@ -53,7 +53,7 @@ TEST_F(ConnectionEvents, OnlineAndOfflineEventsAreSuppressedPerDeviceObject) {
     ASSERT_EQ(TRSIM_FailNext("TR_QueryDevState", 0x8000006Cu, 1), 0);
     EXPECT_EQ(ConnStatus(camera), 0u);
     EXPECT_EQ(ReadLastError().code, 0x6Cu);
-    EXPECT_GE(Log().Find("[0x0190004a] - [ip=127.0.0.21,port=37777,trnetsdk.errorcode=108]State:failed Query "
+    EXPECT_GE(Log().Find("[0x0190004a] - [ip=127.0.0.21,port=39000,trnetsdk.errorcode=108]State:failed Query "
                          "device online status fail"),
               0);
     const std::vector<HostEvent> offline = events.Events();
@@ -126,7 +126,7 @@ TEST_F(ConnectionEvents, ModelText) {
         EXPECT_EQ(std::string(buffer.data()), c.expected);
         EXPECT_EQ(buffer[c.size], 'Z');  // nothing beyond the given size
     }
-    EXPECT_GE(Log().Find(std::string("[ip=127.0.0.21,port=37777,DevType=") + kOlderCameraModel + "]Remote.Type"), 0);
+    EXPECT_GE(Log().Find(std::string("[ip=127.0.0.21,port=39000,DevType=") + kOlderCameraModel + "]Remote.Type"), 0);
 
     EXPECT_EQ(api().GetConfigParam(camera, 37, nullptr, 64, nullptr), 0x81900018u);
     EXPECT_GE(Log().Find("[0x01900018] - pOutBuffer is null"), 0);
@@ -136,7 +136,7 @@ TEST_F(ConnectionEvents, ModelText) {
     EXPECT_EQ(api().GetConfigParam(camera, 37, buffer.data(), 64, nullptr), 0x81900044u);
     EXPECT_EQ(ReadLastError().code, 0x68u);
     EXPECT_EQ(buffer, std::vector<char>(64, 'Z'));
-    EXPECT_GE(Log().Find("[ip=127.0.0.21,port=37777,trnetsdk.errorcode=104]TR_QueryDevState Fail"), 0);
+    EXPECT_GE(Log().Find("[ip=127.0.0.21,port=39000,trnetsdk.errorcode=104]TR_QueryDevState Fail"), 0);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(EventSubscription, ListenCallFollowsTheSoftwareVersion) {
         Push(*c.device, TR_MOTION_ALARM_EX, {1}, 0);
         EXPECT_TRUE(events.Events().empty());
     }
-    EXPECT_GE(Log().Find("[ip=127.0.0.21,port=37777]Event.Sub"), 0);
+    EXPECT_GE(Log().Find("[ip=127.0.0.21,port=39000]Event.Sub"), 0);
     EXPECT_GE(Log().Find("[nQueryWaittime=1000]"), 0);
 }
 
@@ -62,9 +62,9 @@ TEST_F(EventSubscription, FailedStartOfListeningGivesTheLoginUp) {
     };
     const Case cases[] = {
         {&kOlderCamera, "TR_StartListen",
-         "[0x0190004a] - [ip=127.0.0.21,port=37777,trnetsdk.errorcode=108]Event.Sub TR_StartListen failed"},
+         "[0x0190004a] - [ip=127.0.0.21,port=39000,trnetsdk.errorcode=108]Event.Sub TR_StartListen failed"},
         {&kRecorder20, "TR_StartListenEx",
-         "[0x0190004a] - [ip=127.0.0.22,port=37777,trnetsdk.errorcode=108]Event.Sub TR_StartListenEx failed"},
+         "[0x0190004a] - [ip=127.0.0.22,port=39000,trnetsdk.errorcode=108]Event.Sub TR_StartListenEx failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -95,7 +95,7 @@ TEST_F(EventSubscription, FailedVersionQueryChangesNothing) {
     after["TR_QueryDevState"] = before.at("TR_QueryDevState");
     after["TR_GetLastError"] = before.at("TR_GetLastError");
     EXPECT_EQ(after, before);  // nothing started or stopped
-    EXPECT_GE(Log().Find("[0x01900044] - [ip=127.0.0.22,port=37777,trnetsdk.errorcode=104]TR_QueryDevState failed"),
+    EXPECT_GE(Log().Find("[0x01900044] - [ip=127.0.0.22,port=39000,trnetsdk.errorcode=104]TR_QueryDevState failed"),
               0);
     // Still subscribed, with the first callback and its user value.
     Push(kRecorder20, TR_MOTION_ALARM_EX, {1});

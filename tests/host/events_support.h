@@ -65,8 +65,8 @@ private:
 };
 
 // Devices of the event tests, added to the fixture's fleet.
-constexpr SimDevice kOlderCamera = {"127.0.0.21", 37777, "CAM-V4", 3, 2, 2, 0, 7};
-constexpr SimDevice kRecorder20 = {"127.0.0.22", 37777, "NVR-20", 20, 3, 2, 4, 3};
+constexpr SimDevice kOlderCamera = {"127.0.0.21", 39000, "CAM-V4", 3, 2, 2, 0, 7};
+constexpr SimDevice kRecorder20 = {"127.0.0.22", 39000, "NVR-20", 20, 3, 2, 4, 3};
 constexpr const char* kOlderCameraModel = "TR-IPC-V4";
 // 63 characters: the longest model text the device sends.
 constexpr const char* kRecorder20Model = "TR-NVR-20-CHANNEL-RECORDER-WITH-A-MODEL-NAME-OF-63-CHARACTERS-X";

@@ -171,10 +171,10 @@ struct SimDevice {
 
 // The serial of the first device fills all 48 bytes of its field.
 inline const SimDevice kDevices[] = {
-    {"127.0.0.11", 37777, "SN-FULL-WIDTH-0123456789ABCDEFGHIJKLMNOPQRSTUVWX", 16, 4, 2, 3, 7},
-    {"127.0.0.12", 37777, "NVR-0002", 8, 1, 1, 1, 2},
-    {"127.0.0.13", 37778, "IPC-0003", 1, 0, 0, 0, 1},
-    {"127.0.0.14", 37777, "IPC-0004", 1, 0, 0, 0, 1},  // refused-login cases only
+    {"127.0.0.11", 39000, "SN-FULL-WIDTH-0123456789ABCDEFGHIJKLMNOPQRSTUVWX", 16, 4, 2, 3, 7},
+    {"127.0.0.12", 39000, "NVR-0002", 8, 1, 1, 1, 2},
+    {"127.0.0.13", 39001, "IPC-0003", 1, 0, 0, 0, 1},
+    {"127.0.0.14", 39000, "IPC-0004", 1, 0, 0, 0, 1},  // refused-login cases only
 };
 constexpr size_t kDeviceCount = sizeof(kDevices) / sizeof(kDevices[0]);
 

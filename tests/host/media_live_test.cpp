@@ -147,7 +147,7 @@ TEST_F(MediaLibrary, FailedStepsReleaseWhatTheyTookAndReportTheSdkError) {
         ASSERT_EQ(api().StartStream(dev, &request.record, &StreamRecorder::Callback, &recorder), 0u);
         EXPECT_EQ(TRSIM_CallCount("TR_Login"), logins + 1);
         EXPECT_EQ(api().StopStream(dev), 0u);
-        EXPECT_GE(Log().Find(std::string("[DevIP=127.0.0.21,port=37777,chan=1") + c.closing), 0);
+        EXPECT_GE(Log().Find(std::string("[DevIP=127.0.0.21,port=39000,chan=1") + c.closing), 0);
     }
 }
 
@@ -157,7 +157,7 @@ TEST_F(MediaLibrary, StreamUrlIsLoggedWithoutItsCredentials) {
     StreamRequest request(1, 0, "rtsp://admin:Url-Secret-7@127.0.0.21:554/live?channel=1&password=Url-Secret-8");
     ASSERT_EQ(api().StartStream(dev, &request.record, &StreamRecorder::Callback, &recorder), 0u);
     EXPECT_EQ(api().StopStream(dev), 0u);
-    EXPECT_GE(Log().Find("[Url=rtsp://***@127.0.0.21:554/live?channel=1&password=***]device=[127.0.0.21:37777] chan=0 "
+    EXPECT_GE(Log().Find("[Url=rtsp://***@127.0.0.21:554/live?channel=1&password=***]device=[127.0.0.21:39000] chan=0 "
                          "VexioPlugin: StartStream"),
               0);
     EXPECT_EQ(Log().Count("Url-Secret"), 0);

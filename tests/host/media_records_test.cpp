@@ -39,10 +39,10 @@ TEST_F(MediaLibrary, SearchMapsTypesAndFileFields) {
         std::string characters;
     };
     const Case cases[] = {
-        {'1', {"first.dav", "alarm.dav", "other.dav", "motion.dav"}, "1E12"},
-        {0xFF, {"first.dav", "alarm.dav", "other.dav", "motion.dav"}, "1E12"},
-        {'2', {"motion.dav"}, "2"},
-        {'E', {"alarm.dav", "motion.dav"}, "E2"},
+        {'1', {"first.rec", "alarm.rec", "other.rec", "motion.rec"}, "1E12"},
+        {0xFF, {"first.rec", "alarm.rec", "other.rec", "motion.rec"}, "1E12"},
+        {'2', {"motion.rec"}, "2"},
+        {'E', {"alarm.rec", "motion.rec"}, "E2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -122,7 +122,7 @@ TEST_F(MediaLibrary, PlaybackDeliversDataThenItsEndAndTakesControls) {
 
     ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &recorder), 0u);
     EXPECT_EQ(play.stream.record.nChannel, 2);
-    EXPECT_GE(Log().Find("device=[127.0.0.21:37777] chan=2 time=[2026-12-1 8:0:0]-[2026-12-1 8:0:1]StartPlayBack"), 0);
+    EXPECT_GE(Log().Find("device=[127.0.0.21:39000] chan=2 time=[2026-12-1 8:0:0]-[2026-12-1 8:0:1]StartPlayBack"), 0);
     EXPECT_EQ(api().SetStreamScale(dev, 16.0), 0u);
     EXPECT_EQ(TRSIM_CallCount("TR_SetPlayBackSpeed"), 1);
     EXPECT_EQ(api().SetStreamScale(dev, 3.0), 0x81900017u);  // a speed the device cannot play

@@ -14,18 +14,18 @@
 namespace hosttest {
 
 constexpr const char* kMediaAddress = "127.0.0.21";
-constexpr int kMediaPort = 37777;
+constexpr int kMediaPort = 39000;
 
 inline std::string MediaFleetJson() {
-    return std::string(R"({"devices": [{"address": "127.0.0.21", "port": 37777, "channels": 4, "fps": 50,
+    return std::string(R"({"devices": [{"address": "127.0.0.21", "port": 39000, "channels": 4, "fps": 50,
         "bitrateKbps": 64, "users": [{"name": ")") + kUser + R"(", "password": ")" + kPassword + R"("}],
         "records": [
           {"channel": 3, "start": "2026-12-01 08:00:00", "end": "2026-12-01 09:00:00", "type": 0, "sizeKB": 4,
-           "name": "first.dav"},
+           "name": "first.rec"},
           {"channel": 3, "start": "2026-12-01 09:00:00", "end": "2026-12-01 10:00:00", "type": 1, "sizeKB": 5000000,
-           "name": "alarm.dav"},
-          {"channel": 3, "start": "2026-12-01 10:00:00", "end": "2026-12-01 11:00:00", "type": 7, "name": "other.dav"},
-          {"channel": 3, "start": "2026-12-01 11:00:00", "end": "2026-12-01 12:00:00", "type": 2, "name": "motion.dav"}
+           "name": "alarm.rec"},
+          {"channel": 3, "start": "2026-12-01 10:00:00", "end": "2026-12-01 11:00:00", "type": 7, "name": "other.rec"},
+          {"channel": 3, "start": "2026-12-01 11:00:00", "end": "2026-12-01 12:00:00", "type": 2, "name": "motion.rec"}
         ]}]})";
 }
 

@@ -25,7 +25,7 @@ TEST_F(SdkTest, DisconnectReportsEachLoginOnAnSdkThread) {
     const TR_HANDLE admin = LoginRecorder();
     const TR_HANDLE viewer = LoginRecorder("viewer", kViewerPassword);
     const TR_HANDLE camera = LoginCamera();
-    const TR_HANDLE otherPort = TR_Login(kRecorder, 37778, "admin", kAdminPassword, nullptr, nullptr);
+    const TR_HANDLE otherPort = TR_Login(kRecorder, 39001, "admin", kAdminPassword, nullptr, nullptr);
     ASSERT_NE(admin, 0);
     ASSERT_NE(viewer, 0);
     ASSERT_NE(camera, 0);

@@ -245,7 +245,7 @@ TEST_F(SdkTest, LogFileNamesLoginsButNoPasswords) {
     std::ifstream file(path);
     std::ostringstream text;
     text << file.rdbuf();
-    EXPECT_NE(text.str().find("TR_Login 127.0.0.1:37777 user admin: handle " + std::to_string(handle)),
+    EXPECT_NE(text.str().find("TR_Login 127.0.0.1:39000 user admin: handle " + std::to_string(handle)),
               std::string::npos)
         << text.str();
     EXPECT_NE(text.str().find("error 0x80000064"), std::string::npos) << text.str();

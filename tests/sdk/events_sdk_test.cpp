@@ -246,7 +246,7 @@ TEST_F(EventsSdkTest, AlarmOutputsAreSwitchedAndKeptByTheDevice) {
 }
 
 TEST_F(EventsSdkTest, ScenarioDeviceSendsItsAlarmsOnItsOwn) {
-    ASSERT_EQ(TRSIM_AddDevices(R"({"devices": [{"address": "127.0.0.5", "port": 37777, "channels": 4,
+    ASSERT_EQ(TRSIM_AddDevices(R"({"devices": [{"address": "127.0.0.5", "port": 39000, "channels": 4,
         "users": [{"name": "admin", "password": "scn"}],
         "alarmScenario": [{"alarm": "motion", "channel": 3, "everyMs": 10}]}]})"),
               0);

@@ -33,7 +33,7 @@ TEST_F(SdkTest, LoginOutcomes) {
         {"second method, camera", Method::Second, kCamera, kPort, "admin", kCameraPassword, 0, 0},
         {"no device at the address", Method::First, "127.0.0.9", kPort, "admin", kAdminPassword, TR_ERR_CONNECT,
          0x6B},
-        {"no device at the port", Method::First, kRecorder, 37779, "admin", kAdminPassword, TR_ERR_CONNECT, 0x6B},
+        {"no device at the port", Method::First, kRecorder, 39002, "admin", kAdminPassword, TR_ERR_CONNECT, 0x6B},
         {"no device, second method", Method::Second, "127.0.0.9", kPort, "admin", kAdminPassword, TR_ERR_CONNECT,
          0x6B},
         {"unknown user", Method::First, kRecorder, kPort, "nobody", kAdminPassword, TR_ERR_USER, 0x65},

@@ -20,16 +20,16 @@ constexpr auto kHangGuard = std::chrono::seconds(30);  // only against a hang, n
 
 inline const char* MediaFleet() {
     return R"({"devices": [
-      {"address": "127.0.0.5", "port": 37777, "channels": 4, "fps": 50, "bitrateKbps": 64,
+      {"address": "127.0.0.5", "port": 39000, "channels": 4, "fps": 50, "bitrateKbps": 64,
        "users": [{"name": "admin", "password": "rec-Adm1n"}],
        "records": [
          {"channel": 2, "start": "2026-12-01 09:00:00", "end": "2026-12-01 10:00:00", "type": 2, "sizeKB": 4,
-          "name": "motion.dav"},
+          "name": "motion.rec"},
          {"channel": 2, "start": "2026-12-01 08:00:00", "end": "2026-12-01 09:00:00", "type": 0, "sizeKB": 2048,
-          "name": "first.dav"},
-         {"channel": 2, "start": "2026-12-01 10:00:00", "end": "2026-12-01 10:30:00", "type": 1, "name": "alarm.dav"},
-         {"channel": 2, "start": "2026-12-02 00:00:00", "end": "2026-12-02 01:00:00", "type": 7, "name": "late.dav"},
-         {"channel": 3, "start": "2026-12-01 08:00:00", "end": "2026-12-01 09:00:00", "name": "other.dav"}
+          "name": "first.rec"},
+         {"channel": 2, "start": "2026-12-01 10:00:00", "end": "2026-12-01 10:30:00", "type": 1, "name": "alarm.rec"},
+         {"channel": 2, "start": "2026-12-02 00:00:00", "end": "2026-12-02 01:00:00", "type": 7, "name": "late.rec"},
+         {"channel": 3, "start": "2026-12-01 08:00:00", "end": "2026-12-01 09:00:00", "name": "other.rec"}
        ]}
     ]})";
 }

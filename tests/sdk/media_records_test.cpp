@@ -23,11 +23,11 @@ TEST_F(MediaTest, SearchListsTheChannelsOverlappingFilesOldestFirstBySearchType)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {TR_RECORD_ALL, {"first.dav", "motion.dav", "alarm.dav", "late.dav"}},
-        {TR_RECORD_MOTION, {"motion.dav"}},
-        {TR_RECORD_ALARM, {"alarm.dav"}},
-        {TR_RECORD_ANY_ALARM, {"motion.dav", "alarm.dav"}},
-        {7, {"late.dav"}},
+        {TR_RECORD_ALL, {"first.rec", "motion.rec", "alarm.rec", "late.rec"}},
+        {TR_RECORD_MOTION, {"motion.rec"}},
+        {TR_RECORD_ALARM, {"alarm.rec"}},
+        {TR_RECORD_ANY_ALARM, {"motion.rec", "alarm.rec"}},
+        {7, {"late.rec"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

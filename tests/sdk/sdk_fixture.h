@@ -18,7 +18,7 @@ namespace sdk_test {
 
 constexpr const char* kRecorder = "127.0.0.1";
 constexpr const char* kCamera = "127.0.0.2";  // takes only the second login method
-constexpr unsigned short kPort = 37777;
+constexpr unsigned short kPort = 39000;
 constexpr const char* kAdminPassword = "rec-Adm1n";
 constexpr const char* kViewerPassword = "rec-V1ew";
 constexpr const char* kCameraPassword = "cam-Adm1n";
@@ -27,13 +27,13 @@ constexpr const char* kCameraSerial = "CAM-0000000000000000000000000000000000000
 
 inline const char* Fleet() {
     return R"({"devices": [
-      {"address": "127.0.0.1", "port": 37777, "serial": "REC-0001", "channels": 8, "alarmInputs": 4,
+      {"address": "127.0.0.1", "port": 39000, "serial": "REC-0001", "channels": 8, "alarmInputs": 4,
        "alarmOutputs": 2, "disks": 2, "deviceType": 3, "model": "NVR-8", "softwareVersion": 5,
        "channelNames": ["Entr\u00e9e", "Yard"],
        "users": [{"name": "admin", "password": "rec-Adm1n"}, {"name": "viewer", "password": "rec-V1ew"}]},
-      {"address": "127.0.0.1", "port": 37778, "serial": "REC-0002",
+      {"address": "127.0.0.1", "port": 39001, "serial": "REC-0002",
        "users": [{"name": "admin", "password": "rec-Adm1n"}]},
-      {"address": "127.0.0.2", "port": 37777, "serial": "CAM-00000000000000000000000000000000000000000048",
+      {"address": "127.0.0.2", "port": 39000, "serial": "CAM-00000000000000000000000000000000000000000048",
        "channels": 1, "alarmInputs": 1, "alarmOutputs": 1, "deviceType": 7, "softwareVersion": 4,
        "secondLoginOnly": true, "users": [{"name": "admin", "password": "cam-Adm1n"}]}
     ]})";

@@ -62,10 +62,10 @@ TEST_F(DeviceLoginTest, AddressFieldIsChosenByTheColonRule) {
     }
     EXPECT_EQ(TRSIM_CallCount("TR_Login"), 5);
     EXPECT_EQ(TRSIM_CallCount("TR_Logout"), 3);
-    const auto opened = log.Find("[ip=127.0.0.1,port=37777,handle=");
+    const auto opened = log.Find("[ip=127.0.0.1,port=39000,handle=");
     ASSERT_EQ(opened.size(), 2u);  // the IPv4 field is shown whatever was chosen
     EXPECT_NE(opened[1].text.find("]VexioPlugin: Login succ!"), std::string::npos);
-    EXPECT_EQ(log.Count("[dvr_ip=fe80::5, dvr_port=37777]"), 2u);
+    EXPECT_EQ(log.Count("[dvr_ip=fe80::5, dvr_port=39000]"), 2u);
 }
 
 TEST_F(DeviceLoginTest, ObjectsWithEqualCredentialsShareOneLogin) {
@@ -85,14 +85,14 @@ TEST_F(DeviceLoginTest, ObjectsWithEqualCredentialsShareOneLogin) {
     EXPECT_EQ(second->CloseDevice(), 0u);
     EXPECT_EQ(Registry()->EntryCount(), 0u);
     EXPECT_EQ(TRSIM_CallCount("TR_Logout"), 1);
-    EXPECT_EQ(log.Count("[dev=127.0.0.1:37777,handle="), 2u);
+    EXPECT_EQ(log.Count("[dev=127.0.0.1:39000,handle="), 2u);
 }
 
 TEST_F(DeviceLoginTest, RefusedCredentialsAreCountedAndRefusedAgainWithoutContactingTheDevice) {
     auto refused = Open(Record(kRecorderAddress, "", "admin", kWrongPasswords[0]), vexio::KOR_LOGIN_REFUSED);
     EXPECT_EQ(LastErrorCode(), 100u);
-    EXPECT_EQ(Limiter()->FailedTimes("127.0.0.1:37777"), 1u);
-    const auto failed = log.Find("[ip=127.0.0.1,port=37777,trnetsdk.errorcode=100]DevConn:conn failed, TR_Login Fail");
+    EXPECT_EQ(Limiter()->FailedTimes("127.0.0.1:39000"), 1u);
+    const auto failed = log.Find("[ip=127.0.0.1,port=39000,trnetsdk.errorcode=100]DevConn:conn failed, TR_Login Fail");
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].level, 5u);
     EXPECT_NE(failed[0].text.find("[0x0190003f] - "), std::string::npos);
@@ -108,20 +108,20 @@ TEST_F(DeviceLoginTest, RefusedCredentialsAreCountedAndRefusedAgainWithoutContac
 
     // A successful login leaves the entry alone.
     auto good = Open(Record(kRecorderAddress, "", "admin", kAdminPassword), 0);
-    EXPECT_EQ(Limiter()->FailedTimes("127.0.0.1:37777"), 1u);
+    EXPECT_EQ(Limiter()->FailedTimes("127.0.0.1:39000"), 1u);
     EXPECT_EQ(good->CloseDevice(), 0u);
 
     for (int i = 1; i < 4; ++i) {
         Open(Record(kRecorderAddress, "", i == 2 ? "viewer" : "admin", kWrongPasswords[i]), vexio::KOR_LOGIN_REFUSED);
     }
-    EXPECT_EQ(Limiter()->FailedTimes("127.0.0.1:37777"), 4u);
+    EXPECT_EQ(Limiter()->FailedTimes("127.0.0.1:39000"), 4u);
     const int logins = TRSIM_CallCount("TR_Login");
     auto locked = Open(Record(kRecorderAddress, "", "admin", kAdminPassword), vexio::KOR_LOGIN_REFUSED);
     EXPECT_EQ(TRSIM_CallCount("TR_Login"), logins);
     EXPECT_EQ(locked->m_hLoginHandle.load(), 0);
 
     // Another port of the same address is not locked.
-    Open(Record(kRecorderAddress, "", "admin", kAdminPassword, 37778), vexio::KOR_CONNECT);
+    Open(Record(kRecorderAddress, "", "admin", kAdminPassword, 39001), vexio::KOR_CONNECT);
     EXPECT_EQ(TRSIM_CallCount("TR_Login"), logins + 1);
 }
 
@@ -145,7 +145,7 @@ TEST_F(DeviceLoginTest, RefusalsOfOtherKindsAreNotCounted) {
             Open(Record(c.address, "", "admin", kWrongPasswords[0]), c.result);
             EXPECT_EQ(TRSIM_CallCount("TR_Login"), logins + 1);
         }
-        EXPECT_EQ(Limiter()->FailedTimes(std::string(c.address) + ":37777"), 0u);
+        EXPECT_EQ(Limiter()->FailedTimes(std::string(c.address) + ":39000"), 0u);
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(DeviceLoginTest, DisconnectRemovesTheSharedLoginAtOnce) {
     EXPECT_EQ(Registry()->EntryCount(), 0u);
     EXPECT_EQ(TRSIM_CallCount("TR_Logout"), 1);
     EXPECT_EQ(log.Count("[UserID=" + std::to_string(handle) +
-                        ",device=127.0.0.1:37777:admin,streamtype=0]TR ForceLogoutDevice"),
+                        ",device=127.0.0.1:39000:admin,streamtype=0]TR ForceLogoutDevice"),
               1u);
 
     lost->DisconnectFuncDevice();  // nothing left to release

@@ -22,7 +22,7 @@ std::string StormFleetJson() {
     std::string json = R"({"devices": [)";
     for (int i = 0; i < kFleetSize; ++i) {
         json += std::string(i != 0 ? "," : "") + R"({"address": ")" + FleetAddress(i) +
-                R"(", "port": 37777, "channels": 4, "users": [{"name": "admin", "password": ")" + kAdminPassword +
+                R"(", "port": 39000, "channels": 4, "users": [{"name": "admin", "password": ")" + kAdminPassword +
                 R"("}]})";
     }
     return json + "]}";
@@ -111,16 +111,16 @@ TEST_F(DisconnectPool, StormOfDisconnectsIsTornDownByTheWorkers) {
 // with the "get toria implement failed" line.
 TEST_F(DisconnectPool, WorkersTearDownInParallelAndDropReportsNobodyOwns) {
     log.HoldAt(" Start Disconnect");
-    EventMgr()->ProcDisconnect(111, "10.0.0.1", 37777, nullptr);
+    EventMgr()->ProcDisconnect(111, "10.0.0.1", 39000, nullptr);
     ASSERT_TRUE(log.WaitHeld());
-    EventMgr()->ProcDisconnect(222, "10.0.0.2", 37777, nullptr);
+    EventMgr()->ProcDisconnect(222, "10.0.0.2", 39000, nullptr);
     ASSERT_TRUE(waiter.WaitFor(log, "VexioPlugin: get toria implement failed "));
     EXPECT_EQ(log.Count("get toria implement failed"), 1u);  // the first is still held
     log.Release();
     ASSERT_TRUE(EventMgr()->WaitDisconnectsDone(kGuardMs));
     EXPECT_EQ(log.Count("[loginid=111]VexioPlugin: get toria implement failed "), 1u);
     EXPECT_EQ(log.Count("[loginid=222]VexioPlugin: get toria implement failed "), 1u);
-    EXPECT_EQ(log.Count("VexioPlugin: toria ProcDisconnect callback! ip 10.0.0.2 port 37777 handle 222"), 1u);
+    EXPECT_EQ(log.Count("VexioPlugin: toria ProcDisconnect callback! ip 10.0.0.2 port 39000 handle 222"), 1u);
 }
 
 // DestroyInstance of an object that a worker is tearing down waits for the

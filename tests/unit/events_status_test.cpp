@@ -159,18 +159,18 @@ TEST_F(EventManager, MessageHandlerAnswersWhetherTheMessageReachedAnObject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(EventMgr()->EventMsgCb(c.command, c.login, c.buffer, c.length, "10.1.1.1", 37777, nullptr),
+        EXPECT_EQ(EventMgr()->EventMsgCb(c.command, c.login, c.buffer, c.length, "10.1.1.1", 39000, nullptr),
                   c.answer);
         EXPECT_EQ(events.Take().size(), c.events);
     }
     // Subscribed twice and cancelled once (as the teardown cancels, keeping
     // the callback): still subscribed.
     EventMgr()->SetSubEventDev(dev.get(), 0);
-    EXPECT_EQ(EventMgr()->EventMsgCb(TR_MOTION_ALARM_EX, 77, motion, 2, "10.1.1.1", 37777, nullptr), 1);
+    EXPECT_EQ(EventMgr()->EventMsgCb(TR_MOTION_ALARM_EX, 77, motion, 2, "10.1.1.1", 39000, nullptr), 1);
     EXPECT_EQ(events.Take().size(), 2u);
     EventMgr()->SetSubEventDev(dev.get(), 0);
-    EXPECT_EQ(EventMgr()->EventMsgCb(TR_MOTION_ALARM_EX, 77, motion, 2, "10.1.1.1", 37777, nullptr), 0);
-    EXPECT_EQ(log.Count("[ip=10.1.1.1,port=37777,loginId=77,AlarmT=0x2102]Event.Deliver"), 4u);
+    EXPECT_EQ(EventMgr()->EventMsgCb(TR_MOTION_ALARM_EX, 77, motion, 2, "10.1.1.1", 39000, nullptr), 0);
+    EXPECT_EQ(log.Count("[ip=10.1.1.1,port=39000,loginId=77,AlarmT=0x2102]Event.Deliver"), 4u);
     EventMgr()->RemoveSubEventDev(silent.get());
 }
 

@@ -33,17 +33,17 @@ constexpr const char* kWrongPasswords[] = {"Wr0ng-Pass-1", "Wr0ng-Pass-2", "Wr0n
 constexpr const char* kRecorderAddress = "127.0.0.1";
 constexpr const char* kCameraAddress = "127.0.0.2";  // takes only the second login method
 constexpr const char* kIPv6Address = "fe80::5";
-constexpr uint32_t kPort = 37777;
+constexpr uint32_t kPort = 39000;
 
 inline const char* FleetJson() {
     return R"({"devices": [
-      {"address": "127.0.0.1", "port": 37777, "serial": "REC-0001", "channels": 8, "alarmInputs": 4,
+      {"address": "127.0.0.1", "port": 39000, "serial": "REC-0001", "channels": 8, "alarmInputs": 4,
        "alarmOutputs": 2, "disks": 2, "deviceType": 3,
        "users": [{"name": "admin", "password": "Adm1n-Secret"}, {"name": "viewer", "password": "V1ewer-Secret"}]},
-      {"address": "127.0.0.2", "port": 37777, "serial": "CAM-SERIAL-0002-ABCDEFGHIJKLMNOPQRSTUVWXYZ012345",
+      {"address": "127.0.0.2", "port": 39000, "serial": "CAM-SERIAL-0002-ABCDEFGHIJKLMNOPQRSTUVWXYZ012345",
        "channels": 1, "alarmInputs": 3, "alarmOutputs": 1, "disks": 0, "deviceType": 7, "secondLoginOnly": true,
        "users": [{"name": "admin", "password": "Cam-Secret-9"}]},
-      {"address": "fe80::5", "port": 37777, "serial": "REC-V6", "channels": 16,
+      {"address": "fe80::5", "port": 39000, "serial": "REC-V6", "channels": 16,
        "users": [{"name": "admin", "password": "Adm1n-Secret"}]}
     ]})";
 }

@@ -58,13 +58,13 @@ TEST_F(LoginRegistryTest, EqualKeysOnTwoThreadsShareOneLoginAndTheLastLogoutEnds
     EXPECT_EQ(info.byChanNum, 8);
     EXPECT_EQ(std::memcmp(&info, &partnerInfo, sizeof(info)), 0);
 
-    const auto waiting = log.Find("[device=127.0.0.1:37777:admin,streamtype = 0]TR device is logining");
+    const auto waiting = log.Find("[device=127.0.0.1:39000:admin,streamtype = 0]TR device is logining");
     ASSERT_EQ(waiting.size(), 1u);
     EXPECT_EQ(waiting[0].level, 4u);
     EXPECT_EQ(waiting[0].text.rfind("[CTRHandleMgr::QueryLoginId(", 0), 0u) << waiting[0].text;
     EXPECT_NE(waiting[0].text.find("[0x0190005c] - "), std::string::npos);
     const std::string shared = "[UserID=" + std::to_string(handle.load()) +
-                               ",count=2,device=127.0.0.1:37777:admin,streamtype=0]TR device login, get login id";
+                               ",count=2,device=127.0.0.1:39000:admin,streamtype=0]TR device login, get login id";
     const auto sharedLines = log.Find(shared);
     ASSERT_EQ(sharedLines.size(), 1u);
     EXPECT_EQ(sharedLines[0].text.rfind("[CTRHandleMgr::QueryLoginId(", 0), 0u) << sharedLines[0].text;
@@ -156,7 +156,7 @@ TEST_F(LoginRegistryTest, ForceLogoutEndsALoginOfThreeHoldersAtOnce) {
     VexioDvrInfo info{};
     for (auto& handle : handles) ASSERT_EQ(Registry()->QueryLoginId(&key, &handle, &info), 0);
     EXPECT_EQ(TRSIM_CallCount("TR_Login"), 1);
-    EXPECT_NE(log.Count(",count=3,device=127.0.0.1:37777:admin,streamtype=0]TR device login, get login id"), 0u);
+    EXPECT_NE(log.Count(",count=3,device=127.0.0.1:39000:admin,streamtype=0]TR device login, get login id"), 0u);
 
     const int64_t handle = handles[0].load();
     Registry()->ForceLogoutDevice(&key, handle + 1);  // not the entry's handle
@@ -167,7 +167,7 @@ TEST_F(LoginRegistryTest, ForceLogoutEndsALoginOfThreeHoldersAtOnce) {
     EXPECT_EQ(Registry()->EntryCount(), 0u);
     EXPECT_EQ(TRSIM_CallCount("TR_Logout"), 1);
     const std::string forced =
-        "[UserID=" + std::to_string(handle) + ",device=127.0.0.1:37777:admin,streamtype=0]TR ForceLogoutDevice";
+        "[UserID=" + std::to_string(handle) + ",device=127.0.0.1:39000:admin,streamtype=0]TR ForceLogoutDevice";
     EXPECT_EQ(log.Count(forced), 1u);
 
     for (auto& holder : handles) Registry()->LogoutDevice(&key, holder.load());
@@ -216,13 +216,13 @@ TEST_F(LoginRegistryTest, FailedLoginsLeaveNoEntryAndRecordTheSdkError) {
         const char* failLine;
     };
     const Case cases[] = {
-        {"127.0.0.9", "admin", kAdminPassword, 0x6B, 0, "[DevIP=127.0.0.9,port=37777,trnetsdk.errorcode=107]TR_Login Fail"},
+        {"127.0.0.9", "admin", kAdminPassword, 0x6B, 0, "[DevIP=127.0.0.9,port=39000,trnetsdk.errorcode=107]TR_Login Fail"},
         {kRecorderAddress, "nobody", kAdminPassword, 0x65, 0,
-         "[DevIP=127.0.0.1,port=37777,trnetsdk.errorcode=101]TR_Login Fail"},
+         "[DevIP=127.0.0.1,port=39000,trnetsdk.errorcode=101]TR_Login Fail"},
         {kRecorderAddress, "admin", kWrongPasswords[0], 0x64, 0,
-         "[DevIP=127.0.0.1,port=37777,trnetsdk.errorcode=100]TR_Login Fail"},
+         "[DevIP=127.0.0.1,port=39000,trnetsdk.errorcode=100]TR_Login Fail"},
         {kCameraAddress, "admin", kWrongPasswords[1], 0x64, 1,
-         "[DevIP=127.0.0.2,port=37777,trnetsdk.errorcode=100, i32Error="},
+         "[DevIP=127.0.0.2,port=39000,trnetsdk.errorcode=100, i32Error="},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failLine);

@@ -68,8 +68,8 @@ TEST_F(StreamLogins, OwnLoginTriesTheSecondMethodOnlyWhenTheDeviceAsksForIt) {
     EXPECT_EQ(dev.StartStream(&wrong.stream, &Ignore, nullptr), 0x8190003Fu);
     EXPECT_EQ(TRSIM_CallCount("TR_LoginEx"), 1);  // an error value was set: no second try
     EXPECT_EQ(LastErrorCode(), 0x80000064u & 0x7FFFFFFFu);
-    EXPECT_EQ(log.Count("[DevIP=127.0.0.1,port=37777,trnetsdk.errorcode=100]TR_Login Fail"), 1u);
-    EXPECT_EQ(log.Count("[DevIP=127.0.0.1,port=37777,chan=0]TR_Login fail"), 1u);
+    EXPECT_EQ(log.Count("[DevIP=127.0.0.1,port=39000,trnetsdk.errorcode=100]TR_Login Fail"), 1u);
+    EXPECT_EQ(log.Count("[DevIP=127.0.0.1,port=39000,chan=0]TR_Login fail"), 1u);
     EXPECT_EQ(dev.m_pfnStreamDataCB.load(), &Ignore);  // stored before the login
 }
 
@@ -80,7 +80,7 @@ TEST_F(StreamLogins, PlaybackRetriesTwiceWithPausesThenSucceeds) {
     EXPECT_EQ(TRSIM_CallCount("TR_PlayBackByTimeEx"), 3);
     EXPECT_EQ(clock.sleeps.load(), 2);
     EXPECT_EQ(clock.sleptMs.load(), 200u);
-    EXPECT_EQ(log.Count("device=[127.0.0.1:37777] chan=2 time="), 1u);
+    EXPECT_EQ(log.Count("device=[127.0.0.1:39000] chan=2 time="), 1u);
 
     // The login is kept: a second StartPlayBack does not log in again.
     const int logins = TRSIM_CallCount("TR_Login");
@@ -109,7 +109,7 @@ TEST_F(StreamLogins, PlaybackThatNeverOpensReleasesItsLoginWhateverTheSdkSaid) {
         EXPECT_EQ(dev.m_hPlayHandle.load(), 0);
         EXPECT_EQ(Registry()->EntryCount(), 0u);
         EXPECT_EQ(TRSIM_CallCount("TR_Logout"), logouts + 1);
-        EXPECT_GE(log.Count("[DevIP=127.0.0.1,port=37777,chan=1]TR_PlayBackByTimeEx fail"), 1u);
+        EXPECT_GE(log.Count("[DevIP=127.0.0.1,port=39000,chan=1]TR_PlayBackByTimeEx fail"), 1u);
     }
 }
 
