@@ -12,13 +12,17 @@
 #                                              path benchmark and the 256-stream load test
 #   bash scripts/run.sh windows                cross-build the 64-bit Windows DLL with MinGW-w64 in
 #                                              build-win and run the whole suite under wine
+#   bash scripts/run.sh fuzz [SECONDS]         build the libFuzzer targets with clang in build-fuzz and
+#                                              run each for SECONDS (default 20) from its corpus; 0 only
+#                                              replays the corpora (CI)
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the script prints the apt-get line to run and stops.
+# VEXIO_JOBS sets the number of parallel build jobs (default: all cores).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${VEXIO_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Everything the build and the tests need, as Debian 12 packages.
 PACKAGES=(
@@ -104,6 +108,46 @@ run_tsan_tests() {
   done
 }
 
+# Debian's clang and its runtime (libFuzzer and the sanitizers) for the fuzz tree.
+FUZZ_PACKAGES=(
+  clang
+  libclang-rt-dev
+)
+
+# run_fuzz DIR SECONDS: every target of DIR's manifest, SECONDS each, from a
+# scratch corpus seeded with the checked-in one (which stays as it is).
+# A crash, a leak, a time-out or a broken property fails the run; the input
+# that did it is kept under DIR/fuzz-work/<target>/.
+run_fuzz() {
+  local dir="$ROOT/$1" seconds="$2" name corpus work log failed=()
+  local limit=(-max_total_time="$seconds")
+  if [[ "$seconds" == 0 ]]; then
+    limit=(-runs=0)
+  fi
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  while read -r name corpus; do
+    [[ -n "$name" ]] || continue
+    work="$dir/fuzz-work/$name"
+    log="$work/fuzz.log"
+    rm -rf "$work/corpus"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    say "fuzzing $name for ${seconds}s"
+    if "$dir/bin/fuzz_$name" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$work/artifacts/" "$work/corpus" "$corpus" >"$log" 2>&1; then
+      grep -E '^stat::number_of_executed_units' "$log" | sed "s/^/run.sh: $name: /" || true
+    else
+      failed+=("$name")
+      tail -n 60 "$log" >&2
+      say "$name failed; the input is in $work/artifacts/ (mend it, then add it to $corpus)" >&2
+    fi
+  done <"$dir/fuzz-targets.txt"
+  if ((${#failed[@]} > 0)); then
+    say "fuzz targets that failed: ${failed[*]}" >&2
+    return 1
+  fi
+}
+
 mode="${1:-}"
 if [[ $# -gt 0 ]]; then
   shift
@@ -141,6 +185,16 @@ case "$mode" in
     ensure_packages "${PACKAGES[@]}"
     build build-tsan -DVEXIO_SANITIZE=thread -DVEXIO_BUILD_BENCH=OFF
     run_tsan_tests build-tsan
+    ;;
+  fuzz)
+    ensure_packages "${PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    seconds="${1:-20}"
+    if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
+      say "fuzz: SECONDS must be a whole number, not '$seconds'" >&2
+      exit 2
+    fi
+    build build-fuzz -DVEXIO_FUZZ=ON -DVEXIO_SANITIZE= -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    run_fuzz build-fuzz "$seconds"
     ;;
   -h | --help | help)
     usage
