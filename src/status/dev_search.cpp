@@ -166,15 +166,15 @@ private:
 std::string DevInfoText(const TR_DEVICE_NET_INFO& entry) {
     tinyxml2::XMLPrinter printer(nullptr, true);
     printer.PushDeclaration("xml version=\"1.0\" encoding=\"utf-8\"");
-    printer.OpenElement("DevInfo");
+    printer.OpenElement("DevInfo", true);
     for (const DevInfoRow& row : kDevInfoRows) {
-        printer.OpenElement(row.element);
+        printer.OpenElement(row.element, true);
         // Text, even an empty one, closes the opening tag: an empty element
         // is written as an opening and a closing tag.
         printer.PushText(row.value(entry).c_str());
-        printer.CloseElement();
+        printer.CloseElement(true);
     }
-    printer.CloseElement();
+    printer.CloseElement(true);
     return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
 }
 
