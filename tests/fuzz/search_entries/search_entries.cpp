@@ -17,8 +17,10 @@ std::string Field(const char* field, size_t width) { return std::string(field, s
 void CheckText(const tinyxml2::XMLElement* info, const char* name, const std::string& expected) {
     const tinyxml2::XMLElement* element = info->FirstChildElement(name);
     fuzz::Require(element != nullptr, "every element is present");
-    // The XML reader turns line ends into LF; such texts are not compared.
+    // The XML reader turns line ends into LF and drops a text of white space
+    // alone; such texts are not compared.
     if (expected.find('\r') != std::string::npos) return;
+    if (expected.find_first_not_of(" \t\n") == std::string::npos) return;
     const char* text = element->GetText();
     fuzz::Require(std::string(text != nullptr ? text : "") == expected, "announced texts arrive intact");
 }
