@@ -17,6 +17,7 @@
 #include "frame/error.h"
 #include "frame/log.h"
 #include "frame/platform.h"
+#include "status/work_status.h"
 
 namespace vexio {
 namespace search {
@@ -171,7 +172,7 @@ std::string DevInfoText(const TR_DEVICE_NET_INFO& entry) {
         printer.OpenElement(row.element, true);
         // Text, even an empty one, closes the opening tag: an empty element
         // is written as an opening and a closing tag.
-        printer.PushText(row.value(entry).c_str());
+        printer.PushText(status::XmlSafeText(row.value(entry)).c_str());
         printer.CloseElement(true);
     }
     printer.CloseElement(true);

@@ -58,6 +58,50 @@ std::string VersionText(uint32_t version, uint32_t buildDate) {
     return text;
 }
 
+std::string XmlSafeText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        uint32_t code = 0;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07u;
+        }
+        bool valid = length != 0 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) valid = false;
+            code = code << 6 | (next & 0x3Fu);
+        }
+        // Overlong forms, surrogates, beyond U+10FFFF, and what XML forbids.
+        if (valid && ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
+                      (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF ||
+                      (code < 0x20 && code != 0x09 && code != 0x0A && code != 0x0D))) {
+            valid = false;
+        }
+        if (valid) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
 int FullReportDiskStatus(uint8_t stateByte) { return (stateByte & 0x0F) == 2 ? 0 : 1; }
 
 int ShortReportDiskStatus(uint8_t stateByte) {
@@ -106,7 +150,7 @@ constexpr int kMaxCameras = 128;
 // A child element with a text; an empty text leaves the element empty.
 XMLElement* AddText(XMLElement* parent, const char* name, const std::string& text) {
     XMLElement* element = parent->InsertNewChildElement(name);
-    if (!text.empty()) element->SetText(text.c_str());
+    if (!text.empty()) element->SetText(vexio::status::XmlSafeText(text).c_str());
     return element;
 }
 

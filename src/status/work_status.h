@@ -33,6 +33,12 @@ std::string VersionText(uint32_t version, uint32_t buildDate);
 int FullReportDiskStatus(uint8_t stateByte);
 int ShortReportDiskStatus(uint8_t stateByte);
 
+// A device's text as XML 1.0 can hold it: every byte that is not part of
+// a valid UTF-8 character, and every character XML does not allow (control
+// characters other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF), becomes '?'.
+std::string XmlSafeText(const std::string& text);
+
 // The document as text (element text escaped, empty elements written
 // empty, no declaration).
 std::string DocumentText(const tinyxml2::XMLDocument& document);

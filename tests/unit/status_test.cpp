@@ -75,6 +75,26 @@ TEST(WorkStatusText, VersionsAndDiskStates) {
     EXPECT_STREQ(root->FirstChildElement("NeedBuffSize")->GetText(), "5000");
 }
 
+// What XML 1.0 cannot hold becomes '?'; everything else stays.
+TEST(WorkStatusText, XmlSafeTexts) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain <&> \"'", "plain <&> \"'"},
+        {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+        {"bell\x07" "ff\x0c", "bell?ff?"},
+        {"Entr\xc3\xa9" "e \xe2\x82\xac \xf0\x9f\x98\x80", "Entr\xc3\xa9" "e \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"Entr\xe9" "e", "Entr?e"},                       // a code-page byte, not UTF-8
+        {"cut \xc3", "cut ?"},                            // a character cut at the field's end
+        {"over\xc0\xaf", "over??"},                      // overlong form
+        {"sur\xed\xa0\x80", "sur???"},                  // surrogate
+        {"nonchar\xef\xbf\xbe", "nonchar???"},          // U+FFFE
+        {"big\xf4\x90\x80\x80", "big????"},            // beyond U+10FFFF
+    };
+    for (const auto& c : cases) EXPECT_EQ(vexio::status::XmlSafeText(c.in), c.out) << c.in;
+}
+
 template <size_t N>
 void Fill(char (&field)[N], const std::string& text) {
     std::memset(field, 0, N);

@@ -1,7 +1,9 @@
 // The answer of a LAN device search: the first four bytes are the returned
 // byte count, the rest the entry buffer (exactly as long as the input).
-// Every DevInfo text must parse as XML with its 23 elements, and the texts a
-// device announces must come back as they were, cut at their fields.
+// Every DevInfo text must parse as XML with its 23 elements and hold only
+// what XML 1.0 allows (valid UTF-8, no control characters but tab, line
+// feed and carriage return); printable ASCII texts a device announces must
+// come back as they were, cut at their fields.
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -17,12 +19,33 @@ std::string Field(const char* field, size_t width) { return std::string(field, s
 void CheckText(const tinyxml2::XMLElement* info, const char* name, const std::string& expected) {
     const tinyxml2::XMLElement* element = info->FirstChildElement(name);
     fuzz::Require(element != nullptr, "every element is present");
-    // The XML reader turns line ends into LF and drops a text of white space
-    // alone; such texts are not compared.
-    if (expected.find('\r') != std::string::npos) return;
-    if (expected.find_first_not_of(" \t\n") == std::string::npos) return;
+    // Other texts come out with '?' in place of what XML cannot hold; the
+    // XML reader drops a text of white space alone.
+    for (unsigned char c : expected) {
+        if (c < 0x20 || c > 0x7E) return;
+    }
+    if (expected.find_first_not_of(' ') == std::string::npos) return;
     const char* text = element->GetText();
     fuzz::Require(std::string(text != nullptr ? text : "") == expected, "announced texts arrive intact");
+}
+
+// Valid UTF-8 without the control characters XML 1.0 forbids.
+bool XmlCharacters(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+            ++i;
+            continue;
+        }
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || c > 0xF4 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0u) != 0x80u) return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace
@@ -36,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < texts.size(); ++i) {
         TR_DEVICE_NET_INFO entry;
         std::memcpy(&entry, entries.data() + i * TR_SEARCH_ENTRY_SIZE, sizeof(entry));
+        fuzz::Require(XmlCharacters(texts[i]), "a DevInfo text holds only characters XML allows");
         tinyxml2::XMLDocument doc;
         fuzz::Require(doc.Parse(texts[i].c_str()) == tinyxml2::XML_SUCCESS, "a DevInfo text is XML");
         const tinyxml2::XMLElement* info = doc.FirstChildElement("DevInfo");
