@@ -43,8 +43,6 @@ int32_t ParseWorkStatusType(const char* text, size_t length) {
         number = number * 10 + (*value - '0');
         if (number > int64_t{INT32_MAX} + 1) return -1;
     }
-    while (*value == ' ' || *value == '\t' || *value == '\r' || *value == '\n') ++value;
-    if (*value != '\0') return -1;
     if (negative) number = -number;
     if (number > INT32_MAX) return -1;
     return static_cast<int32_t>(number);
@@ -279,6 +277,9 @@ uint32_t CToriaDeviceObjectImplement::GetWorkStatus(char* buffer, uint32_t size)
                                                    : GetWorkStatusAll(buffer, size);
     } catch (const std::bad_alloc&) {
         return VX_OUT_OF_MEMORY(nullptr);
+    } catch (...) {
+        VX_LOGC(5, vexio::KOR_GENERAL, "VexioPlugin: GetWorkStatus failed");
+        return vexio::KOR_GENERAL;
     }
 }
 

@@ -18,8 +18,10 @@ namespace status {
 constexpr int32_t kShortReport = 1;
 
 // The integer text of Params/WorkStatusType in the request (at most
-// `length` bytes, ending earlier at a NUL); -1 when the text is not XML, an
-// element is missing, or its text is not a signed 32-bit decimal.
+// `length` bytes, ending earlier at a NUL), read as a decimal number after
+// optional white space and sign, up to its first other character; -1 when
+// the request is not XML, an element is missing, the text starts with no
+// digit, or the number does not fit 32 bits.
 int32_t ParseWorkStatusType(const char* text, size_t length);
 
 // "V<major>.<minor> build <yy><mm><dd>" of a version word (major << 16 |
