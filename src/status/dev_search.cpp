@@ -87,8 +87,10 @@ public:
             VX_LOGC(5, KOR_FAIL, "VexioPlugin: a search cannot be started from inside its callback");
             return KOR_FAIL;
         }
-        Stop();
+        // One locked section stops the running search and starts the new one,
+        // so that two starts at once cannot both find the search idle.
         std::lock_guard<std::mutex> lock(m_mutex);
+        StopLocked();
         m_callback = cb;
         m_user = user;
         m_text = filter != nullptr ? filter : "";
@@ -113,15 +115,21 @@ public:
             return 0;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
+        StopLocked();
+        return 0;
+    }
+
+private:
+    // With m_mutex held: end the worker (it never takes the mutex) and forget
+    // the search.
+    void StopLocked() {
         m_stop.store(1);
         if (m_worker.joinable()) m_worker.join();
         m_reported.clear();
         m_callback = nullptr;
         m_user = nullptr;
-        return 0;
     }
 
-private:
     CDevSearch() = default;
 
     static bool& WorkerFlag() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -347,6 +348,24 @@ TEST_F(SearchWorker, CallbackMayStopButNotStartTheSearch) {
     EXPECT_EQ(startInside, 0xFFFFFFFFu);
     EXPECT_EQ(stopInside, 0u);
     EXPECT_EQ(found.Take().size(), 1u);  // nothing delivered after the stop
+}
+
+// Starts from several host threads at once end each other's searches; one
+// search is left, and one stop ends it.
+TEST_F(SearchWorker, ConcurrentStartsLeaveOneSearch) {
+    gate.Open(true);
+    std::vector<std::thread> hosts;
+    std::atomic<int> refused{0};
+    for (int t = 0; t < 4; ++t) {
+        hosts.emplace_back([&] {
+            for (int i = 0; i < 20; ++i) {
+                if (vexio::search::StartSearchDev(nullptr, &Found::Callback, &found) != 0) ++refused;
+            }
+        });
+    }
+    for (std::thread& host : hosts) host.join();
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(Stop(), 0u);
 }
 
 }  // namespace
