@@ -7,8 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +22,10 @@
 #include "test_clock.h"
 #include "trnetsdk.h"
 #include "trsim.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -348,6 +356,41 @@ TEST_F(SearchWorker, CallbackMayStopButNotStartTheSearch) {
     EXPECT_EQ(startInside, 0xFFFFFFFFu);
     EXPECT_EQ(stopInside, 0u);
     EXPECT_EQ(found.Take().size(), 1u);  // nothing delivered after the stop
+}
+
+// The search text reaches the SDK's search; an empty one as null (the SDK
+// writes what it was given to its log).
+TEST_F(SearchWorker, SearchTextReachesTheSdk) {
+#if defined(_WIN32)
+    const std::string file = std::string(std::getenv("TEMP") != nullptr ? std::getenv("TEMP") : ".") +
+                             "\\vexio-search-log.txt";
+#else
+    char path[] = "/tmp/vexio-search-log-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string file = path;
+#endif
+    TR_LOG_SET settings;
+    std::memset(&settings, 0, sizeof(settings));
+    settings.dwSize = sizeof(settings);
+    std::snprintf(settings.szLogPath, sizeof(settings.szLogPath), "%s", file.c_str());
+    ASSERT_EQ(TR_LogOpen(&settings), 1);
+    for (const char* text : {"", "10.0.0.1"}) {
+        gate.Open(false);
+        ASSERT_EQ(vexio::search::StartSearchDev(text, &Found::Callback, &found), 0u);
+        ASSERT_TRUE(gate.WaitArrivals(1));
+        ASSERT_TRUE(gate.RunPass());
+        Stop();
+    }
+    TR_LogClose();
+    std::ifstream in(file);
+    std::stringstream log;
+    log << in.rdbuf();
+    in.close();
+    std::remove(file.c_str());
+    EXPECT_NE(log.str().find("TR_SearchDevices from (any)"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("TR_SearchDevices from 10.0.0.1"), std::string::npos) << log.str();
 }
 
 // Starts from several host threads at once end each other's searches; one
