@@ -704,6 +704,150 @@ TR_STATIC_ASSERT(sizeof(TR_CFG_NETWORK) == 174732, "TR_CFG_NETWORK is 174732 byt
  * time and naming, device information: each area below adds its commands,
  * structures and calls in a section of its own.) */
 
+/* ==== status: device state, recording, cameras, LAN device search ======= */
+/* Further TR_QueryDevState types (nBufLen must hold the answer):
+ *   TR_DEVSTATE_DISK      TR_DEV_DISK_STATE: the hard disks (3076 bytes)
+ *   TR_DEVSTATE_SD_CARD   TR_DEV_DISK_STATE: the SD cards (3076 bytes)
+ *   TR_DEVSTATE_ALARM     TR_ALARM_INPUT_STATE: alarm inputs (264 bytes); an
+ *                         input reads 1 once an alarm message raised it
+ *   TR_DEVSTATE_VIDEOLOST TR_VIDEO_LOST_STATE: video loss (264 bytes) */
+#define TR_DEVSTATE_DISK        4
+#define TR_DEVSTATE_SD_CARD     10
+#define TR_DEVSTATE_ALARM       62
+#define TR_DEVSTATE_VIDEOLOST   63
+
+#define TR_MAX_DISK_STATES      256
+#define TR_MAX_ALARM_STATES     64
+#define TR_VIDEO_LOST_WORDS     64
+
+/* Camera connection states (TR_CAMERA_STATE_INFO.emConnectionState). */
+#define TR_CAMERA_STATE_UNKNOWN     0
+#define TR_CAMERA_STATE_CONNECTING  1
+#define TR_CAMERA_STATE_CONNECTED   2
+#define TR_CAMERA_STATE_UNCONNECTED 3
+
+/* TR_QueryDevInfo types. */
+#define NET_QUERY_GET_CAMERA_STATE  14
+
+/* Bytes of one LAN search entry, and the most entries one search returns. */
+#define TR_SEARCH_ENTRY_SIZE    156
+#define TR_MAX_SEARCH_ENTRIES   256
+
+#pragma pack(push, 1)
+
+/* One disk or SD card (12 bytes). */
+typedef struct TR_DISK_STATE {
+    uint32_t dwVolume;                 /* 0: capacity, MB */
+    uint32_t dwFreeSpace;              /* 4: free space, MB */
+    uint8_t  byStatus;                 /* 8: low four bits: the state as the device reports it */
+    uint8_t  byReserved[3];            /* 9 */
+} TR_DISK_STATE;
+
+/* TR_DEVSTATE_DISK and TR_DEVSTATE_SD_CARD (3076 bytes). */
+typedef struct TR_DEV_DISK_STATE {
+    uint32_t      dwDiskNum;                      /* 0: entries filled */
+    TR_DISK_STATE stDisks[TR_MAX_DISK_STATES];    /* 4 */
+} TR_DEV_DISK_STATE;
+
+/* TR_DEVSTATE_ALARM (264 bytes). */
+typedef struct TR_ALARM_INPUT_STATE {
+    uint32_t dwSize;                              /* 0: 264 (not examined) */
+    uint32_t dwAlarmInCount;                      /* 4 */
+    int32_t  nState[TR_MAX_ALARM_STATES];         /* 8: 1 triggered, 0 quiet */
+} TR_ALARM_INPUT_STATE;
+
+/* TR_DEVSTATE_VIDEOLOST (264 bytes): channel c lost its video when bit
+ * (c % 32) of dwMask[c / 32] is set. */
+typedef struct TR_VIDEO_LOST_STATE {
+    uint32_t dwSize;                              /* 0: 264 (not examined) */
+    uint32_t dwChannelCount;                      /* 4 */
+    uint32_t dwMask[TR_VIDEO_LOST_WORDS];         /* 8 */
+} TR_VIDEO_LOST_STATE;
+
+/* NET_QUERY_GET_CAMERA_STATE request (4108 bytes); dwSize must hold 4108. */
+typedef struct TR_IN_CAMERA_STATE {
+    uint32_t dwSize;                   /* 0 */
+    int32_t  bAllChannel;              /* 4: 1 every channel, 0 the channels listed */
+    int32_t  nChannelCount;            /* 8 */
+    int32_t  nChannels[1024];          /* 12: counted from 0 */
+} TR_IN_CAMERA_STATE;
+
+/* One channel's camera (1032 bytes). */
+typedef struct TR_CAMERA_STATE_INFO {
+    int32_t  nChannel;                 /* 0: counted from 0; -1 ends the list */
+    int32_t  emConnectionState;        /* 4: TR_CAMERA_STATE_* */
+    uint8_t  byReserved[1024];         /* 8 */
+} TR_CAMERA_STATE_INFO;
+
+/* NET_QUERY_GET_CAMERA_STATE answer (24 bytes); dwSize must hold 24. */
+typedef struct TR_OUT_CAMERA_STATE {
+    uint32_t              dwSize;          /* 0 */
+    int32_t               nRetCount;       /* 4: entries written */
+    int32_t               nMaxCount;       /* 8: entries pCameraStates holds */
+    uint32_t              dwReserved;      /* 12 */
+    TR_CAMERA_STATE_INFO* pCameraStates;   /* 16: caller's array */
+} TR_OUT_CAMERA_STATE;
+
+/* One device found on the local network (156 bytes). Texts are
+ * NUL-terminated unless they fill their field. */
+typedef struct TR_DEVICE_NET_INFO {
+    char     szIP[16];                 /* 0: IPv4 address */
+    uint32_t nPort;                    /* 16 */
+    char     szSubmask[16];            /* 20 */
+    char     szGateway[16];            /* 36 */
+    char     szMac[40];                /* 52 */
+    char     szDeviceType[32];         /* 92 */
+    uint8_t  byReserved[32];           /* 124 */
+} TR_DEVICE_NET_INFO;
+
+#pragma pack(pop)
+
+TR_STATIC_ASSERT(sizeof(TR_DISK_STATE) == 12, "TR_DISK_STATE is 12 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DISK_STATE, byStatus) == 8, "disk state at 8");
+TR_STATIC_ASSERT(sizeof(TR_DEV_DISK_STATE) == 3076, "TR_DEV_DISK_STATE is 3076 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DISK_STATE, stDisks) == 4, "disks at 4");
+TR_STATIC_ASSERT(sizeof(TR_ALARM_INPUT_STATE) == 264, "TR_ALARM_INPUT_STATE is 264 bytes");
+TR_STATIC_ASSERT(offsetof(TR_ALARM_INPUT_STATE, nState) == 8, "input states at 8");
+TR_STATIC_ASSERT(sizeof(TR_VIDEO_LOST_STATE) == 264, "TR_VIDEO_LOST_STATE is 264 bytes");
+TR_STATIC_ASSERT(offsetof(TR_VIDEO_LOST_STATE, dwChannelCount) == 4, "video-loss channel count at 4");
+TR_STATIC_ASSERT(offsetof(TR_VIDEO_LOST_STATE, dwMask) == 8, "video-loss mask at 8");
+TR_STATIC_ASSERT(sizeof(TR_IN_CAMERA_STATE) == 4108, "TR_IN_CAMERA_STATE is 4108 bytes");
+TR_STATIC_ASSERT(offsetof(TR_IN_CAMERA_STATE, bAllChannel) == 4, "all-channels flag at 4");
+TR_STATIC_ASSERT(sizeof(TR_CAMERA_STATE_INFO) == 1032, "TR_CAMERA_STATE_INFO is 1032 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CAMERA_STATE_INFO, emConnectionState) == 4, "connection state at 4");
+TR_STATIC_ASSERT(sizeof(TR_OUT_CAMERA_STATE) == 24, "TR_OUT_CAMERA_STATE is 24 bytes");
+TR_STATIC_ASSERT(offsetof(TR_OUT_CAMERA_STATE, nRetCount) == 4, "returned count at 4");
+TR_STATIC_ASSERT(offsetof(TR_OUT_CAMERA_STATE, nMaxCount) == 8, "capacity at 8");
+TR_STATIC_ASSERT(offsetof(TR_OUT_CAMERA_STATE, pCameraStates) == 16, "camera array at 16");
+TR_STATIC_ASSERT(sizeof(TR_DEVICE_NET_INFO) == TR_SEARCH_ENTRY_SIZE, "TR_DEVICE_NET_INFO is 156 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, nPort) == 16, "search port at 16");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, szSubmask) == 20, "search subnet mask at 20");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, szGateway) == 36, "search gateway at 36");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, szMac) == 52, "search MAC address at 52");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, szDeviceType) == 92, "search device type at 92");
+
+/* Recording state: one signed byte per channel (channel 0 first; 1 while
+ * the channel records, 0 otherwise), as many as maxlen holds;
+ * *nRSBufferlen gets the bytes written. waittime in ms. */
+TR_API TR_BOOL TR_CALL TR_QueryRecordState(TR_HANDLE lLoginID, char* pRSBuffer, int maxlen, int* nRSBufferlen,
+                                           int waittime);
+
+/* Device information by type. NET_QUERY_GET_CAMERA_STATE: pInBuf a
+ * TR_IN_CAMERA_STATE, pOutBuf a TR_OUT_CAMERA_STATE whose array receives one
+ * entry per channel asked for, as many as nMaxCount allows; nRetCount gets
+ * their number. Wrong size words or a null array fail with TR_ERR_PARAM;
+ * other types with TR_ERR_NOT_SUPPORTED. pReserved must be NULL. */
+TR_API TR_BOOL TR_CALL TR_QueryDevInfo(TR_HANDLE lLoginID, int nQueryType, void* pInBuf, void* pOutBuf,
+                                       void* pReserved, int nWaitTime);
+
+/* LAN device search: every device on the local network answers with one
+ * TR_DEVICE_NET_INFO, logged in to or not. As many entries as nBufLen
+ * holds are written to pBuf; *pRetLen gets the bytes written (a multiple
+ * of TR_SEARCH_ENTRY_SIZE). szLocalIp names the local interface to search
+ * from, or is NULL for every interface (the simulated network is reached
+ * from any). waittime in ms. */
+TR_API TR_BOOL TR_CALL TR_SearchDevices(char* pBuf, int nBufLen, int* pRetLen, int waittime, const char* szLocalIp);
+
 #ifdef __cplusplus
 }
 #endif

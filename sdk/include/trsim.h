@@ -184,6 +184,34 @@ TR_API int TR_CALL TRSIM_SetNewDevConfig(const char* address, int port, const ch
 TR_API int TR_CALL TRSIM_SetQueryAnswer(const char* address, int port, const char* operation, int type,
                                         const void* block, unsigned int size);
 
+/* ==== status ============================================================ */
+/* The status queries (TR_QueryDevState disk, SD card, alarm and video-loss
+ * types, TR_QueryRecordState, TR_QueryDevInfo camera states) and the LAN
+ * search (TR_SearchDevices) answer from the device's state and its
+ * configuration model. Fleet keys of a device for status, all optional:
+ *   "disks": a count, or [{"capacityMB": 2000000, "freeMB": 1500000,
+ *            "state": 2}, ...] (members optional, these defaults; at most
+ *            255 disks; "state" 0..255, its low four bits the disk state);
+ *   "sdCards": the same form, at most 256 cards (default none);
+ *   "videoLoss": channels (from 1) whose camera lost its video: their mask
+ *            bit is set and their camera reads as not connected;
+ *   "netmask", "gateway" (at most 16 bytes), "mac" (at most 40 bytes): the
+ *            first interface's facts of the network configuration (defaults
+ *            255.255.255.0, the address with last part 1, a MAC address
+ *            made from address and port);
+ *   "series": the device type text a search announces (at most 32 bytes;
+ *            default the model, else "TR-SIM").
+ * An alarm input reads as triggered (1) from the first alarm message that
+ * raises it (TRSIM_PushAlarm or the fleet's alarm scenario) on. A channel
+ * records while one of its recordings covers the present, always when the
+ * device records continuously. */
+
+/* The device at address:port takes newAddress, as after a DHCP renewal: its
+ * logins drop (the disconnect callback runs for each), logins to the new
+ * address work and the next search announces it. 0, or -1 for an unknown
+ * device or an address already taken. */
+TR_API int TR_CALL TRSIM_MoveDevice(const char* address, int port, const char* newAddress);
+
 #ifdef __cplusplus
 }
 #endif

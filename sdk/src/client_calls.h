@@ -49,7 +49,10 @@ namespace trsdk {
     X(ParseData)            \
     X(PacketData)           \
     X(QuerySystemInfo)      \
-    X(QueryChannelName)
+    X(QueryChannelName)     \
+    X(QueryRecordState)     \
+    X(QueryDevInfo)         \
+    X(SearchDevices)
 
 enum class Op : int {
 #define TRSDK_OP_ENUM(name) name,

@@ -340,6 +340,7 @@ const ConfigTables& Tables() {
         auto* t = new ConfigTables();
         // The areas: one line each.
         AddBaseConfig(t);
+        AddStatusConfig(t);
         CheckKinds(*t);
         return t;
     }();

@@ -160,6 +160,7 @@ std::string WriteJson(const Json::Value& value);
 
 // ---- areas ----
 void AddBaseConfig(ConfigTables* tables);
+void AddStatusConfig(ConfigTables* tables);
 
 }  // namespace sim
 }  // namespace trsdk

@@ -11,6 +11,10 @@
 #include "login/login_key.h"
 #include "vexio/vexio_plugin.h"
 
+namespace tinyxml2 {
+class XMLDocument;
+}
+
 class CToriaDeviceObjectImplement {
 public:
     CToriaDeviceObjectImplement();
@@ -101,6 +105,14 @@ public:
 
     // ---- status (src/status) ----
     uint32_t GetWorkStatus(char* buffer, uint32_t size);
+    // The work-status report (src/status/work_status.cpp): the full and the
+    // short report into the host's buffer, and their sections added to the
+    // document being built.
+    uint32_t GetWorkStatusAll(char* buffer, uint32_t size);
+    uint32_t GetWorkStatus_Status(char* buffer, uint32_t size);
+    uint32_t GetCamereWorkStatus(tinyxml2::XMLDocument* document);
+    uint32_t GetRecordStatus(tinyxml2::XMLDocument* document);
+    uint32_t GetCamereWorkStatus_Status(tinyxml2::XMLDocument* document);
     uint32_t GetConnStatus(void* buffer, uint32_t size, void* extra);  // read command 35
     uint32_t GetDevModel(void* buffer, uint32_t size, void* extra);    // read command 37
 

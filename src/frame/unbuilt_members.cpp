@@ -33,5 +33,3 @@ uint32_t CToriaDeviceObjectImplement::SetPTZConfig(uint32_t, void*, uint32_t, vo
 uint32_t CToriaDeviceObjectImplement::PtzGetPreset(uint32_t, void*, int32_t*) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::TransMethod(const char*, uint32_t, char*, uint32_t*) { VX_NOT_OFFERED(); }
 
-// ---- status ----
-uint32_t CToriaDeviceObjectImplement::GetWorkStatus(char*, uint32_t) { VX_NOT_OFFERED(); }
