@@ -322,8 +322,6 @@ VEXIO_API uint32_t Plugin_SetConfig(const char* command, const char* message);
  * @param cb     Search callback; runs on the search worker.
  * @param user   Handed back with every callback.
  * @return 0, or ::VEXIO_FAIL when the worker cannot be started.
- * @note This build does not offer the search yet: it answers
- *       ::VEXIO_ERR_NOT_SUPPORTED with last error -1 ("toria not support").
  */
 VEXIO_API uint32_t DeviceObject_StartSearchDev(const char* filter, VexioSearchCallback cb, void* user);
 
@@ -1047,7 +1045,6 @@ VEXIO_API uint32_t DeviceObject_CapturePicture(VexioDevice dev, uint32_t channel
  *         failed query's converted code or ::VEXIO_ERR_GENERAL;
  *         ::VEXIO_ERR_GENERAL with last error 4012 for a NULL `buffer`;
  *         ::VEXIO_FAIL with last error 4012 for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetWorkStatus(VexioDevice dev, char* buffer, uint32_t size);
 
