@@ -49,7 +49,13 @@ namespace trsdk {
     X(ParseData)            \
     X(PacketData)           \
     X(QuerySystemInfo)      \
-    X(QueryChannelName)
+    X(QueryChannelName)     \
+    X(PTZControl)           \
+    X(PTZControlEx)         \
+    X(QueryRemotDevState)   \
+    X(QueryDevInfo)         \
+    X(QueryNewSystemInfo)   \
+    X(QueryRecordStatus)
 
 enum class Op : int {
 #define TRSDK_OP_ENUM(name) name,

@@ -127,7 +127,8 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
         !r.Texts("channelNames", &device->facts.channelNames) || !r.Text("name", false, &device->name) ||
         !r.Byte("audioChannels", &device->audioChannels) ||
         !ReadDeviceMedia(object, index, &device->media, reason) ||
-        !ReadDeviceEvents(object, index, device->facts, &device->events, reason)) {
+        !ReadDeviceEvents(object, index, device->facts, &device->events, reason) ||
+        !ReadDevicePtz(object, index, device, reason)) {
         return false;
     }
     if (device->address.empty()) return r.Fail("\"address\" is empty");
