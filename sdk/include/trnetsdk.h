@@ -948,7 +948,8 @@ TR_API TR_BOOL TR_CALL TR_QueryNewSystemInfo(TR_HANDLE lLoginID, const char* szC
                                              int waittime);
 /* The days of a month on which the channel recorded (files of the record
  * type, as TR_FindFile searches), from the month of tmMonth (year and
- * month; the other fields are not read). pchCardid is reserved (NULL). */
+ * month; the other fields are not read; a month that does not exist has no
+ * days). pchCardid is reserved (NULL). */
 TR_API TR_BOOL TR_CALL TR_QueryRecordStatus(TR_HANDLE lLoginID, int nChannelId, int nRecordFileType,
                                             const TR_TIME* tmMonth, char* pchCardid,
                                             TR_RECORD_MONTH_STATUS* pRecordStatus, int waittime);

@@ -167,13 +167,15 @@ TR_API TR_BOOL TR_CALL TR_QueryRecordStatus(TR_HANDLE lLoginID, int nChannelId, 
                  tmMonth->dwMonth == 12 ? 1 : tmMonth->dwMonth + 1, 1, 0, 0, 0};
     int64_t start = 0;
     int64_t end = 0;
-    if (!trsdk::media_time::ToSeconds(first, &start) || !trsdk::media_time::ToSeconds(next, &end)) {
-        return ApiResult(TR_ERR_PARAM);
-    }
+    // A month that does not exist (or lies before the devices' clocks
+    // start) has no recordings; the channel is checked all the same.
+    const bool month = trsdk::media_time::ToSeconds(first, &start) && trsdk::media_time::ToSeconds(next, &end);
+    if (!month) start = end = 0;
     std::vector<trsdk::RecordFile> files;
     error = Client::Instance().Link().FindRecords(static_cast<uint64_t>(lLoginID), nChannelId, nRecordFileType, start,
                                                   end, &files);
     if (error != TR_NOERROR) return ApiResult(error);
+    if (!month) files.clear();
     TR_RECORD_MONTH_STATUS status{};
     for (const trsdk::RecordFile& file : files) {
         // Every day of the month that the file covers, at least its first.
