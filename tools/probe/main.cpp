@@ -37,6 +37,12 @@ const Subcommand kSubcommands[] = {
      RunEvents},
     {"alarm-out", "ADDRESS PORT USER PASSWORD OUTPUT [on|off]", "switch an alarm output (from 1) and read it back",
      RunAlarmOut},
+    {"ptz", "ADDRESS PORT USER PASSWORD move CHANNEL DIRECTION SECONDS [SPEED]",
+     "move a head (up, down, left, right, up-left, ..., zoom-in, zoom-out) for SECONDS, then print its position; "
+     "also: preset set|go|clear CHANNEL N, route get|set CHANNEL ROUTE [PRESETS...], pos CHANNEL [PAN TILT ZOOM]",
+     RunPtz},
+    {"method", "ADDRESS PORT USER PASSWORD '<json>'",
+     "call an extended method (TransMethod) and print its answer document", RunMethod},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {

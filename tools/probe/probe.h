@@ -46,6 +46,10 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_SetEventCallBack)   \
     X(DeviceObject_SetAlarmOut)        \
     X(DeviceObject_GetAlarmOut)        \
+    X(DeviceObject_PTZControl)         \
+    X(DeviceObject_GetPTZConfig)       \
+    X(DeviceObject_SetPTZConfig)       \
+    X(DeviceObject_TransMethod)        \
     X(Plugin_SetConfig)                \
     X(ZPLUGIN_GetPluginInterface)
 
@@ -232,5 +236,15 @@ int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
 bool EventsTour(const PluginApi& api, const FleetDevice& device,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note);
+
+// PTZ (cmd_ptz.cpp).
+int RunPtz(Probe& probe, const std::vector<std::string>& args);
+int RunMethod(Probe& probe, const std::vector<std::string>& args);
+// The demo's PTZ part against the fleet's first camera with a head on
+// channel 1: a move,
+// a preset stored and recalled, an absolute position and its read-back.
+bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
+             const std::function<bool(bool, const std::string&)>& check,
+             const std::function<void(const std::string&)>& note);
 
 }  // namespace probe
