@@ -148,7 +148,7 @@ TR_API TR_BOOL TR_CALL TR_QueryNewSystemInfo(TR_HANDLE lLoginID, const char* szC
     if (error != nullptr) *error = 0;
     if (reply.error != TR_NOERROR) return ApiResult(reply.error);
     if (reply.payload.size() >= dwOutBufferSize) return ApiResult(TR_ERR_BUFFER_SMALL);
-    std::memcpy(szOutBuffer, reply.payload.data(), reply.payload.size());
+    if (!reply.payload.empty()) std::memcpy(szOutBuffer, reply.payload.data(), reply.payload.size());
     szOutBuffer[reply.payload.size()] = '\0';
     return 1;
 }

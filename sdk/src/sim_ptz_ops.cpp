@@ -51,7 +51,9 @@ struct PtzArgs {
 PtzArgs ReadArgs(const LinkRequest& request) {
     PtzArgs args;
     int32_t words[4] = {0, 0, 0, 0};
-    std::memcpy(words, request.payload.data(), std::min(request.payload.size(), sizeof(words)));
+    if (!request.payload.empty()) {
+        std::memcpy(words, request.payload.data(), std::min(request.payload.size(), sizeof(words)));
+    }
     args.p1 = words[0];
     args.p2 = words[1];
     args.p3 = words[2];

@@ -2,6 +2,7 @@
 // reading a route from "PtzTour", rewriting and removing route points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
