@@ -205,7 +205,11 @@ TEST_F(ConfigViewsTest, QueriesAndFixedAnswers) {
     int count = 0;
     ASSERT_EQ(TR_QueryChannelName(recorder, names, sizeof(names), &count, 1000), 1);
     EXPECT_EQ(count, 3);
+#if defined(_WIN32)
+    EXPECT_STREQ(names, "Entr\xe9" "e");  // the system code page of the Windows suite is 1252
+#else
     EXPECT_STREQ(names, "Entr\xc3\xa9" "e");
+#endif
     EXPECT_STREQ(names + TR_CHANNEL_NAME_SLOT, "Yard");
     EXPECT_STREQ(names + 2 * TR_CHANNEL_NAME_SLOT, "Channel 3");
 
