@@ -888,7 +888,6 @@ VEXIO_API uint32_t DeviceObject_SetArmingSchedule(VexioDevice dev, const char* p
  *         another outer command (4020) or an inner command the outer one does
  *         not take; the converted SDK error; ::VEXIO_FAIL with last error
  *         4012 for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_PTZControl(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -902,7 +901,6 @@ VEXIO_API uint32_t DeviceObject_PTZControl(VexioDevice dev, uint32_t command, vo
  * @param extra      The PTZ command record: channel, and for a route its
  *                   number 1..64 at byte 12.
  * @return As DeviceObject_PTZControl().
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetPTZConfig(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -914,7 +912,6 @@ VEXIO_API uint32_t DeviceObject_GetPTZConfig(VexioDevice dev, uint32_t command, 
  * @param size    Not read.
  * @param extra   Not read.
  * @return As DeviceObject_PTZControl().
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_SetPTZConfig(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -927,7 +924,6 @@ VEXIO_API uint32_t DeviceObject_SetPTZConfig(VexioDevice dev, uint32_t command, 
  * @return 0; ::VEXIO_ERR_GENERAL when the capacity is below the device's
  *         count (count unchanged) or an argument is NULL; the converted SDK
  *         error; ::VEXIO_FAIL with last error 4012 for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetPreset(VexioDevice dev, uint32_t channel, void* items, int32_t* count);
 
@@ -949,7 +945,6 @@ VEXIO_API uint32_t DeviceObject_GetPreset(VexioDevice dev, uint32_t channel, voi
  *         "params"; ::VEXIO_ERR_NOT_SUPPORTED for an unknown method;
  *         ::VEXIO_ERR_NOT_LOGGED_IN (last error 4021) without a login;
  *         ::VEXIO_FAIL for a NULL `dev`, `request` or `output` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_TransMethod(VexioDevice dev, const char* request, uint32_t requestLen, char* output,
                                             uint32_t* outputLen);

@@ -211,6 +211,40 @@ TR_API int TR_CALL TRSIM_SetQueryAnswer(const char* address, int port, const cha
  * address work and the next search announces it. 0, or -1 for an unknown
  * device or an address already taken. */
 TR_API int TR_CALL TRSIM_MoveDevice(const char* address, int port, const char* newAddress);
+/* ==== PTZ ================================================================ */
+/* Fleet keys of a device for PTZ: "ptz": true or false for every channel, or
+ * an array of the channels (from 1) that have a head (default: every
+ * channel when the model text names a PTZ camera, that is contains "PTZ"
+ * or "SD" in any letter case, none otherwise); "location": {"longitude":
+ * 0..360, "latitude": 0..180} in degrees as the devices count them (a
+ * device with a location answers the GPS query; "DevLocation" holds it or
+ * zeros). A head starts at its zero point (pan 0, tilt 0, zoom 1), moves
+ * while a move command runs (faster with a higher speed, at least one step
+ * for every start) and keeps its presets (1..255, named "Preset N"), eight
+ * cruise routes of 16 positions each ("PtzTour"), auto pan, lamp, light and
+ * tracks. Elapsed time is taken from the system's monotonic clock when
+ * the head is asked. */
+
+/* One PTZ call as the device received it. */
+typedef struct TRSIM_PTZ_CALL {
+    int32_t channel;    /* as the SDK counts it */
+    uint32_t command;
+    int32_t p1, p2, p3;
+    uint32_t stop;
+    uint32_t extended;  /* 1 for TR_PTZControlEx, 0 for TR_PTZControl */
+} TRSIM_PTZ_CALL;
+
+/* The PTZ calls the device received since the last reset (refused ones
+ * included), oldest first, at most `max` copied into `calls` (may be NULL
+ * with max 0); returns how many there were in all, -1 for an unknown
+ * device. */
+TR_API int TR_CALL TRSIM_PtzCalls(const char* address, int port, TRSIM_PTZ_CALL* calls, int max);
+
+/* The head's position as the exact go-to and the location state count it
+ * (pan and tilt in tenths of a degree, zoom step), channel as the SDK counts
+ * it; 0, or -1 for an unknown device, a channel without a head or a null
+ * output. */
+TR_API int TR_CALL TRSIM_PtzPosition(const char* address, int port, int channel, int* pan, int* tilt, int* zoom);
 
 #ifdef __cplusplus
 }

@@ -108,6 +108,7 @@ TR_API TR_BOOL TR_CALL TR_QueryDevInfo(TR_HANDLE lLoginID, int nQueryType, void*
                                        void* pReserved, int nWaitTime) {
     if (!trsdk::EnterApiCall(Op::QueryDevInfo)) return 0;
     if (pReserved != nullptr) return ApiResult(TR_ERR_PARAM);
+    if (nQueryType == TR_QUERY_GPS_INFO) return ApiResult(trsdk::QueryGpsInfo(lLoginID, pInBuf, pOutBuf, nWaitTime));
     if (nQueryType != NET_QUERY_GET_CAMERA_STATE) {
         // Only the login is checked for the types the devices do not know.
         LinkRequest request = MakeRequest("TR_QueryDevInfo", nQueryType, nWaitTime);

@@ -14,6 +14,7 @@
 #include <json/json.h>
 
 #include "link.h"
+#include "sim_ptz.h"
 
 
 namespace trsdk {
@@ -85,6 +86,9 @@ struct SimDevice {
     // Fixed answers a test set with TRSIM_SetQueryAnswer, by operation and type.
     std::map<std::pair<std::string, int32_t>, std::vector<uint8_t>> answers;
     SimStatus status;
+    // PTZ heads, location and the PTZ call journal (sim_ptz.h): fleet keys
+    // "ptz" and "location".
+    SimPtz ptz;
 };
 
 // The status keys of one device object (sim_status_json.cpp); facts are the

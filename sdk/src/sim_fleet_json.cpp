@@ -128,7 +128,8 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
         !r.Byte("audioChannels", &device->audioChannels) ||
         !ReadDeviceMedia(object, index, &device->media, reason) ||
         !ReadDeviceEvents(object, index, device->facts, &device->events, reason) ||
-        !ReadDeviceStatus(object, index, &device->facts, &device->status, reason)) {
+        !ReadDeviceStatus(object, index, &device->facts, &device->status, reason) ||
+        !ReadDevicePtz(object, index, device, reason)) {
         return false;
     }
     if (device->address.empty()) return r.Fail("\"address\" is empty");

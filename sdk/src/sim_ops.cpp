@@ -34,6 +34,7 @@ const std::vector<OpTable>& Areas() {
         ConfigOperations(),
         QueryOperations(),
         StatusOperations(),
+        PtzOperations(),
     };
     return *areas;
 }

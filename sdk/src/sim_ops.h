@@ -55,6 +55,7 @@ constexpr OpTable MakeOpTable(const OpRow (&rows)[N]) {
 OpTable ConfigOperations();
 OpTable QueryOperations();
 OpTable StatusOperations();
+OpTable PtzOperations();  // sim_ptz_ops.cpp
 
 // The handler of operation and type: an exact row first, then the
 // operation's kAnyType row; null when the devices do not know it.

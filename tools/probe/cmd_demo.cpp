@@ -453,6 +453,7 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         StepEvents(d);
         StatusTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); },
                    [&d](const std::string& t) { d.report.Note(t); });
+        PtzTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); }, [&d](const std::string& t) { d.report.Note(t); });
         StepStop(d);
     } else {
         d.report.Note("the plugin did not start; nothing more to try");

@@ -41,6 +41,12 @@ const Subcommand kSubcommands[] = {
      "print the device's work-status report (full, or the short one) as indented XML", RunStatus},
     {"search", "[SECONDS]", "list the devices on the local network as they are found (default 5 seconds)",
      RunSearch},
+    {"ptz", "ADDRESS PORT USER PASSWORD move CHANNEL DIRECTION SECONDS [SPEED]",
+     "move a head (up, down, left, right, up-left, ..., zoom-in, zoom-out) for SECONDS, then print its position; "
+     "also: preset set|go|clear CHANNEL N, route get|set CHANNEL ROUTE [PRESETS...], pos CHANNEL [PAN TILT ZOOM]",
+     RunPtz},
+    {"method", "ADDRESS PORT USER PASSWORD '<json>'",
+     "call an extended method (TransMethod) and print its answer document", RunMethod},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {

@@ -51,6 +51,10 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_GetWorkStatus)      \
     X(DeviceObject_StartSearchDev)     \
     X(DeviceObject_StopSearchDev)      \
+    X(DeviceObject_PTZControl)         \
+    X(DeviceObject_GetPTZConfig)       \
+    X(DeviceObject_SetPTZConfig)       \
+    X(DeviceObject_TransMethod)        \
     X(Plugin_SetConfig)                \
     X(ZPLUGIN_GetPluginInterface)
 
@@ -277,5 +281,15 @@ int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
 bool EventsTour(const PluginApi& api, const FleetDevice& device,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note);
+
+// PTZ (cmd_ptz.cpp).
+int RunPtz(Probe& probe, const std::vector<std::string>& args);
+int RunMethod(Probe& probe, const std::vector<std::string>& args);
+// The demo's PTZ part against the fleet's first camera with a head on
+// channel 1: a move,
+// a preset stored and recalled, an absolute position and its read-back.
+bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
+             const std::function<bool(bool, const std::string&)>& check,
+             const std::function<void(const std::string&)>& note);
 
 }  // namespace probe
