@@ -338,7 +338,7 @@ typedef struct VexioPtzCommandParam {
     union {
         uint8_t      byPresetNum; /**< 16: preset number of preset commands (one byte) */
         VexioPtzRect stRect;      /**< 16: rectangle of 3D positioning */
-    } uArgs;
+    } uArgs;                  /**< 16: the command's arguments (preset number or rectangle) */
 } VexioPtzCommandParam;
 
 /** One point of a cruise route or one entry of a preset list (84 bytes). */
