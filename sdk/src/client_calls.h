@@ -49,7 +49,12 @@ namespace trsdk {
     X(ParseData)            \
     X(PacketData)           \
     X(QuerySystemInfo)      \
-    X(QueryChannelName)
+    X(QueryChannelName)     \
+    X(QueryUserInfoEx)      \
+    X(OperateUserInfoEx)    \
+    X(QueryDeviceTime)      \
+    X(SetupDeviceTime)      \
+    X(ControlDevice)
 
 enum class Op : int {
 #define TRSDK_OP_ENUM(name) name,

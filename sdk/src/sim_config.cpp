@@ -299,6 +299,7 @@ const ConfigTables& Tables() {
         auto* t = new ConfigTables();
         // The areas: one line each.
         AddBaseConfig(t);
+        AddNetConfig(t);
         CheckKinds(*t);
         return t;
     }();

@@ -160,6 +160,8 @@ std::string WriteJson(const Json::Value& value);
 
 // ---- areas ----
 void AddBaseConfig(ConfigTables* tables);
+// DNS, DDNS, NTP and the channel title command (sim_config_net.cpp).
+void AddNetConfig(ConfigTables* tables);
 
 }  // namespace sim
 }  // namespace trsdk

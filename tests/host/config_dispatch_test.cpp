@@ -91,7 +91,7 @@ TEST_F(ConfigDispatch, CommandWithoutHandlerAnswersAsUnsupported) {
     for (Op op : {Op::Read, Op::Write}) {
         SCOPED_TRACE(OpName(op));
         Canary canary;
-        EXPECT_EQ(Dispatch(op, dev, 2, canary.bytes.data()), 0x8190005Cu);
+        EXPECT_EQ(Dispatch(op, dev, op == Op::Read ? 27 : 20, canary.bytes.data()), 0x8190005Cu);
         EXPECT_EQ(ReadLastError().code, 4020u);
         EXPECT_TRUE(canary.Untouched());
     }
