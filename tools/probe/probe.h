@@ -46,6 +46,11 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_SetEventCallBack)   \
     X(DeviceObject_SetAlarmOut)        \
     X(DeviceObject_GetAlarmOut)        \
+    X(DeviceObject_SetConfigParam)     \
+    X(DeviceObject_SetNtpCfg)          \
+    X(DeviceObject_GetNtpCfg)          \
+    X(DeviceObject_SetDevName)         \
+    X(DeviceObject_SetChannelName)     \
     X(Plugin_SetConfig)                \
     X(ZPLUGIN_GetPluginInterface)
 
@@ -232,5 +237,14 @@ int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
 bool EventsTour(const PluginApi& api, const FleetDevice& device,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note);
+
+// Time, NTP and names (cmd_time.cpp).
+int RunTime(Probe& probe, const std::vector<std::string>& args);
+int RunNtp(Probe& probe, const std::vector<std::string>& args);
+int RunName(Probe& probe, const std::vector<std::string>& args);
+// The demo's clock part against one device: its clock read, set and read
+// back; each step goes through check. True when all held.
+bool TimeTour(const PluginApi& api, const FleetDevice& device,
+              const std::function<bool(bool, const std::string&)>& check);
 
 }  // namespace probe
