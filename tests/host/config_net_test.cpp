@@ -14,15 +14,15 @@
 namespace hosttest {
 namespace {
 
-constexpr uint32_t kReadServer = 2;
-constexpr uint32_t kReadNet = 5;
-constexpr uint32_t kReadDdns = 6;
-constexpr uint32_t kReadVersion = 7;
-constexpr uint32_t kReadUsers = 9;
-constexpr uint32_t kWriteServer = 1;
-constexpr uint32_t kWriteNet = 2;
-constexpr uint32_t kWriteDdns = 3;
-constexpr uint32_t kWriteUsers = 4;
+constexpr uint32_t kReadServer = VEXIO_GET_SERVER;
+constexpr uint32_t kReadNet = VEXIO_GET_DEV_NET;
+constexpr uint32_t kReadDdns = VEXIO_GET_DEV_DDNS;
+constexpr uint32_t kReadVersion = VEXIO_GET_DEV_VERSION;
+constexpr uint32_t kReadUsers = VEXIO_GET_DEV_USER;
+constexpr uint32_t kWriteServer = VEXIO_SET_SERVER;
+constexpr uint32_t kWriteNet = VEXIO_SET_DEV_NET;
+constexpr uint32_t kWriteDdns = VEXIO_SET_DEV_DDNS;
+constexpr uint32_t kWriteUsers = VEXIO_SET_DEV_USER;
 
 constexpr const char* kSecondUser = "viewer";
 constexpr const char* kSecondPassword = "sim-only-V1ew";

@@ -15,10 +15,10 @@
 namespace hosttest {
 namespace {
 
-constexpr uint32_t kReadTime = 36;
-constexpr uint32_t kWriteTime = 23;
-constexpr uint32_t kWriteOff = 24;
-constexpr uint32_t kWriteChannelName = 25;
+constexpr uint32_t kReadTime = VEXIO_GET_DEV_TIME;
+constexpr uint32_t kWriteTime = VEXIO_SET_DEV_TIME;
+constexpr uint32_t kWriteOff = VEXIO_SET_DEV_OFF;
+constexpr uint32_t kWriteChannelName = VEXIO_SET_CHANNEL_NAME;
 
 struct Kind {
     const char* label;

@@ -13,8 +13,8 @@
 namespace probe {
 namespace {
 
-constexpr uint32_t kReadTime = 36;
-constexpr uint32_t kWriteTime = 23;
+constexpr uint32_t kReadTime = VEXIO_GET_DEV_TIME;
+constexpr uint32_t kWriteTime = VEXIO_SET_DEV_TIME;
 
 // ADDRESS PORT USER PASSWORD and then between `fewest` and `most` further
 // arguments; prints why not.

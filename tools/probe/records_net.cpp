@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "records.h"
-#include "vexio/vexio_records.h"
+#include "vexio/vexio_plugin.h"
 
 namespace probe {
 namespace {
@@ -117,17 +117,17 @@ std::vector<RecordField> TimeFields() {
 
 }  // namespace
 
-VEXIO_PROBE_RECORD(RecordDescription{false, 2, "VexioServerParam", sizeof(VexioServerParam), false, ServerFields()});
-VEXIO_PROBE_RECORD(RecordDescription{true, 1, "VexioServerParam", sizeof(VexioServerParam), false, ServerFields()});
-VEXIO_PROBE_RECORD(RecordDescription{false, 5, "VexioNetParam", sizeof(VexioNetParam), false, NetFields()});
-VEXIO_PROBE_RECORD(RecordDescription{true, 2, "VexioNetParam", sizeof(VexioNetParam), false, NetFields()});
-VEXIO_PROBE_RECORD(RecordDescription{false, 6, "VexioDdnsParam", sizeof(VexioDdnsParam), false, DdnsFields()});
-VEXIO_PROBE_RECORD(RecordDescription{true, 3, "VexioDdnsParam", sizeof(VexioDdnsParam), false, DdnsFields()});
-VEXIO_PROBE_RECORD(RecordDescription{false, 7, "VexioVersionParam", sizeof(VexioVersionParam), false,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_SERVER, "VexioServerParam", sizeof(VexioServerParam), false, ServerFields()});
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_SERVER, "VexioServerParam", sizeof(VexioServerParam), false, ServerFields()});
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_DEV_NET, "VexioNetParam", sizeof(VexioNetParam), false, NetFields()});
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_DEV_NET, "VexioNetParam", sizeof(VexioNetParam), false, NetFields()});
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_DEV_DDNS, "VexioDdnsParam", sizeof(VexioDdnsParam), false, DdnsFields()});
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_DEV_DDNS, "VexioDdnsParam", sizeof(VexioDdnsParam), false, DdnsFields()});
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_DEV_VERSION, "VexioVersionParam", sizeof(VexioVersionParam), false,
                                      VersionFields()});
-VEXIO_PROBE_RECORD(RecordDescription{false, 9, "VexioUserParam", sizeof(VexioUserParam), false, UserFields()});
-VEXIO_PROBE_RECORD(RecordDescription{true, 4, "VexioUserParam", sizeof(VexioUserParam), false, UserFields()});
-VEXIO_PROBE_RECORD(RecordDescription{false, 36, "VexioDevTime", sizeof(VexioDevTime), false, TimeFields()});
-VEXIO_PROBE_RECORD(RecordDescription{true, 23, "VexioDevTime", sizeof(VexioDevTime), false, TimeFields()});
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_DEV_USER, "VexioUserParam", sizeof(VexioUserParam), false, UserFields()});
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_DEV_USER, "VexioUserParam", sizeof(VexioUserParam), false, UserFields()});
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_DEV_TIME, "VexioDevTime", sizeof(VexioDevTime), false, TimeFields()});
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_DEV_TIME, "VexioDevTime", sizeof(VexioDevTime), false, TimeFields()});
 
 }  // namespace probe
