@@ -490,5 +490,43 @@ TEST_F(NetConfig, FailedReadsLeaveTheRecordAlone) {
     }
 }
 
+// The SDK calls these handlers make.
+int DeviceCalls() {
+    int n = 0;
+    for (const char* op : {"TR_GetDevConfig", "TR_SetDevConfig", "TR_QueryUserInfoEx", "TR_OperateUserInfoEx",
+                           "TR_QueryDeviceTime", "TR_SetupDeviceTime"}) {
+        n += TRSIM_CallCount(op);
+    }
+    return n;
+}
+
+// Each command's record size: one byte short is refused without device
+// traffic, the exact size is taken.
+TEST_F(NetConfig, RecordSizesOfTheCommands) {
+    VexioDevice dev = LoggedIn(kKinds[0].device);
+    const struct {
+        bool write;
+        uint32_t command;
+        uint32_t size;
+    } cases[] = {
+        {false, VEXIO_GET_SERVER, 496},   {false, VEXIO_GET_DEV_NET, 676},    {false, VEXIO_GET_DEV_DDNS, 11502},
+        {false, VEXIO_GET_DEV_VERSION, 460}, {false, VEXIO_GET_DEV_USER, 76880}, {false, VEXIO_GET_DEV_TIME, 96},
+        {true, VEXIO_SET_SERVER, 496},    {true, VEXIO_SET_DEV_NET, 676},     {true, VEXIO_SET_DEV_DDNS, 11502},
+        {true, VEXIO_SET_DEV_USER, 76880}, {true, VEXIO_SET_DEV_TIME, 96},
+    };
+    std::vector<unsigned char> buffer(76880, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.write ? "write " : "read ") + std::to_string(c.command));
+        const int before = DeviceCalls();
+        const uint32_t shortResult = c.write ? api().SetConfigParam(dev, c.command, buffer.data(), c.size - 1, nullptr)
+                                             : api().GetConfigParam(dev, c.command, buffer.data(), c.size - 1, nullptr);
+        EXPECT_EQ(shortResult, 0x81900017u);
+        EXPECT_EQ(DeviceCalls(), before);
+        if (!c.write) {
+            EXPECT_EQ(api().GetConfigParam(dev, c.command, buffer.data(), c.size, nullptr), 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hosttest
