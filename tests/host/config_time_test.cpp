@@ -150,6 +150,7 @@ TEST_F(TimeNaming, SwitchingOffDropsTheLoginsUntilTheDeviceIsBack) {
     // The disconnect reaches the plugin, which ends the object's login.
     ASSERT_EQ(TRSIM_WaitIdle(5000), 0);
     ASSERT_TRUE(Log().WaitFor("VexioPlugin: Logout dev"));
+    ASSERT_TRUE(Log().WaitFor("]TR ForceLogoutDevice"));  // the shared login is gone
     // Unreachable while off, reachable again after "offSeconds".
     VexioDevice other = Create();
     const VexioDevLoginPara login = LoginRecord(d);
