@@ -18,14 +18,6 @@ namespace {
 constexpr int32_t kDevice = -1;
 constexpr int32_t kNetWriteWaitMs = 1000;
 
-// A null record is refused before any device traffic.
-uint32_t NullRecordAt(const vexio::LogSite& site, const char* handler) {
-    vexio::SetLastError(vexio::LASTERR_NULL_ARGUMENT);
-    vexio::LogWrite(5, vexio::LogForm::Code, site, vexio::KOR_INVALID_PARAM, nullptr, nullptr,
-                    "VexioPlugin: %s buffer is NULL", handler);
-    return vexio::KOR_INVALID_PARAM;
-}
-#define VX_NULL_RECORD(handler) NullRecordAt(VX_SITE, handler)
 
 // ---- interface types ----
 struct InterfaceCode {
@@ -137,7 +129,7 @@ void VersionText(uint32_t version, uint32_t buildDate, char* field, size_t width
 uint32_t CToriaDeviceObjectImplement::GetServerParamInfo(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return VX_NULL_RECORD("GetServerParamInfo");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("GetServerParamInfo buffer");
     auto net = NewZeroed<TR_DEV_NET_CFG>();
     auto device = NewZeroed<TR_DEV_DEVICE_CFG>();
     auto comm = NewZeroed<TR_DEV_COMM_CFG>();
@@ -171,7 +163,7 @@ uint32_t CToriaDeviceObjectImplement::GetServerParamInfo(void* buffer, uint32_t 
 uint32_t CToriaDeviceObjectImplement::SetServerParamInfo(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return VX_NULL_RECORD("SetServerParamInfo");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("SetServerParamInfo buffer");
     auto net = NewZeroed<TR_DEV_NET_CFG>();
     auto device = NewZeroed<TR_DEV_DEVICE_CFG>();
     auto record = NewZeroed<VexioServerParam>();
@@ -196,7 +188,7 @@ uint32_t CToriaDeviceObjectImplement::SetServerParamInfo(void* buffer, uint32_t 
 uint32_t CToriaDeviceObjectImplement::GetDevNetParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return VX_NULL_RECORD("GetDevNetParam");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("GetDevNetParam buffer");
     auto net = NewZeroed<TR_DEV_NET_CFG>();
     auto dns = NewZeroed<TR_DEV_DNS>();
     auto record = NewZeroed<VexioNetParam>();
@@ -216,7 +208,7 @@ uint32_t CToriaDeviceObjectImplement::GetDevNetParam(void* buffer, uint32_t size
 
 uint32_t CToriaDeviceObjectImplement::SetDevNetParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return VX_NULL_RECORD("SetDevNetParam");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("SetDevNetParam buffer");
     auto net = NewZeroed<TR_DEV_NET_CFG>();
     auto dns = NewZeroed<TR_DEV_DNS>();
     auto record = NewZeroed<VexioNetParam>();
@@ -256,7 +248,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevNetParam(void* buffer, uint32_t size
 uint32_t CToriaDeviceObjectImplement::GetDevDDNSParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return VX_NULL_RECORD("GetDevDDNSParam");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("GetDevDDNSParam buffer");
     auto ddns = NewZeroed<TR_DEV_MULTI_DDNS_CFG>();
     auto record = NewZeroed<VexioDdnsParam>();
     if (!ddns || !record) return VX_OUT_OF_MEMORY(nullptr);
@@ -277,7 +269,7 @@ uint32_t CToriaDeviceObjectImplement::GetDevDDNSParam(void* buffer, uint32_t siz
 uint32_t CToriaDeviceObjectImplement::SetDevDDNSParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return VX_NULL_RECORD("SetDevDDNSParam");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("SetDevDDNSParam buffer");
     auto ddns = NewZeroed<TR_DEV_MULTI_DDNS_CFG>();
     auto record = NewZeroed<VexioDdnsParam>();
     if (!ddns || !record) return VX_OUT_OF_MEMORY(nullptr);
@@ -307,7 +299,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevDDNSParam(void* buffer, uint32_t siz
 uint32_t CToriaDeviceObjectImplement::GetDevVersionParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return VX_NULL_RECORD("GetDevVersionParam");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("GetDevVersionParam buffer");
     auto device = NewZeroed<TR_DEV_DEVICE_CFG>();
     auto record = NewZeroed<VexioVersionParam>();
     if (!device || !record) return VX_OUT_OF_MEMORY(nullptr);

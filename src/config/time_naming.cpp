@@ -21,13 +21,6 @@ constexpr int32_t kDevice = -1;
 constexpr int kClockReadWaitMs = 2000;
 constexpr int kControlWaitMs = 1000;
 
-uint32_t RefusedArgument(const vexio::LogSite& site, const char* what) {
-    vexio::SetLastError(vexio::LASTERR_NULL_ARGUMENT);
-    vexio::LogWrite(5, vexio::LogForm::Code, site, vexio::KOR_INVALID_PARAM, nullptr, nullptr, "VexioPlugin: %s",
-                    what);
-    return vexio::KOR_INVALID_PARAM;
-}
-#define VX_REFUSED_ARGUMENT(what) RefusedArgument(VX_SITE, what)
 
 // The six words the host record and the SDK's time structure share.
 void ToSdkTime(const VexioDevTime& record, TR_TIME* time) {
@@ -70,7 +63,7 @@ std::string NtpServerText(const VexioNtpConfig& ntp, uint32_t addressType) {
 uint32_t CToriaDeviceObjectImplement::SetDevTime(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return VX_REFUSED_ARGUMENT("SetDevTime buffer is NULL");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("SetDevTime buffer");
     VexioDevTime record;
     std::memcpy(&record, buffer, sizeof(record));
     TR_TIME time{};
@@ -84,7 +77,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevTime(void* buffer, uint32_t size, vo
 uint32_t CToriaDeviceObjectImplement::GetDevTime(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return VX_REFUSED_ARGUMENT("GetDevTime buffer is NULL");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("GetDevTime buffer");
     VexioDevTime record{};
     std::memcpy(buffer, &record, sizeof(record));
     TR_TIME time{};
@@ -123,7 +116,7 @@ uint32_t CToriaDeviceObjectImplement::SetChannelNameParam(void* buffer, uint32_t
     int32_t sdkChannel = 0;
     const uint32_t result = VX_EXTRA_CHANNEL(extra, &sdkChannel);
     if (result != 0) return result;
-    if (buffer == nullptr) return VX_REFUSED_ARGUMENT("SetChannelName name is NULL");
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("SetChannelName name");
     // The name ends at its first NUL and never past the buffer the host gave.
     const char* text = static_cast<const char*>(buffer);
     const std::string name = size != 0 ? FieldText(text, size) : std::string(text);
@@ -137,7 +130,7 @@ uint32_t CToriaDeviceObjectImplement::SetChannelName(int32_t channel, const char
         vexio::SetLastError(vexio::LASTERR_NOT_LOGGED_IN, "device not login!");
         return vexio::KOR_NOT_LOGGED_IN;
     }
-    if (name == nullptr) return VX_REFUSED_ARGUMENT("SetChannelName name is NULL");
+    if (name == nullptr) return VX_NULL_ARGUMENT("SetChannelName name");
     const int32_t sdkChannel = channel - 1;
     VX_LOG(5, "[nChannel=%d,szName=%s]VexioPlugin: SetChannelName", sdkChannel, name);
     const int waitMs = vexio::CTRPluginConfig::Instance()->GetQueryWaitTime() > 1000 ? 6000 : 3000;
@@ -175,7 +168,7 @@ uint32_t CToriaDeviceObjectImplement::SetChannelName(int32_t channel, const char
 // ---- NTP ----
 
 uint32_t CToriaDeviceObjectImplement::GetNtpCfg(VexioNtpConfig* ntp) {
-    if (ntp == nullptr) return VX_REFUSED_ARGUMENT("GetNtpCfg record is NULL");
+    if (ntp == nullptr) return VX_NULL_ARGUMENT("GetNtpCfg record");
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_NTP block{};
     const uint32_t result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_NTP_CFG, kDevice, &block, waitMs,
@@ -216,7 +209,7 @@ uint32_t CToriaDeviceObjectImplement::SetNtpCfg(VexioNtpConfig ntp) {
 // ---- the device name ----
 
 uint32_t CToriaDeviceObjectImplement::SetDevName(const char* name) {
-    if (name == nullptr) return VX_REFUSED_ARGUMENT("SetDevName name is NULL");
+    if (name == nullptr) return VX_NULL_ARGUMENT("SetDevName name");
     auto net = vexio::config::NewZeroed<TR_DEV_NET_CFG>();
     if (!net) return VX_OUT_OF_MEMORY(nullptr);
     const int64_t login = m_hLoginHandle.load();

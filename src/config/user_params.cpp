@@ -32,11 +32,7 @@ bool Empty(const char (&field)[N]) {
 uint32_t CToriaDeviceObjectImplement::GetDevUserParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) {
-        vexio::SetLastError(vexio::LASTERR_NULL_ARGUMENT);
-        VX_LOGC(5, vexio::KOR_INVALID_PARAM, "VexioPlugin: GetDevUserParam buffer is NULL");
-        return vexio::KOR_INVALID_PARAM;
-    }
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("GetDevUserParam buffer");
     auto info = NewZeroed<TR_USER_MANAGE_INFO>();
     auto record = NewZeroed<VexioUserParam>();
     if (!info || !record) return VX_OUT_OF_MEMORY(nullptr);
@@ -60,11 +56,7 @@ uint32_t CToriaDeviceObjectImplement::GetDevUserParam(void* buffer, uint32_t siz
 uint32_t CToriaDeviceObjectImplement::SetDevUserParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) {
-        vexio::SetLastError(vexio::LASTERR_NULL_ARGUMENT);
-        VX_LOGC(5, vexio::KOR_INVALID_PARAM, "VexioPlugin: SetDevUserParam buffer is NULL");
-        return vexio::KOR_INVALID_PARAM;
-    }
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("SetDevUserParam buffer");
     auto info = NewZeroed<TR_USER_MANAGE_INFO>();
     auto record = NewZeroed<VexioUserParam>();
     if (!info || !record) return VX_OUT_OF_MEMORY(nullptr);

@@ -522,10 +522,24 @@ TEST_F(NetConfig, RecordSizesOfTheCommands) {
                                              : api().GetConfigParam(dev, c.command, buffer.data(), c.size - 1, nullptr);
         EXPECT_EQ(shortResult, 0x81900017u);
         EXPECT_EQ(DeviceCalls(), before);
+        // No buffer at all: refused the same way, last error 4012.
+        const uint32_t nullResult = c.write ? api().SetConfigParam(dev, c.command, nullptr, 0, nullptr)
+                                            : api().GetConfigParam(dev, c.command, nullptr, 0, nullptr);
+        EXPECT_EQ(nullResult, 0x81900017u);
+        EXPECT_EQ(ReadLastError().code, 4012u);
+        EXPECT_EQ(DeviceCalls(), before);
         if (!c.write) {
             EXPECT_EQ(api().GetConfigParam(dev, c.command, buffer.data(), c.size, nullptr), 0u);
         }
     }
+    // The entry points' own records and texts.
+    const int before = DeviceCalls();
+    EXPECT_EQ(api().GetNtpCfg(dev, nullptr), 0x81900017u);
+    EXPECT_EQ(api().SetDevName(dev, nullptr), 0x81900017u);
+    EXPECT_EQ(api().SetChannelName(dev, "chan_1", nullptr), 0x81900017u);
+    EXPECT_EQ(ReadLastError().code, 4012u);
+    EXPECT_EQ(DeviceCalls(), before);
+    EXPECT_EQ(TRSIM_CallCount("TR_GetConfig"), 0);
 }
 
 }  // namespace
