@@ -57,7 +57,12 @@ namespace trsdk {
     X(PTZControlEx)         \
     X(QueryRemotDevState)   \
     X(QueryNewSystemInfo)   \
-    X(QueryRecordStatus)
+    X(QueryRecordStatus)    \
+    X(QueryUserInfoEx)      \
+    X(OperateUserInfoEx)    \
+    X(QueryDeviceTime)      \
+    X(SetupDeviceTime)      \
+    X(ControlDevice)
 
 enum class Op : int {
 #define TRSDK_OP_ENUM(name) name,

@@ -356,6 +356,7 @@ const ConfigTables& Tables() {
         AddBaseConfig(t);
         AddStatusConfig(t);
         AddPtzConfig(t);
+        AddNetConfig(t);
         CheckKinds(*t);
         return t;
     }();
