@@ -107,10 +107,20 @@ struct StructuredName {
 // default and before the fleet document's "config" overrides.
 using ConfigSeeder = void (*)(const SimDevice& device, Json::Value* model);
 
+// Two model paths that hold one fact where the views keep it in two places
+// (a document's entry and the binary structure's own field): a write to
+// either is copied to the other. The model is built with `mirror` taken
+// from `primary`.
+struct FactLink {
+    std::string primary;
+    std::string mirror;
+};
+
 struct ConfigTables {
     std::vector<BinaryCommand> commands;
     std::vector<StructuredName> names;
     std::vector<ConfigSeeder> seeders;
+    std::vector<FactLink> links;
 };
 
 // Every area's tables, built once.
@@ -160,6 +170,9 @@ std::string WriteJson(const Json::Value& value);
 
 // ---- areas ----
 void AddBaseConfig(ConfigTables* tables);
+// Device information, encoding and picture: daylight saving, text overlays,
+// "Encode" and "VideoColor" (sim_config_enc.cpp).
+void AddEncodeConfig(ConfigTables* tables);
 
 }  // namespace sim
 }  // namespace trsdk

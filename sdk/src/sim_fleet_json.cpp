@@ -127,6 +127,7 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
         !r.Texts("channelNames", &device->facts.channelNames) || !r.Text("name", false, &device->name) ||
         !r.Byte("audioChannels", &device->audioChannels) ||
         !ReadDeviceMedia(object, index, &device->media, reason) ||
+        !ReadDeviceInfo(object, index, &device->info, reason) ||
         !ReadDeviceEvents(object, index, device->facts, &device->events, reason)) {
         return false;
     }
