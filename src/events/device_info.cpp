@@ -92,9 +92,9 @@ std::string Numbered(const char* prefix, int number) {
 
 // The device's name: the structured "Network" document's, or the network
 // block's; "Dev_" and the address when the device has none.
-static std::string DeviceName(CToriaDeviceObjectImplement* dev) {
+static std::string DeviceName(CToriaDeviceObjectImplement* dev, bool structured) {
     std::string name;
-    if (dev->IsSupportJsonConfig() == 1) {
+    if (structured) {
         std::unique_ptr<char[]> text = vexio::config::NewText(kNetworkTextSize);
         std::unique_ptr<TR_CFG_NETWORK> network = vexio::config::NewZeroed<TR_CFG_NETWORK>();
         if (text == nullptr || network == nullptr) {
@@ -130,15 +130,14 @@ static std::string DeviceName(CToriaDeviceObjectImplement* dev) {
     return name;
 }
 
-// Names of the first `count` video channels (UTF-8); channels the device
-// gave no name stay empty. False only when the plain-binary name list could
-// not be allocated.
-static bool ChannelNames(CToriaDeviceObjectImplement* dev, int count, bool* structured,
+// Names of the first `count` video channels (UTF-8), from the structured
+// documents or the plain name list; channels the device gave no name stay
+// empty. False only when the plain name list could not be allocated.
+static bool ChannelNames(CToriaDeviceObjectImplement* dev, int count, bool structured,
                          std::vector<std::string>* names, std::vector<bool>* namesKnown, const char* structuredOom) {
     names->assign(static_cast<size_t>(count > 0 ? count : 0), std::string());
     namesKnown->assign(names->size(), false);
-    *structured = dev->IsSupportJsonConfig() == 1;
-    if (*structured) {
+    if (structured) {
         std::unique_ptr<char[]> text = vexio::config::NewText(vexio::config::kConfigTextSize);
         if (text == nullptr) {
             VX_OUT_OF_MEMORY(structuredOom);
@@ -257,7 +256,9 @@ uint32_t CToriaDeviceObjectImplement::GetDevInfoParam(void* buffer, uint32_t siz
     if (record == nullptr) return VX_OUT_OF_MEMORY(nullptr);
     VX_LOG(3, "[ip=%s,port=%d]VexioPlugin: dev info", m_strDevAddr.c_str(), static_cast<int>(m_nDevPort));
 
-    const std::string name = DeviceName(this);
+    // The device kind is settled once for the whole read.
+    const bool structured = IsSupportJsonConfig() == 1;
+    const std::string name = DeviceName(this, structured);
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_DEVICE_CFG system{};
     uint32_t earlier = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_DEVICECFG, -1, &system, waitMs,
@@ -293,10 +294,9 @@ uint32_t CToriaDeviceObjectImplement::GetDevInfoParam(void* buffer, uint32_t siz
     record->wOne = 1;
 
     const int channels = m_stDvrInfo.byChanNum;
-    bool structured = false;
     std::vector<std::string> names;
     std::vector<bool> known;
-    if (!ChannelNames(this, channels, &structured, &names, &known,
+    if (!ChannelNames(this, channels, structured, &names, &known,
                       "VexioPlugin, GetDevInfoParam: New memory Fail.")) {
         VX_LOGC(5, vexio::KOR_NO_MEMORY, "VexioPlugin: New memory Fail.");
         return earlier != 0 ? earlier : KOR_GENERAL;
@@ -325,7 +325,8 @@ uint32_t CToriaDeviceObjectImplement::GetDevInfoParamEx(void* buffer, uint32_t s
     }
     VexioDevInfoEx* record = static_cast<VexioDevInfoEx*>(buffer);
     const int32_t total = record->iChanNumTotal;
-    const std::string name = DeviceName(this);
+    const bool structured = IsSupportJsonConfig() == 1;
+    const std::string name = DeviceName(this, structured);
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_DEVICE_CFG system{};
     uint32_t earlier = 0;
@@ -369,10 +370,9 @@ uint32_t CToriaDeviceObjectImplement::GetDevInfoParamEx(void* buffer, uint32_t s
         return refusal;
     }
 
-    bool structured = false;
     std::vector<std::string> names;
     std::vector<bool> known;
-    if (!ChannelNames(this, analog, &structured, &names, &known,
+    if (!ChannelNames(this, analog, structured, &names, &known,
                       "VexioPlugin, GetDevInfoParam: New memory Fail.")) {
         VX_LOGC(5, vexio::KOR_NO_MEMORY, "VexioPlugin: New memory Fail.");
         VX_LOG(1, "VexioPlugin:GetDevInfoParamEx end");
