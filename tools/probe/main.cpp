@@ -37,6 +37,10 @@ const Subcommand kSubcommands[] = {
      RunEvents},
     {"alarm-out", "ADDRESS PORT USER PASSWORD OUTPUT [on|off]", "switch an alarm output (from 1) and read it back",
      RunAlarmOut},
+    {"config", "ADDRESS PORT USER PASSWORD get N [CHANNEL] | ... set N [CHANNEL] FIELD=VALUE... | list",
+     "read a configuration record as JSON, or change fields of one by name (read, change, write); list shows the "
+     "records",
+     RunConfig},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {

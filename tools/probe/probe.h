@@ -31,6 +31,7 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_OpenDevice)         \
     X(DeviceObject_CloseDevice)        \
     X(DeviceObject_GetConfigParam)     \
+    X(DeviceObject_SetConfigParam)     \
     X(DeviceObject_StopStream)         \
     X(DeviceObject_StartStream)        \
     X(DeviceObject_FindRecordFiles)    \
@@ -232,5 +233,11 @@ int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
 bool EventsTour(const PluginApi& api, const FleetDevice& device,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note);
+
+// Configuration records (cmd_config.cpp): `config` reads and writes them by
+// command number; PrintDeviceInformation prints read 4 (name, counts,
+// channel names, daylight saving), each line starting with indent.
+int RunConfig(Probe& probe, const std::vector<std::string>& args);
+bool PrintDeviceInformation(const PluginApi& api, VexioDevice dev, const char* indent);
 
 }  // namespace probe
