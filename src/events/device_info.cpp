@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "events/device_info.h"
+
 #include "config/config_common.h"
 #include "frame/device_object.h"
 #include "frame/error.h"
@@ -184,6 +186,10 @@ int32_t CToriaDeviceObjectImplement::GetVoiceDataType() {
                 static_cast<int32_t>(sdkError));
         return -1;
     }
+    return vexio::VoiceTypeFromTalkFormats(formats, returned);
+}
+
+int32_t vexio::VoiceTypeFromTalkFormats(const TR_TALK_FORMAT_LIST& formats, int returned) {
     if (returned != static_cast<int>(sizeof(formats)) || formats.nSupportNum < 1) return -1;
     const int count = std::min<int>(formats.nSupportNum, TR_MAX_TALK_FORMATS);
     for (int i = 0; i < count; ++i) {

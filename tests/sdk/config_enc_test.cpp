@@ -158,6 +158,20 @@ TEST_F(ConfigEncodeTest, TalkFormatsAndChannelCounts) {
     EXPECT_EQ(TR_GetLastError(), TR_ERR_PARAM);
 }
 
+// Texts that are not well-formed UTF-8 are malformed documents.
+TEST_F(ConfigEncodeTest, DocumentTextsMustBeUtf8) {
+    TR_CFG_CHANNEL_TITLE title;
+    for (const char* text : {"{\"Name\": \"Tor\x99\"}", "{\"Name\": \"\xC3\"}", "{\"Name\": \"\xED\xA0\x80\"}",
+                             "{\"Name\": \"\xC0\xAF\"}"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(TR_ParseData("ChannelTitle", text, &title, sizeof(title), nullptr), 0);
+        EXPECT_EQ(TR_GetLastError(), TR_ERR_PARAM);
+        EXPECT_EQ(TR_SetNewDevConfig(camera, "ChannelTitle", 0, text, 64, nullptr, nullptr, 3000), 0);
+    }
+    ASSERT_EQ(TR_ParseData("ChannelTitle", "{\"Name\": \"Einfahrt S\xC3\xBC\x64\"}", &title, sizeof(title), nullptr), 1);
+    EXPECT_STREQ(title.szName, "Einfahrt S\xC3\xBC\x64");
+}
+
 TEST_F(ConfigEncodeTest, MalformedDeviceInformationKeys) {
     const char* documents[] = {
         R"({"devices": [{"address": "127.0.0.42", "port": 39000, "talkFormats": 4}]})",
