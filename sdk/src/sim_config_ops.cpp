@@ -50,7 +50,7 @@ uint32_t WriteDocument(OpContext& context) {
     // The text ends at its first NUL, as the caller's buffer does.
     const char* text = reinterpret_cast<const char*>(payload.data());
     return SetDocument(&context.device.config, *name, context.request.channel,
-                       std::string(text, strnlen(text, payload.size())));
+                       payload.empty() ? std::string() : std::string(text, strnlen(text, payload.size())));
 }
 
 // Older devices know only the binary structures.

@@ -177,8 +177,8 @@ protected:
     Result ReadEx(VexioDevice dev, int16_t total, size_t slots, bool withArray = true) {
         Result r;
         std::memset(&r.record, 0x5A, sizeof(r.record));
-        r.entries.resize(slots);
-        std::memset(r.entries.data(), 0x5A, slots * sizeof(VexioChannelEntry));
+        r.entries.resize(slots > 0 ? slots : 1);
+        std::memset(r.entries.data(), 0x5A, r.entries.size() * sizeof(VexioChannelEntry));
         r.record.pstChannelInfo = withArray ? r.entries.data() : nullptr;
         r.record.iChanNumTotal = total;
         r.code = api().GetConfigParam(dev, 33, &r.record, sizeof(r.record), nullptr);
