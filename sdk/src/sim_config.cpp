@@ -126,46 +126,52 @@ Json::Value DefaultValue(FieldType type) {
     return Json::Value(0);
 }
 
-// Well-formed UTF-8: a text that is not is malformed, not a name.
-bool IsUtf8(const std::string& text) {
+// Whether a JSON value may stand in a field of that type.
+// Well-formed UTF-8 without NUL: shortest forms only, no surrogates, nothing
+// above U+10FFFF.
+bool CleanUtf8(const std::string& text) {
     size_t i = 0;
     while (i < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t extra = 0;
-        uint32_t code = 0;
+        if (c == 0) return false;
         if (c < 0x80) {
             ++i;
             continue;
-        } else if ((c & 0xE0) == 0xC0) {
+        }
+        size_t extra = 0;
+        uint32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
             extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
+            code = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
             extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
+            code = c & 0x0Fu;
+        } else if (c >= 0xF0 && c <= 0xF4) {
             extra = 3;
-            code = c & 0x07;
+            code = c & 0x07u;
         } else {
             return false;
         }
-        if (i + extra >= text.size()) return false;  // cut short
+        if (text.size() - i <= extra) return false;
         for (size_t k = 1; k <= extra; ++k) {
             const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = code << 6 | (next & 0x3F);
+            if ((next & 0xC0u) != 0x80u) return false;
+            code = code << 6 | (next & 0x3Fu);
         }
-        static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (extra == 3 && (code < 0x10000 || code > 0x10FFFF))) {
+            return false;
+        }
         i += extra + 1;
     }
     return true;
 }
 
-// Whether a JSON value may stand in a field of that type.
 bool Fits(const FieldMap& field, const Json::Value& value) {
     if (field.type == FieldType::Text) {
-        if (!value.isString() || !IsUtf8(value.asString())) return false;
-        return SystemFromUtf8(value.asString()).size() <= field.width;
+        if (!value.isString()) return false;
+        const std::string text = value.asString();
+        return CleanUtf8(text) && SystemFromUtf8(text).size() <= field.width;
     }
     if (IsBool(field.type)) return value.isBool();
     if (!value.isIntegral() || value.isBool()) return false;
