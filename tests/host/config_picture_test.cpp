@@ -29,7 +29,7 @@ TEST_F(PictureConfig, CompressionReadsTheSelectedStreamOfTheFirstChannel) {
         SCOPED_TRACE(selector);
         VexioCompressionParam record;
         std::memset(&record, 0x5A, sizeof(record));
-        ASSERT_EQ(api().GetConfigParam(dev, 10, &record, sizeof(record), &selector), 0u);
+        ASSERT_EQ(api().GetConfigParam(dev, VEXIO_GET_COMPRESSION, &record, sizeof(record), &selector), 0u);
         EXPECT_EQ(record.wBitRateType, selector == 2 ? 0 : 1);
         EXPECT_EQ(record.dwEncodeValue, selector == 2 ? 7u : 3u);  // the low byte of 259
         EXPECT_EQ(record.wChannel, 0);  // cleared
@@ -44,7 +44,7 @@ TEST_F(PictureConfig, CompressionWriteReadsBackInTheBinaryChannelConfiguration) 
     record.wStream = 2;
     record.wBitRateType = 1;
     record.dwEncodeValue = 0x105;
-    ASSERT_EQ(api().SetConfigParam(dev, 5, &record, sizeof(record), nullptr), 0u);
+    ASSERT_EQ(api().SetConfigParam(dev, VEXIO_SET_COMPRESSION, &record, sizeof(record), nullptr), 0u);
     const auto channel = DeviceView<TR_DEV_CHANNEL_CFG>(kCamera, TR_DEV_CHANNELCFG, 1);
     EXPECT_EQ(channel.stExtraEncode.byBitRateControl, 0);  // constant bit rate
     EXPECT_EQ(channel.stExtraEncode.byEncodeMode, 5);
@@ -54,16 +54,16 @@ TEST_F(PictureConfig, CompressionWriteReadsBackInTheBinaryChannelConfiguration) 
 
     record.wBitRateType = 0;
     record.wStream = 1;
-    ASSERT_EQ(api().SetConfigParam(dev, 5, &record, sizeof(record), nullptr), 0u);
+    ASSERT_EQ(api().SetConfigParam(dev, VEXIO_SET_COMPRESSION, &record, sizeof(record), nullptr), 0u);
     EXPECT_EQ(DeviceView<TR_DEV_CHANNEL_CFG>(kCamera, TR_DEV_CHANNELCFG, 1).stMainEncode.byBitRateControl, 1);
-    EXPECT_EQ(api().SetConfigParam(dev, 5, nullptr, 0, nullptr), 0x81900018u);
+    EXPECT_EQ(api().SetConfigParam(dev, VEXIO_SET_COMPRESSION, nullptr, 0, nullptr), VEXIO_ERR_MISSING);
 }
 
 TEST_F(PictureConfig, CompressionOnABinaryOnlyDeviceFailsWithTheSdkError) {
     VexioDevice dev = LoggedIn(kRecorder.sim);
     uint16_t selector = 0;
     VexioCompressionParam record;
-    EXPECT_EQ(api().GetConfigParam(dev, 10, &record, sizeof(record), &selector), 0x8190005Cu);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_COMPRESSION, &record, sizeof(record), &selector), VEXIO_ERR_GENERAL);
     EXPECT_EQ(ReadLastError().code, TR_ERR_NOT_SUPPORTED & 0x7FFFFFFFu);
     EXPECT_GE(Log().Find("VexioPlugin: Call TR_GetNewDevConfig(CMD:Encode) Fail"), 0);
 }
@@ -78,7 +78,7 @@ TEST_F(PictureConfig, PictureOverlaysConvertTheirCoordinatesBothWays) {
     SetDeviceView(kRecorder, TR_DEV_CHANNELCFG, 2, device);
 
     VexioPicParam record;
-    ASSERT_EQ(Read(dev, 18, &record, sizeof(record), 3), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_PICTURE, &record, sizeof(record), 3), 0u);
     EXPECT_STREQ(record.szChannelName, "Yard");
     EXPECT_EQ(record.wNameX, 351);
     EXPECT_EQ(record.wNameY, 144);
@@ -98,7 +98,7 @@ TEST_F(PictureConfig, PictureOverlaysConvertTheirCoordinatesBothWays) {
     record.wDateFormat = 2;
     record.wTimeFormat = 0x101;  // the low byte is written
     record.wChannel = 3;
-    ASSERT_EQ(api().SetConfigParam(dev, 13, &record, sizeof(record), nullptr), 0u);
+    ASSERT_EQ(api().SetConfigParam(dev, VEXIO_SET_PICTURE, &record, sizeof(record), nullptr), 0u);
     device = DeviceView<TR_DEV_CHANNEL_CFG>(kRecorder, TR_DEV_CHANNELCFG, 2);
     EXPECT_EQ(device.stChannelNameRect.left, 8192);
     EXPECT_EQ(device.stChannelNameRect.top, 8192);
@@ -123,7 +123,7 @@ TEST_F(PictureConfig, TextOverlaysRoundToTheNearest) {
     SetDeviceView(kRecorder, TR_DEV_VIDEO_OSD_CFG, 0, device);
 
     auto record = std::make_unique<VexioShowStringParam>();
-    ASSERT_EQ(Read(dev, 19, record.get(), sizeof(VexioShowStringParam), 1), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_SHOW_STRING, record.get(), sizeof(VexioShowStringParam), 1), 0u);
     EXPECT_EQ(record->wCount, 8);
     EXPECT_STREQ(record->stEntries[0].szText, "Site 1");
     EXPECT_STREQ(record->stEntries[1].szText, "Exit");
@@ -139,7 +139,7 @@ TEST_F(PictureConfig, TextOverlaysRoundToTheNearest) {
     record->stEntries[0].wY = 1;
     record->stEntries[0].wShow = 0xFFFF;
     Log().Clear();
-    ASSERT_EQ(api().SetConfigParam(dev, 14, record.get(), sizeof(VexioShowStringParam), nullptr), 0u);
+    ASSERT_EQ(api().SetConfigParam(dev, VEXIO_SET_SHOW_STRING, record.get(), sizeof(VexioShowStringParam), nullptr), 0u);
     device = DeviceView<TR_DEV_VIDEO_OSD>(kRecorder, TR_DEV_VIDEO_OSD_CFG, 0);
     EXPECT_STREQ(device.stItems[0].szText, "North gate");
     EXPECT_EQ(device.stItems[0].nX, 4096);
@@ -150,13 +150,13 @@ TEST_F(PictureConfig, TextOverlaysRoundToTheNearest) {
     EXPECT_EQ(device.stItems[2].dwShow, 0u);
     EXPECT_GE(Log().Find("VexioPlugin:SetDevShowStringParam TR_SetDevConfig begin"), 0);
     EXPECT_GE(Log().Find("VexioPlugin:SetDevShowStringParam TR_SetDevConfig end"), 0);
-    EXPECT_EQ(api().SetConfigParam(dev, 14, nullptr, 0, nullptr), 0x8190005Cu);
+    EXPECT_EQ(api().SetConfigParam(dev, VEXIO_SET_SHOW_STRING, nullptr, 0, nullptr), VEXIO_ERR_GENERAL);
 }
 
 TEST_F(PictureConfig, SerialLineBaudCodesStopBitsAndRefusals) {
     VexioDevice dev = LoggedIn(kRecorder.sim);
     VexioRS485Param record;
-    ASSERT_EQ(Read(dev, 20, &record, sizeof(record), 2), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_RS485, &record, sizeof(record), 2), 0u);
     EXPECT_EQ(record.dwBaudRate, 7u);  // device index 3
     EXPECT_EQ(record.wDataBits, 8);
     EXPECT_EQ(record.wDecoderAddress, 2);
@@ -174,13 +174,13 @@ TEST_F(PictureConfig, SerialLineBaudCodesStopBitsAndRefusals) {
         record.wStopBits = c.stopBits;
         record.wParity = 2;
         record.wChannel = 2;
-        ASSERT_EQ(api().SetConfigParam(dev, 15, &record, sizeof(record), nullptr), 0u);
+        ASSERT_EQ(api().SetConfigParam(dev, VEXIO_SET_RS485, &record, sizeof(record), nullptr), 0u);
         const auto comm = DeviceView<TR_DEV_COMM_CFG>(kRecorder, TR_DEV_COMMCFG, -1);
         EXPECT_EQ(comm.stDecoder[1].byBaudIndex, c.index);
         EXPECT_EQ(comm.stDecoder[1].byStopBits, c.stopCode);
         EXPECT_EQ(comm.stDecoder[1].byParity, 2);
         VexioRS485Param back;
-        ASSERT_EQ(Read(dev, 20, &back, sizeof(back), 2), 0u);
+        ASSERT_EQ(Read(dev, VEXIO_GET_RS485, &back, sizeof(back), 2), 0u);
         EXPECT_EQ(back.dwBaudRate, c.code & 0xFF);
         EXPECT_EQ(back.wStopBits, c.stopCode == 2 ? 1 : 0);
     }
@@ -191,7 +191,7 @@ TEST_F(PictureConfig, SerialLineBaudCodesStopBitsAndRefusals) {
     for (uint32_t code : {13u, 3u, 15u}) {
         SCOPED_TRACE(code);
         record.dwBaudRate = code;
-        EXPECT_EQ(api().SetConfigParam(dev, 15, &record, sizeof(record), nullptr), 401u);
+        EXPECT_EQ(api().SetConfigParam(dev, VEXIO_SET_RS485, &record, sizeof(record), nullptr), 401u);
         const LastError last = ReadLastError();
         EXPECT_EQ(last.code, 5307u);
         EXPECT_GE(Log().Find("VexioPlugin: unsupport BaudRate:" + std::to_string(code)), 0);
@@ -205,20 +205,20 @@ TEST_F(PictureConfig, SerialLineBaudCodesStopBitsAndRefusals) {
     comm.stDecoder[0].byBaudIndex = 12;
     comm.stDecoder[0].byStopBits = 1;
     SetDeviceView(kRecorder, TR_DEV_COMMCFG, -1, comm);
-    ASSERT_EQ(Read(dev, 20, &record, sizeof(record), 1), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_RS485, &record, sizeof(record), 1), 0u);
     EXPECT_EQ(record.dwBaudRate, 0u);
     EXPECT_EQ(record.wStopBits, 0);
     // Channels without a serial line are refused before any device traffic.
     const int reads = TRSIM_CallCount("TR_GetDevConfig");
-    EXPECT_EQ(Read(dev, 20, &record, sizeof(record), 17), 0x81900017u);
-    EXPECT_EQ(Read(dev, 20, &record, sizeof(record), 0), 0x81900017u);
+    EXPECT_EQ(Read(dev, VEXIO_GET_RS485, &record, sizeof(record), 17), VEXIO_ERR_INVALID_PARAM);
+    EXPECT_EQ(Read(dev, VEXIO_GET_RS485, &record, sizeof(record), 0), VEXIO_ERR_INVALID_PARAM);
     EXPECT_EQ(TRSIM_CallCount("TR_GetDevConfig"), reads);
 }
 
 TEST_F(PictureConfig, ImageColoursThroughVideoColorReadBackInTheBinaryView) {
     VexioDevice dev = LoggedIn(kCamera.sim);
     VexioImageParam record;
-    ASSERT_EQ(Read(dev, 22, &record, sizeof(record), 2), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_IMAGE, &record, sizeof(record), 2), 0u);
     EXPECT_EQ(record.wBrightness, 125);  // 50 x 2.5
     EXPECT_EQ(record.wHue, 125);
 
@@ -227,13 +227,13 @@ TEST_F(PictureConfig, ImageColoursThroughVideoColorReadBackInTheBinaryView) {
     record.wSaturation = 250;
     record.wHue = 255;
     record.wChannel = 2;
-    ASSERT_EQ(api().SetConfigParam(dev, 17, &record, sizeof(record), nullptr), 0u);
+    ASSERT_EQ(api().SetConfigParam(dev, VEXIO_SET_IMAGE, &record, sizeof(record), nullptr), 0u);
     const auto channel = DeviceView<TR_DEV_CHANNEL_CFG>(kCamera, TR_DEV_CHANNELCFG, 1);
     EXPECT_EQ(channel.byBrightness, 10);
     EXPECT_EQ(channel.byContrast, 10);
     EXPECT_EQ(channel.bySaturation, 110);
     EXPECT_EQ(channel.byHue, 110);
-    ASSERT_EQ(Read(dev, 22, &record, sizeof(record), 2), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_IMAGE, &record, sizeof(record), 2), 0u);
     EXPECT_EQ(record.wBrightness, 25);
     EXPECT_EQ(record.wSaturation, 275);
     // The night period keeps its colours; the day period now spans the day.
@@ -249,7 +249,7 @@ TEST_F(PictureConfig, ImageWriteOnABinaryOnlyDeviceFails) {
     VexioImageParam record{};
     record.wChannel = 1;
     Log().Clear();
-    EXPECT_EQ(api().SetConfigParam(dev, 17, &record, sizeof(record), nullptr), 0x8190005Cu);
+    EXPECT_EQ(api().SetConfigParam(dev, VEXIO_SET_IMAGE, &record, sizeof(record), nullptr), VEXIO_ERR_GENERAL);
     EXPECT_EQ(ReadLastError().code, TR_ERR_NOT_SUPPORTED & 0x7FFFFFFFu);
     EXPECT_EQ(TRSIM_CallCount("TR_SetNewDevConfig"), 0);
 }
@@ -259,7 +259,7 @@ TEST_F(PictureConfig, ResolutionListIsFixedAndNeedsNoDevice) {
     const std::map<std::string, int> before = SdkCallCounts();
     auto list = std::make_unique<VexioResolutionList>();
     std::memset(list.get(), 0x5A, sizeof(VexioResolutionList));
-    ASSERT_EQ(api().GetConfigParam(dev, 27, list.get(), 0, nullptr), 0u);
+    ASSERT_EQ(api().GetConfigParam(dev, VEXIO_GET_RESOLUTION_LIST, list.get(), 0, nullptr), 0u);
     EXPECT_EQ(SdkCallCounts(), before);
     EXPECT_EQ(list->wCount, 30);
     struct Want {
@@ -321,7 +321,7 @@ TEST_F(PictureConfig, FailedSdkCallsAreRecordedAndConverted) {
         Log().Clear();
         const uint32_t result = c.write ? api().SetConfigParam(c.dev, c.command, record.data(), 0, nullptr)
                                         : api().GetConfigParam(c.dev, c.command, record.data(), 0, &channel);
-        EXPECT_EQ(result, 0x81900044u);
+        EXPECT_EQ(result, VEXIO_ERR_TIMEOUT);
         EXPECT_EQ(ReadLastError().code, TR_ERR_TIMEOUT & 0x7FFFFFFFu);
         EXPECT_GE(Log().Find(c.line), 0);
         ASSERT_EQ(TRSIM_FailNext(c.failing, 0, 0), 0);
@@ -349,7 +349,7 @@ TEST_F(PictureConfig, UndersizedBuffersAreRefusedWithoutDeviceTraffic) {
         const uint32_t small = c.needed - 1;
         const uint32_t result = c.write ? api().SetConfigParam(dev, c.command, buffer.data(), small, nullptr)
                                         : api().GetConfigParam(dev, c.command, buffer.data(), small, &channel);
-        EXPECT_EQ(result, 0x81900017u);
+        EXPECT_EQ(result, VEXIO_ERR_INVALID_PARAM);
         EXPECT_EQ(SdkCallCounts(), before);
         EXPECT_EQ(buffer, std::vector<uint8_t>(c.needed, 0x5A));
         const std::string line = "[command=" + std::to_string(c.command) + ",size=" + std::to_string(small) +
@@ -361,8 +361,8 @@ TEST_F(PictureConfig, UndersizedBuffersAreRefusedWithoutDeviceTraffic) {
     // The full size and a size of 0 are taken.
     VexioImageParam image;
     uint32_t channel = 1;
-    EXPECT_EQ(api().GetConfigParam(dev, 22, &image, sizeof(image), &channel), 0u);
-    EXPECT_EQ(api().GetConfigParam(dev, 22, &image, 0, &channel), 0u);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_IMAGE, &image, sizeof(image), &channel), 0u);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_IMAGE, &image, 0, &channel), 0u);
 }
 
 class LiveColours : public ConfigLibrary {
@@ -377,9 +377,9 @@ TEST_F(LiveColours, NeedAnOpenStreamAndWorkOnItsChannel) {
     VexioDevice dev = Create();
     uint32_t b = 0, c = 0, s = 0, h = 0;
     const std::map<std::string, int> before = SdkCallCounts();
-    EXPECT_EQ(api().GetVideoParam(dev, &b, &c, &s, &h), 0x81900017u);
+    EXPECT_EQ(api().GetVideoParam(dev, &b, &c, &s, &h), VEXIO_ERR_INVALID_PARAM);
     EXPECT_EQ(ReadLastError().code, 4021u);
-    EXPECT_EQ(api().SetVideoParam(dev, 1, 2, 3, 4), 0x8190005Cu);
+    EXPECT_EQ(api().SetVideoParam(dev, 1, 2, 3, 4), VEXIO_ERR_GENERAL);
     EXPECT_EQ(ReadLastError().code, 4021u);
     EXPECT_EQ(SdkCallCounts(), before);
 
@@ -403,7 +403,7 @@ TEST_F(LiveColours, NeedAnOpenStreamAndWorkOnItsChannel) {
     EXPECT_EQ(block.bySaturation, 100);
     EXPECT_EQ(block.byHue, 20);
     ASSERT_EQ(TRSIM_FailNext("TR_GetDevConfig", TR_ERR_TIMEOUT, 1), 0);
-    EXPECT_EQ(api().GetVideoParam(dev, &b, &c, &s, &h), 0x81900044u);
+    EXPECT_EQ(api().GetVideoParam(dev, &b, &c, &s, &h), VEXIO_ERR_TIMEOUT);
     EXPECT_GE(Log().Find("VexioPlugin: GetVideoParam Fail, TR_GetDevConfig Fail"), 0);
     EXPECT_EQ(api().StopStream(dev), 0u);
 }

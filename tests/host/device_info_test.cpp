@@ -19,12 +19,12 @@ protected:
     std::unique_ptr<VexioDevInfo> ReadInfo(VexioDevice dev, uint32_t expected = 0) {
         auto record = std::make_unique<VexioDevInfo>();
         std::memset(record.get(), 0x5A, sizeof(VexioDevInfo));
-        EXPECT_EQ(api().GetConfigParam(dev, 4, record.get(), sizeof(VexioDevInfo), nullptr), expected);
+        EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_DEV_INFO, record.get(), sizeof(VexioDevInfo), nullptr), expected);
         return record;
     }
     uint32_t Total(VexioDevice dev) {
         uint32_t total = 0xDEAD;
-        EXPECT_EQ(api().GetConfigParam(dev, 32, &total, sizeof(total), nullptr), 0u);
+        EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_CHANNEL_COUNT, &total, sizeof(total), nullptr), 0u);
         return total;
     }
 };
@@ -112,10 +112,10 @@ TEST_F(DeviceInfo, TheVoiceTypeReachesTheTalkFrame) {
     // Voice type 1 frames carry an 8-byte head: 10233 bytes no longer fit.
     std::vector<uint8_t> voice(10240 - 8 + 1, 0);
     const VexioVoiceData data{voice.data(), static_cast<uint32_t>(voice.size())};
-    EXPECT_NE(api().SendVoiceDataEx(dev, nullptr, &data), 0x81900017u);  // not known yet: sent as it is
+    EXPECT_NE(api().SendVoiceDataEx(dev, nullptr, &data), VEXIO_ERR_INVALID_PARAM);  // not known yet: sent as it is
     ReadInfo(dev);
     Log().Clear();
-    EXPECT_EQ(api().SendVoiceDataEx(dev, nullptr, &data), 0x81900017u);
+    EXPECT_EQ(api().SendVoiceDataEx(dev, nullptr, &data), VEXIO_ERR_INVALID_PARAM);
     EXPECT_GE(Log().Find("audioType=1]"), 0);
 }
 
@@ -181,7 +181,7 @@ protected:
         std::memset(r.entries.data(), 0x5A, r.entries.size() * sizeof(VexioChannelEntry));
         r.record.pstChannelInfo = withArray ? r.entries.data() : nullptr;
         r.record.iChanNumTotal = total;
-        r.code = api().GetConfigParam(dev, 33, &r.record, sizeof(r.record), nullptr);
+        r.code = api().GetConfigParam(dev, VEXIO_GET_DEV_INFO_EX, &r.record, sizeof(r.record), nullptr);
         return r;
     }
     static std::string Name(const VexioChannelEntry& e) { return std::string(e.szName, strnlen(e.szName, 256)); }
@@ -234,7 +234,7 @@ TEST_F(ExtendedInfo, TotalsThatDoNotFitTheDevice) {
     // 10 gives (10 - 1 - 2 - 1) / 2 = 3 video channels, fewer than the device's 4: nothing filled.
     Log().Clear();
     Result r = ReadEx(dev, 10, 12);
-    EXPECT_EQ(r.code, 0x8190005Cu);
+    EXPECT_EQ(r.code, VEXIO_ERR_GENERAL);
     EXPECT_EQ(r.entries[0].wChannelNo, 0x5A5A);
     EXPECT_EQ(r.record.wOne, 0x5A5A);
     EXPECT_GE(Log().Find("[0x01900017] - [ip=127.0.0.31,port=39020,chann=4]Remote.Base VexioPlugin: "
@@ -254,7 +254,7 @@ TEST_F(ExtendedInfo, TotalsThatDoNotFitTheDevice) {
     // The host's array is missing: the header is filled, nothing else.
     Log().Clear();
     r = ReadEx(dev, 12, 0, false);
-    EXPECT_EQ(r.code, 0x8190005Cu);
+    EXPECT_EQ(r.code, VEXIO_ERR_GENERAL);
     EXPECT_EQ(r.record.wAnalogChanNum, 4);
     EXPECT_GE(Log().Find("[0x01900018] - pstDevInfo->pstChannelInfo is NULL"), 0);
 }
