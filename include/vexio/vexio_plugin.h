@@ -454,7 +454,6 @@ VEXIO_API uint32_t DeviceObject_ForceIFrame(VexioDevice dev);
  * @return 0; ::VEXIO_ERR_INVALID_PARAM (last error 4021) without login or
  *         stream; the converted SDK error; ::VEXIO_FAIL with last error 4012
  *         for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetVideoParam(VexioDevice dev, uint32_t* brightness, uint32_t* contrast,
                                               uint32_t* saturation, uint32_t* hue);
@@ -469,7 +468,6 @@ VEXIO_API uint32_t DeviceObject_GetVideoParam(VexioDevice dev, uint32_t* brightn
  * @return 0; ::VEXIO_ERR_GENERAL (last error 4021) without login or stream;
  *         the converted SDK error; ::VEXIO_FAIL with last error 4012 for a
  *         NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_SetVideoParam(VexioDevice dev, uint32_t brightness, uint32_t contrast,
                                               uint32_t saturation, uint32_t hue);

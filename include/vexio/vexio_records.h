@@ -575,6 +575,210 @@ VX_STATIC_ASSERT(offsetof(VexioPtzPointList, stPoints) == 24, "points at 24");
 VX_STATIC_ASSERT(offsetof(VexioPtzPointList, stPoints[VEXIO_PTZ_ROUTE_POINTS]) == 5400, "a route record is 5400 bytes");
 VX_STATIC_ASSERT(sizeof(VexioPtzPointList) == 25224, "a preset list record is 25224 bytes");
 VX_STATIC_ASSERT(sizeof(VexioPtzPresetItem) == 68, "preset item is 68 bytes");
+/* ---- device information, encoding and picture ------------------------- */
+#pragma pack(push, 1)
+
+/** One channel entry of the device information records (364 bytes). */
+typedef struct VexioChannelEntry {
+    char     szName[256];        /**< 0: channel name, UTF-8, NUL-terminated */
+    char     szSecondText[32];   /**< 256: second text; empty for audio and alarm entries */
+    uint16_t wChannelNo;         /**< 288: channel number (video from 1, analog audio from 601) */
+    uint16_t wOne;               /**< 290: always 1 */
+    uint16_t wAudioFlag;         /**< 292: 0xFFFF for audio entries, else left as it was */
+    uint8_t  byReserved[70];     /**< 294: left as it was */
+} VexioChannelEntry;
+
+/** Daylight-saving block of the device information record (12 bytes); all 0
+ *  unless filled. Weeks count from 0 (0 the first week, 4 the last). */
+typedef struct VexioDstBlock {
+    uint8_t byRead;              /**< 0: 1 when the daylight-saving period was read */
+    uint8_t byByWeek;            /**< 1: 1 when the period is given by week (the rest is filled only then) */
+    uint8_t byBeginMonth;        /**< 2: 1..12 */
+    uint8_t byBeginWeek;         /**< 3: 0..3, 4 the last week */
+    uint8_t byBeginWeekday;      /**< 4: 0 Sunday .. 6 */
+    uint8_t byBeginHour;         /**< 5: 0..23 */
+    uint8_t byBeginMinute;       /**< 6: 0..59 */
+    uint8_t byEndMonth;          /**< 7 */
+    uint8_t byEndWeek;           /**< 8 */
+    uint8_t byEndWeekday;        /**< 9 */
+    uint8_t byEndHour;           /**< 10 */
+    uint8_t byEndMinute;         /**< 11 */
+} VexioDstBlock;
+
+#define VEXIO_DEVINFO_CHANNELS 256 /**< channel entries of the device information record */
+
+/** Device information, read command 4 (93696 bytes). */
+typedef struct VexioDevInfo {
+    char              szSerialNumber[128]; /**< 0: serial number, at most 48 characters */
+    char              szDevName[256];      /**< 128: device name, UTF-8 ("Dev_" + address when the device has none) */
+    uint8_t           byReserved1[36];     /**< 384 */
+    uint32_t          dwDevType;           /**< 420: device type code of the login */
+    int16_t           nVoiceType;          /**< 424: talk voice type: -1 none, 1, 2 or 6 */
+    uint16_t          wAlarmInNum;         /**< 426: alarm inputs */
+    uint16_t          wAlarmOutNum;        /**< 428: alarm outputs */
+    uint16_t          wAudioChanNum;       /**< 430: audio channels */
+    uint16_t          wDiskNum;            /**< 432: disks */
+    uint16_t          wVideoChanNum;       /**< 434: video channels */
+    uint16_t          wZero;               /**< 436: 0 */
+    uint16_t          wOne;                /**< 438: 1 */
+    VexioChannelEntry stChannels[VEXIO_DEVINFO_CHANNELS]; /**< 440: entry i for video channel i + 1 */
+    uint8_t           byReserved2[4];      /**< 93624 */
+    VexioDstBlock     stDst;               /**< 93628: daylight saving */
+    uint8_t           byReserved3[56];     /**< 93640 */
+} VexioDevInfo;
+
+/** Extended device information, read command 33 (the header; the channel
+ *  entries are in the host's array). Fields not listed are left as they were. */
+typedef struct VexioDevInfoEx {
+    char               szSerialNumber[128]; /**< 0: serial number, at most 48 characters */
+    char               szDevName[256];      /**< 128: device name, UTF-8 */
+    uint8_t            byReserved1[36];     /**< 384 */
+    uint32_t           dwDevType;           /**< 420: device type code */
+    int16_t            nVoiceType;          /**< 424: talk voice type: -1 none, 1, 2 or 6 */
+    uint16_t           wAlarmInNum;         /**< 426: alarm inputs */
+    uint16_t           wAlarmOutNum;        /**< 428: alarm outputs */
+    uint16_t           wAudioChanNum;       /**< 430: analog audio channels + analog video channels */
+    uint16_t           wDiskNum;            /**< 432: disks */
+    uint16_t           wAnalogChanNum;      /**< 434: video channels N of the host's total */
+    uint16_t           wZero[3];            /**< 436: 0 */
+    uint16_t           wOne;                /**< 442: 1 */
+    uint8_t            byReserved2[4];      /**< 444 */
+    VexioChannelEntry* pstChannelInfo;      /**< 448: input: the host's array of channel entries */
+    int16_t            iChanNumTotal;       /**< 456: input: entries in that array (read command 32's count) */
+} VexioDevInfoEx;
+
+/** Compression, read command 10 / write command 5 (100 bytes). */
+typedef struct VexioCompressionParam {
+    uint8_t  byReserved1[6];     /**< 0 */
+    uint16_t wBitRateType;       /**< 6: 1 constant bit rate, 0 any other */
+    uint8_t  byReserved2[12];    /**< 8 */
+    uint32_t dwEncodeValue;      /**< 20: the stream's encoding value (low byte used) */
+    uint8_t  byReserved3[4];     /**< 24 */
+    int16_t  wChannel;           /**< 28: channel counted from 1 (write only) */
+    int16_t  wStream;            /**< 30: 2 the second stream, else the main stream (write only) */
+    uint8_t  byReserved4[68];    /**< 32 */
+} VexioCompressionParam;
+
+/** Picture (channel name and time overlays), read command 18 / write
+ *  command 13 (350 bytes). Positions in a 352 x 288 space. */
+typedef struct VexioPicParam {
+    char     szChannelName[256]; /**< 0: UTF-8, at most 255 bytes (the device keeps 31) */
+    uint16_t wNameShow;          /**< 256: channel-name overlay shown */
+    int16_t  wNameX;             /**< 258: channel-name overlay x, 0..352 */
+    int16_t  wNameY;             /**< 260: channel-name overlay y, 0..288 */
+    uint16_t wTimeShow;          /**< 262: time overlay shown */
+    int16_t  wTimeX;             /**< 264: time overlay x */
+    int16_t  wTimeY;             /**< 266: time overlay y */
+    uint16_t wDateFormat;        /**< 268: the device's date format */
+    uint16_t wConst4;            /**< 270: 4 (read only) */
+    uint16_t wTimeOption;        /**< 272: time overlay option byte */
+    uint16_t wTimeFormat;        /**< 274: the device's time format */
+    uint16_t wConst2;            /**< 276: 2 (read only) */
+    uint16_t wWidth;             /**< 278: 352 (read only) */
+    uint16_t wHeight;            /**< 280: 288 (read only) */
+    int16_t  wChannel;           /**< 282: channel counted from 1 (write only) */
+    uint8_t  byReserved[66];     /**< 284 */
+} VexioPicParam;
+
+#define VEXIO_SHOW_STRINGS 8 /**< text overlays of a channel */
+
+/** One text overlay (206 bytes); x in 0..704, y in 0..576. */
+typedef struct VexioShowStringEntry {
+    char     szText[128];        /**< 0: UTF-8, at most 127 bytes (the device keeps 63) */
+    uint16_t wShow;              /**< 128: shown */
+    int16_t  wX;                 /**< 130: x, 0..704 */
+    int16_t  wY;                 /**< 132: y, 0..576 */
+    uint8_t  byReserved[72];     /**< 134 */
+} VexioShowStringEntry;
+
+/** Text overlays, read command 19 / write command 14 (2134 bytes). */
+typedef struct VexioShowStringParam {
+    int16_t              wCount;      /**< 0: overlays; the read sets 8, the write uses at most 8 */
+    VexioShowStringEntry stEntries[VEXIO_SHOW_STRINGS]; /**< 2 */
+    uint8_t              byReserved1[412]; /**< 1650 */
+    int16_t              wChannel;    /**< 2062: channel counted from 1 (write only) */
+    uint8_t              byReserved2[70]; /**< 2064 */
+} VexioShowStringParam;
+
+/** PTZ serial line (RS-485), read command 20 / write command 15 (88 bytes). */
+typedef struct VexioRS485Param {
+    uint32_t dwBaudRate;         /**< 0: baud-rate code 4..14 (13 unsupported); low byte used */
+    uint16_t wDataBits;          /**< 4: data bits as the device keeps them */
+    uint16_t wStopBits;          /**< 6: 0 one stop bit, 1 two */
+    uint16_t wParity;            /**< 8: parity as the device keeps it */
+    uint16_t wFlowControl;       /**< 10: 0 (read only) */
+    uint16_t wReserved;          /**< 12: 0 (read only) */
+    uint16_t wDecoderAddress;    /**< 14: the decoder byte of the line */
+    int16_t  wChannel;           /**< 16: channel counted from 1 (write only) */
+    uint8_t  byReserved[70];     /**< 18 */
+} VexioRS485Param;
+
+#define VEXIO_RESOLUTIONS 128 /**< entries of the resolution list record */
+
+/** One resolution name (174 bytes). */
+typedef struct VexioResolutionEntry {
+    char    szName[64];          /**< 0: name, "D1", "CIF", ... */
+    char    szSize[32];          /**< 64: width "*" height */
+    char    szIndex[6];          /**< 96: the device's image-size index, decimal */
+    uint8_t byReserved[72];      /**< 102 */
+} VexioResolutionEntry;
+
+/** Resolution list, read command 27 (22346 bytes). */
+typedef struct VexioResolutionList {
+    uint16_t             wCount;      /**< 0: entries used, 30 */
+    VexioResolutionEntry stEntries[VEXIO_RESOLUTIONS]; /**< 2 */
+    uint8_t              byReserved[72]; /**< 22274 */
+} VexioResolutionList;
+
+#pragma pack(pop)
+
+VX_STATIC_ASSERT(sizeof(VexioChannelEntry) == 364, "channel entry is 364 bytes");
+VX_STATIC_ASSERT(offsetof(VexioChannelEntry, szSecondText) == 256, "second text at 256");
+VX_STATIC_ASSERT(offsetof(VexioChannelEntry, wChannelNo) == 288, "channel number at 288");
+VX_STATIC_ASSERT(offsetof(VexioChannelEntry, wOne) == 290, "word 1 at 290");
+VX_STATIC_ASSERT(offsetof(VexioChannelEntry, wAudioFlag) == 292, "audio flag at 292");
+VX_STATIC_ASSERT(sizeof(VexioDstBlock) == 12, "DST block is 12 bytes");
+VX_STATIC_ASSERT(sizeof(VexioDevInfo) == 93696, "device information record is 93696 bytes");
+VX_STATIC_ASSERT(offsetof(VexioDevInfo, szDevName) == 128, "device name at 128");
+VX_STATIC_ASSERT(offsetof(VexioDevInfo, dwDevType) == 420, "device type at 420");
+VX_STATIC_ASSERT(offsetof(VexioDevInfo, nVoiceType) == 424, "voice type at 424");
+VX_STATIC_ASSERT(offsetof(VexioDevInfo, wAudioChanNum) == 430, "audio channels at 430");
+VX_STATIC_ASSERT(offsetof(VexioDevInfo, wVideoChanNum) == 434, "video channels at 434");
+VX_STATIC_ASSERT(offsetof(VexioDevInfo, wOne) == 438, "word 1 at 438");
+VX_STATIC_ASSERT(offsetof(VexioDevInfo, stChannels) == 440, "channel entries at 440");
+VX_STATIC_ASSERT(offsetof(VexioDevInfo, stDst) == 93628, "DST block at 93628");
+VX_STATIC_ASSERT(offsetof(VexioDevInfoEx, nVoiceType) == 424, "extended voice type at 424");
+VX_STATIC_ASSERT(offsetof(VexioDevInfoEx, wAnalogChanNum) == 434, "analog channels at 434");
+VX_STATIC_ASSERT(offsetof(VexioDevInfoEx, wOne) == 442, "extended word 1 at 442");
+VX_STATIC_ASSERT(offsetof(VexioDevInfoEx, pstChannelInfo) == 448, "channel array at 448");
+VX_STATIC_ASSERT(offsetof(VexioDevInfoEx, iChanNumTotal) == 456, "channel total at 456");
+VX_STATIC_ASSERT(sizeof(VexioCompressionParam) == 100, "compression record is 100 bytes");
+VX_STATIC_ASSERT(offsetof(VexioCompressionParam, wBitRateType) == 6, "bit-rate type at 6");
+VX_STATIC_ASSERT(offsetof(VexioCompressionParam, dwEncodeValue) == 20, "encoding value at 20");
+VX_STATIC_ASSERT(offsetof(VexioCompressionParam, wChannel) == 28, "compression channel at 28");
+VX_STATIC_ASSERT(offsetof(VexioCompressionParam, wStream) == 30, "compression stream at 30");
+VX_STATIC_ASSERT(sizeof(VexioPicParam) == 350, "picture record is 350 bytes");
+VX_STATIC_ASSERT(offsetof(VexioPicParam, wNameShow) == 256, "name overlay shown at 256");
+VX_STATIC_ASSERT(offsetof(VexioPicParam, wTimeShow) == 262, "time overlay shown at 262");
+VX_STATIC_ASSERT(offsetof(VexioPicParam, wDateFormat) == 268, "date format at 268");
+VX_STATIC_ASSERT(offsetof(VexioPicParam, wTimeOption) == 272, "time option at 272");
+VX_STATIC_ASSERT(offsetof(VexioPicParam, wHeight) == 280, "height at 280");
+VX_STATIC_ASSERT(offsetof(VexioPicParam, wChannel) == 282, "picture channel at 282");
+VX_STATIC_ASSERT(sizeof(VexioShowStringEntry) == 206, "text overlay entry is 206 bytes");
+VX_STATIC_ASSERT(offsetof(VexioShowStringEntry, wShow) == 128, "overlay shown at 128");
+VX_STATIC_ASSERT(offsetof(VexioShowStringEntry, wY) == 132, "overlay y at 132");
+VX_STATIC_ASSERT(sizeof(VexioShowStringParam) == 2134, "text overlay record is 2134 bytes");
+VX_STATIC_ASSERT(offsetof(VexioShowStringParam, stEntries) == 2, "overlay entries at 2");
+VX_STATIC_ASSERT(offsetof(VexioShowStringParam, wChannel) == 2062, "overlay channel at 2062");
+VX_STATIC_ASSERT(sizeof(VexioRS485Param) == 88, "RS-485 record is 88 bytes");
+VX_STATIC_ASSERT(offsetof(VexioRS485Param, wStopBits) == 6, "stop bits at 6");
+VX_STATIC_ASSERT(offsetof(VexioRS485Param, wDecoderAddress) == 14, "decoder byte at 14");
+VX_STATIC_ASSERT(offsetof(VexioRS485Param, wChannel) == 16, "RS-485 channel at 16");
+VX_STATIC_ASSERT(sizeof(VexioResolutionEntry) == 174, "resolution entry is 174 bytes");
+VX_STATIC_ASSERT(offsetof(VexioResolutionEntry, szSize) == 64, "resolution size at 64");
+VX_STATIC_ASSERT(offsetof(VexioResolutionEntry, szIndex) == 96, "resolution index at 96");
+VX_STATIC_ASSERT(sizeof(VexioResolutionList) == 22346, "resolution list is 22346 bytes");
+VX_STATIC_ASSERT(offsetof(VexioResolutionList, stEntries) == 2, "resolution entries at 2");
 
 #ifdef __cplusplus
 }

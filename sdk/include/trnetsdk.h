@@ -595,11 +595,28 @@ typedef struct TR_RECT {
     int32_t bottom;
 } TR_RECT;
 
+/* The encoding of one stream of a channel, as the binary channel
+ * configuration carries it (12 bytes); the same facts as the stream's
+ * options in "Encode". */
+typedef struct TR_VIDEO_ENC_INFO {
+    uint8_t  byVideoEnable;            /* 0 */
+    uint8_t  byCompression;            /* 1 */
+    uint8_t  byBitRateControl;         /* 2: 0 constant, 1 variable bit rate */
+    uint8_t  byEncodeMode;             /* 3 */
+    uint16_t wBitRate;                 /* 4: kbit/s */
+    uint8_t  byFrameRate;              /* 6 */
+    uint8_t  byIFrameInterval;         /* 7 */
+    uint16_t wWidth;                   /* 8 */
+    uint16_t wHeight;                  /* 10 */
+} TR_VIDEO_ENC_INFO;
+
 /* TR_DEV_CHANNELCFG: one video channel (340 bytes). Colours 0..100. */
 typedef struct TR_DEV_CHANNEL_CFG {
     uint32_t dwSize;                   /* 340 */
     char     szChannelName[32];        /* 4 */
-    uint8_t  byReserved1[172];         /* 36 */
+    TR_VIDEO_ENC_INFO stMainEncode;    /* 36: main stream encoding (as "Encode" holds it) */
+    TR_VIDEO_ENC_INFO stExtraEncode;   /* 48: extra stream encoding */
+    uint8_t  byReserved1[148];         /* 60 */
     uint8_t  byBrightness;             /* 208 */
     uint8_t  byContrast;               /* 209 */
     uint8_t  bySaturation;             /* 210 */
@@ -683,6 +700,9 @@ TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sPPPoEPassword) == 880, "PPPoE passwor
 TR_STATIC_ASSERT(sizeof(TR_RECT) == 16, "TR_RECT is 16 bytes");
 TR_STATIC_ASSERT(sizeof(TR_DEV_CHANNEL_CFG) == 340, "TR_DEV_CHANNEL_CFG is 340 bytes");
 TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, szChannelName) == 4, "channel name at 4");
+TR_STATIC_ASSERT(sizeof(TR_VIDEO_ENC_INFO) == 12, "TR_VIDEO_ENC_INFO is 12 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, stMainEncode) == 36, "main stream encoding at 36");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, stExtraEncode) == 48, "extra stream encoding at 48");
 TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, byBrightness) == 208, "brightness at 208");
 TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, byHue) == 211, "hue at 211");
 TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, stTimeRect) == 260, "time overlay at 260");
@@ -1325,6 +1345,190 @@ TR_API TR_BOOL TR_CALL TR_SetupDeviceTime(TR_HANDLE lLoginID, const TR_TIME* pDe
  * fail with TR_ERR_NOT_SUPPORTED. */
 #define TR_CTRL_SHUTDOWN        1
 TR_API TR_BOOL TR_CALL TR_ControlDevice(TR_HANDLE lLoginID, int type, void* pInBuf, int waittime);
+/* ==== configuration: device information, encoding and picture ========== */
+#define TR_DEV_DST_CFG          33   /* TR_DEV_DST_CFG_INFO, device-wide */
+#define TR_DEV_VIDEO_OSD_CFG    35   /* TR_DEV_VIDEO_OSD, per channel */
+
+/* Device states of TR_QueryDevState:
+ *   TR_DEVSTATE_TALK_FORMATS   TR_TALK_FORMAT_LIST (4932 bytes): the talk
+ *                              audio formats the device takes, in its order
+ *   TR_DEVSTATE_CHANNEL_COUNT  TR_CHANNEL_COUNT_STATE (60 bytes) */
+#define TR_DEVSTATE_TALK_FORMATS  9
+#define TR_DEVSTATE_CHANNEL_COUNT 82
+
+#define TR_MAX_TALK_FORMATS     64
+#define TR_MAX_OSD_ITEMS        8
+#define TR_MAX_COLOR_PERIODS    24
+
+#pragma pack(push, 1)
+
+/* One point of the daylight-saving period (56 bytes). */
+typedef struct TR_DST_POINT {
+    uint32_t dwYear;                   /* 0 */
+    uint32_t dwMonth;                  /* 4: 1..12 */
+    uint32_t dwHour;                   /* 8 */
+    uint32_t dwMinute;                 /* 12 */
+    int32_t  nWeek;                    /* 16: 1..4 week of the month, -1 the last week */
+    uint32_t dwWeekDay;                /* 20: 0 Sunday .. 6 */
+    uint32_t dwDay;                    /* 24: day of the month (by-date periods) */
+    uint8_t  byReserved[28];           /* 28 */
+} TR_DST_POINT;
+
+/* TR_DEV_DST_CFG: daylight saving (184 bytes). The switch itself is
+ * byDSTEnable of TR_DEV_DEVICECFG. */
+typedef struct TR_DEV_DST_CFG_INFO {
+    uint32_t     dwSize;               /* 184 */
+    int32_t      nDSTType;             /* 4: 0 by date, 1 by week */
+    TR_DST_POINT stBegin;              /* 8 */
+    TR_DST_POINT stEnd;                /* 64 */
+    uint8_t      byReserved[64];       /* 120 */
+} TR_DEV_DST_CFG_INFO;
+
+/* One text overlay of a channel (100 bytes); positions in the device's
+ * 0..8191 picture space. */
+typedef struct TR_OSD_ITEM {
+    uint32_t dwForeColor;              /* 0 */
+    uint32_t dwBackColor;              /* 4 */
+    int32_t  nX;                       /* 8 */
+    int32_t  nY;                       /* 12 */
+    uint32_t dwAux1;                   /* 16 */
+    uint32_t dwAux2;                   /* 20 */
+    uint32_t dwReserved1;              /* 24 */
+    uint32_t dwShow;                   /* 28 */
+    uint32_t dwReserved2;              /* 32 */
+    char     szText[64];               /* 36: system code page */
+} TR_OSD_ITEM;
+
+/* TR_DEV_VIDEO_OSD_CFG: the text overlays of a channel (820 bytes). */
+typedef struct TR_DEV_VIDEO_OSD {
+    uint32_t    dwSize;                /* 820 */
+    TR_OSD_ITEM stItems[TR_MAX_OSD_ITEMS]; /* 4 */
+    uint8_t     byReserved[16];        /* 804 */
+} TR_DEV_VIDEO_OSD;
+
+/* One talk audio format (76 bytes). */
+typedef struct TR_TALK_FORMAT {
+    uint32_t dwEncodeType;             /* 0: the device's format number */
+    int32_t  nAudioBit;                /* 4 */
+    uint32_t dwSampleRate;             /* 8 */
+    uint8_t  byReserved[64];           /* 12 */
+} TR_TALK_FORMAT;
+
+/* TR_DEVSTATE_TALK_FORMATS answer (4932 bytes). */
+typedef struct TR_TALK_FORMAT_LIST {
+    int32_t        nSupportNum;        /* 0: entries used */
+    TR_TALK_FORMAT stFormats[TR_MAX_TALK_FORMATS]; /* 4 */
+    uint8_t        byReserved[64];     /* 4868 */
+} TR_TALK_FORMAT_LIST;
+
+/* Channel counts of one kind (28 bytes). */
+typedef struct TR_CHANNEL_COUNT {
+    uint32_t dwSize;                   /* 28 */
+    int32_t  nMaxTotal;                /* 4 */
+    int32_t  nCurTotal;                /* 8 */
+    int32_t  nMaxLocal;                /* 12 */
+    int32_t  nCurLocal;                /* 16 */
+    int32_t  nMaxRemote;               /* 20 */
+    int32_t  nCurRemote;               /* 24 */
+} TR_CHANNEL_COUNT;
+
+/* TR_DEVSTATE_CHANNEL_COUNT answer (60 bytes). */
+typedef struct TR_CHANNEL_COUNT_STATE {
+    uint32_t         dwSize;           /* 60 */
+    TR_CHANNEL_COUNT stVideo;          /* 4 */
+    TR_CHANNEL_COUNT stAudio;          /* 32 */
+} TR_CHANNEL_COUNT_STATE;
+
+/* The encoding options of one stream in "Encode" (612 bytes). */
+typedef struct TR_CFG_VIDEO_ENC_OPT {
+    uint32_t bVideoEnable;             /* 0 */
+    uint32_t emCompression;            /* 4 */
+    int32_t  nFrameRate;               /* 8 */
+    uint32_t emBitRateControl;         /* 12: 0 constant, 1 variable bit rate */
+    int32_t  nBitRate;                 /* 16: kbit/s */
+    int32_t  nIFrameInterval;          /* 20 */
+    uint32_t dwEncodeMode;             /* 24 */
+    int32_t  nWidth;                   /* 28 */
+    int32_t  nHeight;                  /* 32 */
+    uint8_t  byReserved[576];          /* 36 */
+} TR_CFG_VIDEO_ENC_OPT;
+
+/* Structured "Encode" (4784 bytes): the encoding of a channel's streams. */
+typedef struct TR_CFG_ENCODE {
+    uint32_t             dwSize;       /* 4784 */
+    uint8_t              byReserved1[88]; /* 4 */
+    TR_CFG_VIDEO_ENC_OPT stMainFormat; /* 92: the main stream */
+    TR_CFG_VIDEO_ENC_OPT stExtraFormat; /* 704: the extra (second) stream */
+    uint8_t              byReserved2[3468]; /* 1316 */
+} TR_CFG_ENCODE;
+
+/* A time period of the day (32 bytes). */
+typedef struct TR_CFG_TIME_PERIOD {
+    uint32_t dwSize;                   /* 32 */
+    uint32_t bEnable;                  /* 4 */
+    int32_t  nBeginHour;               /* 8 */
+    int32_t  nBeginMinute;             /* 12 */
+    int32_t  nBeginSecond;             /* 16 */
+    int32_t  nEndHour;                 /* 20 */
+    int32_t  nEndMinute;               /* 24 */
+    int32_t  nEndSecond;               /* 28 */
+} TR_CFG_TIME_PERIOD;
+
+/* The colours of one period (64 bytes); 0..100 on the device. */
+typedef struct TR_CFG_VIDEO_COLOR_ENTRY {
+    uint32_t           dwSize;         /* 64 */
+    TR_CFG_TIME_PERIOD stPeriod;       /* 4 */
+    int32_t            nBrightness;    /* 36 */
+    int32_t            nContrast;      /* 40 */
+    int32_t            nSaturation;    /* 44 */
+    int32_t            nHue;           /* 48 */
+    uint8_t            byReserved[8];  /* 52 */
+    uint32_t           dwMode;         /* 60 */
+} TR_CFG_VIDEO_COLOR_ENTRY;
+
+/* Structured "VideoColor" (1544 bytes); entry 0 holds the colours that the
+ * binary channel configuration carries. */
+typedef struct TR_CFG_VIDEO_COLOR {
+    uint32_t                 dwSize;   /* 1544 */
+    uint32_t                 nCount;   /* 4: entries used */
+    TR_CFG_VIDEO_COLOR_ENTRY stEntries[TR_MAX_COLOR_PERIODS]; /* 8 */
+} TR_CFG_VIDEO_COLOR;
+
+#pragma pack(pop)
+
+TR_STATIC_ASSERT(sizeof(TR_DST_POINT) == 56, "TR_DST_POINT is 56 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DST_POINT, nWeek) == 16, "DST week at 16");
+TR_STATIC_ASSERT(sizeof(TR_DEV_DST_CFG_INFO) == 184, "TR_DEV_DST_CFG_INFO is 184 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DST_CFG_INFO, nDSTType) == 4, "DST type at 4");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DST_CFG_INFO, stBegin.dwMonth) == 12, "DST begin month at 12");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DST_CFG_INFO, stBegin.dwWeekDay) == 28, "DST begin weekday at 28");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DST_CFG_INFO, stEnd.dwMonth) == 68, "DST end month at 68");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DST_CFG_INFO, stEnd.dwWeekDay) == 84, "DST end weekday at 84");
+TR_STATIC_ASSERT(sizeof(TR_OSD_ITEM) == 100, "TR_OSD_ITEM is 100 bytes");
+TR_STATIC_ASSERT(offsetof(TR_OSD_ITEM, dwShow) == 28, "overlay shown at 28");
+TR_STATIC_ASSERT(offsetof(TR_OSD_ITEM, szText) == 36, "overlay text at 36");
+TR_STATIC_ASSERT(sizeof(TR_DEV_VIDEO_OSD) == 820, "TR_DEV_VIDEO_OSD is 820 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_VIDEO_OSD, stItems) == 4, "overlay items at 4");
+TR_STATIC_ASSERT(sizeof(TR_TALK_FORMAT) == 76, "TR_TALK_FORMAT is 76 bytes");
+TR_STATIC_ASSERT(sizeof(TR_TALK_FORMAT_LIST) == 4932, "TR_TALK_FORMAT_LIST is 4932 bytes");
+TR_STATIC_ASSERT(offsetof(TR_TALK_FORMAT_LIST, stFormats) == 4, "talk formats at 4");
+TR_STATIC_ASSERT(sizeof(TR_CHANNEL_COUNT) == 28, "TR_CHANNEL_COUNT is 28 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CHANNEL_COUNT_STATE) == 60, "TR_CHANNEL_COUNT_STATE is 60 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CHANNEL_COUNT_STATE, stVideo.nMaxTotal) == 8, "video channel count at 8");
+TR_STATIC_ASSERT(offsetof(TR_CHANNEL_COUNT_STATE, stAudio) == 32, "audio channel counts at 32");
+TR_STATIC_ASSERT(sizeof(TR_CFG_VIDEO_ENC_OPT) == 612, "TR_CFG_VIDEO_ENC_OPT is 612 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_ENCODE) == 4784, "TR_CFG_ENCODE is 4784 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_ENCODE, stMainFormat.emBitRateControl) == 104, "main bit-rate control at 104");
+TR_STATIC_ASSERT(offsetof(TR_CFG_ENCODE, stMainFormat.dwEncodeMode) == 116, "main encoding value at 116");
+TR_STATIC_ASSERT(offsetof(TR_CFG_ENCODE, stExtraFormat.emBitRateControl) == 716, "extra bit-rate control at 716");
+TR_STATIC_ASSERT(offsetof(TR_CFG_ENCODE, stExtraFormat.dwEncodeMode) == 728, "extra encoding value at 728");
+TR_STATIC_ASSERT(sizeof(TR_CFG_TIME_PERIOD) == 32, "TR_CFG_TIME_PERIOD is 32 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_VIDEO_COLOR_ENTRY) == 64, "TR_CFG_VIDEO_COLOR_ENTRY is 64 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_VIDEO_COLOR_ENTRY, nBrightness) == 36, "colour brightness at 36");
+TR_STATIC_ASSERT(offsetof(TR_CFG_VIDEO_COLOR_ENTRY, nHue) == 48, "colour hue at 48");
+TR_STATIC_ASSERT(offsetof(TR_CFG_VIDEO_COLOR_ENTRY, dwMode) == 60, "colour mode at 60");
+TR_STATIC_ASSERT(sizeof(TR_CFG_VIDEO_COLOR) == 1544, "TR_CFG_VIDEO_COLOR is 1544 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_VIDEO_COLOR, stEntries) == 8, "colour entries at 8");
 
 #ifdef __cplusplus
 }

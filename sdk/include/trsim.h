@@ -262,6 +262,37 @@ TR_API int TR_CALL TRSIM_PtzCalls(const char* address, int port, TRSIM_PTZ_CALL*
  * it; 0, or -1 for an unknown device, a channel without a head or a null
  * output. */
 TR_API int TR_CALL TRSIM_PtzPosition(const char* address, int port, int channel, int* pan, int* tilt, int* zoom);
+/* ==== configuration: device information, encoding and picture ========== */
+/* Fleet keys of a device (optional):
+ *   "talkFormats": the format numbers that TR_QueryDevState type
+ *     TR_DEVSTATE_TALK_FORMATS lists, in order (at most 64, each 0..255;
+ *     default [4]);
+ *   "dst": the daylight-saving period, {"enable": true, "type": 1,
+ *     "begin": {"month": 3, "week": -1, "weekday": 0, "hour": 2, "minute": 0},
+ *     "end": {...}} with "type" 0 (by date: "day", "month") or 1 (by week:
+ *     "week" 1..4 or -1 for the last, "weekday" 0 Sunday .. 6); every key
+ *     optional (default: off, by week, last Sunday of March 02:00 to the last
+ *     Sunday of October 03:00). "enable" is device.System.DaylightSaving.
+ * TR_QueryDevState type TR_DEVSTATE_CHANNEL_COUNT answers the device's video
+ * channels and "audioChannels".
+ *
+ * Documents (per channel):
+ *   "Encode": {"MainFormat": {...}, "ExtraFormat": {...}}, each stream with
+ *     VideoEnable (true/false), Compression, FrameRate, BitRateControl (0
+ *     constant, 1 variable), BitRate (kbit/s), IFrameInterval, EncodeMode,
+ *     Width, Height; the same facts as stMainEncode / stExtraEncode of
+ *     TR_DEV_CHANNELCFG. Defaults from "fps" and "bitrateKbps".
+ *   "VideoColor": {"Count": 2, "Periods": [{"Enable", "BeginHour",
+ *     "BeginMinute", "BeginSecond", "EndHour", "EndMinute", "EndSecond",
+ *     "Brightness", "Contrast", "Saturation", "Hue", "Mode"}, ... 24]}; the
+ *     colours of period 0 are the colours of TR_DEV_CHANNELCFG.
+ *
+ * The model's further facts:
+ *   device.Dst: Type, Begin and End {Year, Month, Hour, Minute, Week,
+ *     Weekday, Day}                                          (TR_DEV_DST_CFG)
+ *   channel.Osd.Items[0..7]: Foreground, Background, X, Y, Aux1, Aux2,
+ *     Show (true/false), Text                           (TR_DEV_VIDEO_OSD_CFG)
+ *   channel.Encode, channel.VideoColor: the documents above. */
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <exception>
 #include <memory>
 #include <sstream>
@@ -302,6 +303,20 @@ bool ValidChannel(const Json::Value& model, Scope scope, int channel) {
     return channel >= 0 && channel < ChannelCount(model);
 }
 
+// Copy the facts written (model paths, resolved for `channel`) to their
+// linked place.
+void SyncLinks(Json::Value* model, int channel, const std::set<std::string>& written) {
+    for (const FactLink& link : Tables().links) {
+        const std::string primary = ModelPath(link.primary, channel);
+        const std::string mirror = ModelPath(link.mirror, channel);
+        const bool fromPrimary = written.count(primary) != 0;
+        if (!fromPrimary && written.count(mirror) == 0) continue;
+        const Json::Value* from = Find(*model, fromPrimary ? primary : mirror);
+        Json::Value* to = const_cast<Json::Value*>(Find(*model, fromPrimary ? mirror : primary));
+        if (from != nullptr && to != nullptr) *to = *from;
+    }
+}
+
 }  // namespace
 
 std::vector<FieldMap> Repeat(const std::vector<FieldMap>& rows, int count, uint32_t offset, uint32_t stride,
@@ -357,6 +372,7 @@ const ConfigTables& Tables() {
         AddStatusConfig(t);
         AddPtzConfig(t);
         AddNetConfig(t);
+        AddEncodeConfig(t);
         CheckKinds(*t);
         return t;
     }();
@@ -410,6 +426,11 @@ bool BuildModel(const SimDevice& device, const Json::Value* overrides, Json::Val
     if (overrides != nullptr && !overrides->isNull()) {
         if (!MergeOverrides(*overrides, &root, std::string(), reason)) return false;
     }
+    for (int c = 0; c < (channels > 0 ? channels : 1); ++c) {
+        std::set<std::string> primaries;
+        for (const FactLink& link : tables.links) primaries.insert(ModelPath(link.primary, c));
+        SyncLinks(&root, c, primaries);
+    }
     *model = std::move(root);
     return true;
 }
@@ -441,9 +462,11 @@ uint32_t WriteBinary(Json::Value* model, const BinaryCommand& command, int chann
     if (in.size() != static_cast<size_t>(command.size) * static_cast<size_t>(count)) return TR_ERR_PARAM;
     for (int i = 0; i < count; ++i) {
         const uint8_t* base = in.data() + static_cast<size_t>(i) * command.size;
+        std::set<std::string> writtenPaths;
         for (const FieldMap& field : command.fields) {
             Json::Value* value = MutableModelValue(model, field.path, first + i);
             if (value == nullptr) continue;
+            writtenPaths.insert(ModelPath(field.path, first + i));
             const Json::Value written = GetField(field, base);
             // A fact the model keeps as a number stays a number, and so on.
             if (value->isBool() && !written.isBool()) {
@@ -454,6 +477,7 @@ uint32_t WriteBinary(Json::Value* model, const BinaryCommand& command, int chann
                 *value = written;
             }
         }
+        SyncLinks(model, first + i, writtenPaths);
     }
     return TR_NOERROR;
 }
@@ -478,10 +502,13 @@ uint32_t SetDocument(Json::Value* model, const StructuredName& name, int channel
         given.emplace_back(&field, value);
     }
     const std::string base = DocumentPath(name) + ".";
+    std::set<std::string> writtenPaths;
     for (const auto& entry : given) {
         Json::Value* value = MutableModelValue(model, base + entry.first->path, channel);
         if (value != nullptr) *value = *entry.second;
+        writtenPaths.insert(ModelPath(base + entry.first->path, channel));
     }
+    SyncLinks(model, channel, writtenPaths);
     return TR_NOERROR;
 }
 

@@ -108,10 +108,20 @@ struct StructuredName {
 // default and before the fleet document's "config" overrides.
 using ConfigSeeder = void (*)(const SimDevice& device, Json::Value* model);
 
+// Two model paths that hold one fact where the views keep it in two places
+// (a document's entry and the binary structure's own field): a write to
+// either is copied to the other. The model is built with `mirror` taken
+// from `primary`.
+struct FactLink {
+    std::string primary;
+    std::string mirror;
+};
+
 struct ConfigTables {
     std::vector<BinaryCommand> commands;
     std::vector<StructuredName> names;
     std::vector<ConfigSeeder> seeders;
+    std::vector<FactLink> links;
 };
 
 // Every area's tables, built once.
@@ -165,6 +175,9 @@ void AddStatusConfig(ConfigTables* tables);
 void AddPtzConfig(ConfigTables* tables);  // sim_config_ptz.cpp
 // DNS, DDNS, NTP and the channel title command (sim_config_net.cpp).
 void AddNetConfig(ConfigTables* tables);
+// Device information, encoding and picture: daylight saving, text overlays,
+// "Encode" and "VideoColor" (sim_config_enc.cpp).
+void AddEncodeConfig(ConfigTables* tables);
 
 }  // namespace sim
 }  // namespace trsdk

@@ -77,6 +77,32 @@ struct SimStatus {
     std::string series;
 };
 
+// Device information (fleet keys "talkFormats" and "dst", sim_info_json.cpp).
+struct SimDstPoint {
+    int month = 0;
+    int week = 0;     // 1..4, -1 the last week of the month
+    int weekday = 0;  // 0 Sunday .. 6
+    int hour = 0;
+    int minute = 0;
+    int day = 0;      // by-date periods
+    int year = 0;
+};
+
+struct SimDst {
+    bool enable = false;
+    int type = 1;  // 0 by date, 1 by week
+    SimDstPoint begin{3, -1, 0, 2, 0, 0, 0};
+    SimDstPoint end{10, -1, 0, 3, 0, 0, 0};
+};
+
+struct SimInfo {
+    std::vector<uint32_t> talkFormats{4};  // format numbers of TR_DEVSTATE_TALK_FORMATS, in order
+    SimDst dst;
+};
+
+// The device-information keys of one device object; false with the reason.
+bool ReadDeviceInfo(const Json::Value& object, int index, SimInfo* info, std::string* reason);
+
 struct SimDevice {
     std::string address;
     uint16_t port = 0;
@@ -98,6 +124,7 @@ struct SimDevice {
     int offSeconds = 10;
     bool switchedOff = false;
     std::chrono::steady_clock::time_point onAgain{};
+    SimInfo info;
     // Fixed answers a test set with TRSIM_SetQueryAnswer, by operation and type.
     std::map<std::pair<std::string, int32_t>, std::vector<uint8_t>> answers;
     SimStatus status;

@@ -129,6 +129,7 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
         !r.Byte("audioChannels", &device->audioChannels) ||
         !r.Number("offSeconds", false, 0, 3600, &offSeconds) ||
         !ReadDeviceMedia(object, index, &device->media, reason) ||
+        !ReadDeviceInfo(object, index, &device->info, reason) ||
         !ReadDeviceEvents(object, index, device->facts, &device->events, reason) ||
         !ReadDeviceStatus(object, index, &device->facts, &device->status, reason) ||
         !ReadDevicePtz(object, index, device, reason)) {

@@ -31,6 +31,36 @@ uint32_t Online(OpContext& context) {
     return TR_NOERROR;
 }
 
+uint32_t TalkFormats(OpContext& context) {
+    TR_TALK_FORMAT_LIST list{};
+    const std::vector<uint32_t>& formats = context.device.info.talkFormats;
+    const size_t count = std::min<size_t>(formats.size(), TR_MAX_TALK_FORMATS);
+    list.nSupportNum = static_cast<int32_t>(count);
+    for (size_t i = 0; i < count; ++i) {
+        list.stFormats[i].dwEncodeType = formats[i];
+        list.stFormats[i].nAudioBit = 16;
+        list.stFormats[i].dwSampleRate = 8000;
+    }
+    ReplyWith(context, list);
+    return TR_NOERROR;
+}
+
+uint32_t ChannelCounts(OpContext& context) {
+    TR_CHANNEL_COUNT_STATE state{};
+    state.dwSize = sizeof(state);
+    const auto fill = [](TR_CHANNEL_COUNT* counts, int local) {
+        counts->dwSize = sizeof(*counts);
+        counts->nMaxTotal = local;
+        counts->nCurTotal = local;
+        counts->nMaxLocal = local;
+        counts->nCurLocal = local;
+    };
+    fill(&state.stVideo, context.device.facts.channels);
+    fill(&state.stAudio, context.device.audioChannels);
+    ReplyWith(context, state);
+    return TR_NOERROR;
+}
+
 // ---- TR_QuerySystemInfo ----
 uint32_t Ability(OpContext& context) {
     uint32_t words[2048 / 4] = {};
@@ -60,6 +90,8 @@ const OpRow kRows[] = {
     {"TR_QueryDevState", TR_DEVSTATE_SOFTWARE, &SoftwareVersion},
     {"TR_QueryDevState", TR_DEVSTATE_TYPE, &DeviceType},
     {"TR_QueryDevState", TR_DEVSTATE_ONLINE, &Online},
+    {"TR_QueryDevState", TR_DEVSTATE_TALK_FORMATS, &TalkFormats},
+    {"TR_QueryDevState", TR_DEVSTATE_CHANNEL_COUNT, &ChannelCounts},
     {"TR_QuerySystemInfo", TR_SYSINFO_ABILITY, &Ability},
     {"TR_QueryChannelName", kAnyType, &ChannelNames},
 };

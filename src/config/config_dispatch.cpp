@@ -52,13 +52,13 @@ const CommandRow kReadRows[] = {
     /*  1 */ H(&CToriaDeviceObjectImplement::GetDevBaseParam, sizeof(VexioDevBaseParam)),
     /*  2 */ H(&CToriaDeviceObjectImplement::GetServerParamInfo, sizeof(VexioServerParam)),
     /*  3 */ CommandRow{RowKind::Zero, nullptr, nullptr, 0},
-    /*  4 */ H(),  // GetDevInfoParam
+    /*  4 */ H(&CToriaDeviceObjectImplement::GetDevInfoParam, sizeof(VexioDevInfo)),
     /*  5 */ H(&CToriaDeviceObjectImplement::GetDevNetParam, sizeof(VexioNetParam)),
     /*  6 */ H(&CToriaDeviceObjectImplement::GetDevDDNSParam, sizeof(VexioDdnsParam)),
     /*  7 */ H(&CToriaDeviceObjectImplement::GetDevVersionParam, sizeof(VexioVersionParam)),
     /*  8 */ CommandRow{RowKind::RefusedLogged, kToriaSdkNotSupport, nullptr, 0},  // GetDevIpcParam
     /*  9 */ H(&CToriaDeviceObjectImplement::GetDevUserParam, sizeof(VexioUserParam)),
-    /* 10 */ H(),  // GetCompressionParam
+    /* 10 */ H(&CToriaDeviceObjectImplement::GetCompressionParam, sizeof(VexioCompressionParam)),
     /* 11 */ H(),  // GetMotionParam
     /* 12 */ H(),  // GetMotionAreaParam
     /* 13 */ H(),  // GetHideAlarmParam
@@ -66,22 +66,22 @@ const CommandRow kReadRows[] = {
     /* 15 */ H(),  // GetVILostParam
     /* 16 */ H(),  // GetHideParam
     /* 17 */ H(),  // GetHideAreaParam
-    /* 18 */ H(),  // GetPicParam
-    /* 19 */ H(),  // GetShowStringParam
-    /* 20 */ H(),  // GetRS485Param
+    /* 18 */ H(&CToriaDeviceObjectImplement::GetPicParam, sizeof(VexioPicParam)),
+    /* 19 */ H(&CToriaDeviceObjectImplement::GetShowStringParam, sizeof(VexioShowStringParam)),
+    /* 20 */ H(&CToriaDeviceObjectImplement::GetRS485Param, sizeof(VexioRS485Param)),
     /* 21 */ Refused(kToriaNotSupport),
     /* 22 */ H(&CToriaDeviceObjectImplement::GetImageParam, sizeof(VexioImageParam)),
     /* 23 */ H(),  // GetPTZProtocolInfo
     /* 24 */ H(),  // GetAlarmInParam
     /* 25 */ Refused(kToriaNotSupport),
     /* 26 */ H(),  // GetExceptionParam
-    /* 27 */ H(),  // GetResolutionList
+    /* 27 */ H(&CToriaDeviceObjectImplement::GetResolutionList, sizeof(VexioResolutionList)),
     /* 28 */ Unsupported(),
     /* 29 */ Unsupported(),
     /* 30 */ Unsupported(),
     /* 31 */ Unsupported(),
-    /* 32 */ H(),  // GetDevChannelNum
-    /* 33 */ H(),  // GetDevInfoParamEx
+    /* 32 */ H(&CToriaDeviceObjectImplement::GetDevChannelNum),
+    /* 33 */ H(&CToriaDeviceObjectImplement::GetDevInfoParamEx),
     /* 34 */ Unsupported(),
     /* 35 */ H(&CToriaDeviceObjectImplement::GetConnStatus),
     /* 36 */ H(&CToriaDeviceObjectImplement::GetDevTime, sizeof(VexioDevTime)),
@@ -96,7 +96,7 @@ const CommandRow kWriteRows[] = {
     /*  2 */ H(&CToriaDeviceObjectImplement::SetDevNetParam, sizeof(VexioNetParam)),
     /*  3 */ H(&CToriaDeviceObjectImplement::SetDevDDNSParam, sizeof(VexioDdnsParam)),
     /*  4 */ H(&CToriaDeviceObjectImplement::SetDevUserParam, sizeof(VexioUserParam)),
-    /*  5 */ H(),  // SetDevCompressionParam
+    /*  5 */ H(&CToriaDeviceObjectImplement::SetDevCompressionParam, sizeof(VexioCompressionParam)),
     /*  6 */ H(),  // SetDevMotionParam
     /*  7 */ H(),  // SetDevMotionAreaParam
     /*  8 */ H(),  // SetDevHideAlarmParam
@@ -104,11 +104,11 @@ const CommandRow kWriteRows[] = {
     /* 10 */ H(),  // SetDevVideoLostParam
     /* 11 */ Refused(kToriaSdkNotSupport),
     /* 12 */ H(),  // SetDevHideAreaParam
-    /* 13 */ H(),  // SetDevPicParam
-    /* 14 */ H(),  // SetDevShowStringParam
-    /* 15 */ H(),  // SetDevRS485Param
+    /* 13 */ H(&CToriaDeviceObjectImplement::SetDevPicParam, sizeof(VexioPicParam)),
+    /* 14 */ H(&CToriaDeviceObjectImplement::SetDevShowStringParam, sizeof(VexioShowStringParam)),
+    /* 15 */ H(&CToriaDeviceObjectImplement::SetDevRS485Param, sizeof(VexioRS485Param)),
     /* 16 */ Refused(kToriaNotSupport),
-    /* 17 */ H(),  // SetDevImageParam
+    /* 17 */ H(&CToriaDeviceObjectImplement::SetDevImageParam, sizeof(VexioImageParam)),
     /* 18 */ H(),  // SetDevAlarmInParam
     /* 19 */ Refused(kToriaSdkNotSupport),
     /* 20 */ H(),  // SetDevExceptionParam

@@ -115,6 +115,26 @@ public:
     uint32_t GetArmingSchedule(int32_t channel, char* buffer, uint32_t* bufferLen);
     uint32_t SetArmingSchedule(int32_t channel, const char* text, uint32_t length);
 
+    // ---- device information (src/events/device_info.cpp) ----
+    uint32_t GetDevInfoParam(void* buffer, uint32_t size, void* extra);    // read 4
+    uint32_t GetDevChannelNum(void* buffer, uint32_t size, void* extra);   // read 32
+    uint32_t GetDevInfoParamEx(void* buffer, uint32_t size, void* extra);  // read 33
+    // The device's talk voice type (-1, 1, 2 or 6).
+    int32_t GetVoiceDataType();
+
+    // ---- encoding, picture and image parameters (src/config/encode_params.cpp,
+    //      src/config/picture_params.cpp, src/config/image_params.cpp) ----
+    uint32_t GetCompressionParam(void* buffer, uint32_t size, void* extra);     // read 10
+    uint32_t SetDevCompressionParam(void* buffer, uint32_t size, void* extra);  // write 5
+    uint32_t GetPicParam(void* buffer, uint32_t size, void* extra);             // read 18
+    uint32_t SetDevPicParam(void* buffer, uint32_t size, void* extra);          // write 13
+    uint32_t GetShowStringParam(void* buffer, uint32_t size, void* extra);      // read 19
+    uint32_t SetDevShowStringParam(void* buffer, uint32_t size, void* extra);   // write 14
+    uint32_t GetRS485Param(void* buffer, uint32_t size, void* extra);           // read 20
+    uint32_t SetDevRS485Param(void* buffer, uint32_t size, void* extra);        // write 15
+    uint32_t SetDevImageParam(void* buffer, uint32_t size, void* extra);        // write 17
+    uint32_t GetResolutionList(void* buffer, uint32_t size, void* extra);       // read 27
+
     // ---- PTZ (src/ptz) ----
     uint32_t PTZControl(uint32_t command, void* param, uint32_t size, void* extra);
     uint32_t GetPTZConfig(uint32_t command, void* param, uint32_t size, void* extra);

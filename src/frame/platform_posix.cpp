@@ -64,8 +64,14 @@ LocalTime Now() {
 
 // ---- threads --------------------------------------------------------------
 
+// The module is loaded with dlopen: its few bytes of thread-local storage
+// live in the static TLS block (initial-exec), not in blocks that
+// __tls_get_addr allocates on the heap. Those confuse the leak checker of
+// the sanitizer builds whenever such a block happens to start 16 bytes past
+// a page boundary (it then takes the bytes before it for a TLS header).
 uint32_t CurrentThreadId() {
-    static thread_local uint32_t id = static_cast<uint32_t>(::syscall(SYS_gettid));
+    static thread_local uint32_t id __attribute__((tls_model("initial-exec"))) =
+        static_cast<uint32_t>(::syscall(SYS_gettid));
     return id;
 }
 

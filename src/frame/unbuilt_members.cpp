@@ -13,8 +13,6 @@
     } while (0)
 
 // ---- configuration outside the command dispatch ----
-uint32_t CToriaDeviceObjectImplement::GetVideoParam(uint32_t*, uint32_t*, uint32_t*, uint32_t*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetVideoParam(uint32_t, uint32_t, uint32_t, uint32_t) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::GetRecordConfig(void*, void*) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::SetRecordConfig(void*, void*) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::GetRecordConfigEx(void*, void*) { VX_NOT_OFFERED(); }

@@ -53,7 +53,8 @@ void CTRHandleMgr::TakeReference(const trInfo* key, Entry* entry, std::atomic<in
 }
 
 int CTRHandleMgr::WaitForLoginInProgress(const trInfo* key, const std::string& keyText,
-                                         std::atomic<int64_t>* handle, VexioDvrInfo* info) {
+                                         const std::shared_ptr<int>& outcome, std::atomic<int64_t>* handle,
+                                         VexioDvrInfo* info) {
     VX_LOGC_AS(kQueryLoginId, 4, KOR_GENERAL, "[device=%s:%d:%s,streamtype = %d]TR device is logining",
                key->address.c_str(),
             PortArg(key), key->userName.c_str(), key->streamType);
@@ -61,7 +62,12 @@ int CTRHandleMgr::WaitForLoginInProgress(const trInfo* key, const std::string& k
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             auto it = m_entries.find(keyText);
-            if (it == m_entries.end()) return -1;  // the partner's login failed
+            if (it == m_entries.end() || it->second->outcome != outcome) {
+                // The entry waited on is gone. Its login failed: so does this
+                // caller. It succeeded and was given back in the meantime:
+                // look the key up again.
+                return *outcome == kLoginSucceeded ? kStartOver : -1;
+            }
             if (it->second->loggingIn == 0) {
                 TakeReference(key, it->second.get(), handle, info);
                 return 0;
@@ -82,7 +88,7 @@ int CTRHandleMgr::QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, 
     VX_LOG(3, "ip %s port %d start login", key->address.c_str(), PortArg(key));
 
     Entry* created = nullptr;
-    {
+    for (;;) {
         std::unique_lock<std::mutex> lock(m_mutex);
         auto it = m_entries.find(keyText);
         if (it != m_entries.end()) {
@@ -90,17 +96,22 @@ int CTRHandleMgr::QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, 
                 TakeReference(key, it->second.get(), handle, info);
                 return 0;
             }
+            const std::shared_ptr<int> outcome = it->second->outcome;
             lock.unlock();
-            return WaitForLoginInProgress(key, keyText, handle, info);
+            const int waited = WaitForLoginInProgress(key, keyText, outcome, handle, info);
+            if (waited == kStartOver) continue;
+            return waited;
         }
         try {
             auto entry = std::make_unique<Entry>();
             entry->loggingIn = 1;
+            entry->outcome = std::make_shared<int>(kLoginPending);
             created = entry.get();
             m_entries.emplace(keyText, std::move(entry));
         } catch (const std::bad_alloc&) {
             return -1;
         }
+        break;
     }
 
     // Only this caller removes an entry whose logging-in flag is set, so
@@ -128,6 +139,7 @@ int CTRHandleMgr::QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, 
         std::unique_ptr<Entry> removed;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            *created->outcome = kLoginFailed;
             auto it = m_entries.find(keyText);
             if (it != m_entries.end() && it->second.get() == created) {
                 removed = std::move(it->second);
@@ -145,6 +157,7 @@ int CTRHandleMgr::QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, 
     created->handle = loginId;
     ++created->refCount;
     created->loggingIn = 0;
+    *created->outcome = kLoginSucceeded;
     created->info = loginInfo;
     *info = loginInfo;
     return 0;

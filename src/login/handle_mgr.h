@@ -45,10 +45,21 @@ private:
         int64_t handle = 0;
         uint32_t loggingIn = 0;
         VexioDvrInfo info{};
+        // How the entry's own login ended, kept for the callers that wait
+        // for it (they may look after the entry is gone): kLoginPending,
+        // kLoginSucceeded or kLoginFailed. Read and written under m_mutex.
+        std::shared_ptr<int> outcome;
     };
-    // Wait for a login of the same key in progress; see QueryLoginId.
-    int WaitForLoginInProgress(const trInfo* key, const std::string& keyText, std::atomic<int64_t>* handle,
-                               VexioDvrInfo* info);
+    static constexpr int kLoginPending = 0;
+    static constexpr int kLoginSucceeded = 1;
+    static constexpr int kLoginFailed = -1;
+    // WaitForLoginInProgress: the login waited on succeeded, but its entry
+    // was given back before the waiter looked again.
+    static constexpr int kStartOver = 1;
+    // Wait for a login of the same key in progress (its outcome as the
+    // entry carried it); 0, -1 or kStartOver. See QueryLoginId.
+    int WaitForLoginInProgress(const trInfo* key, const std::string& keyText, const std::shared_ptr<int>& outcome,
+                               std::atomic<int64_t>* handle, VexioDvrInfo* info);
     // Hand out a reference to a finished entry (mutex held).
     void TakeReference(const trInfo* key, Entry* entry, std::atomic<int64_t>* handle, VexioDvrInfo* info);
 

@@ -96,7 +96,7 @@ TEST_F(ConfigDispatch, CommandWithoutHandlerAnswersAsUnsupported) {
         Canary canary;
         // Commands whose handlers other areas build.
         const uint32_t command =
-            op == Op::Read ? uint32_t{VEXIO_GET_RESOLUTION_LIST} : uint32_t{VEXIO_SET_EXCEPTION};
+            op == Op::Read ? uint32_t{VEXIO_GET_EXCEPTION} : uint32_t{VEXIO_SET_EXCEPTION};
         EXPECT_EQ(Dispatch(op, dev, command, canary.bytes.data()), 0x8190005Cu);
         EXPECT_EQ(ReadLastError().code, 4020u);
         EXPECT_TRUE(canary.Untouched());

@@ -156,7 +156,7 @@ TEST_F(EventsSdkTest, DeviceStateQueries) {
         {recorder, TR_DEVSTATE_TYPE, 1004, 1004, 0},
         {recorder, TR_DEVSTATE_SOFTWARE, 3, 0, TR_ERR_PARAM},
         {recorder, TR_DEVSTATE_TYPE, 1003, 0, TR_ERR_PARAM},
-        {recorder, 82, 1024, 0, TR_ERR_NOT_SUPPORTED},
+        {recorder, 4242, 1024, 0, TR_ERR_NOT_SUPPORTED},
         {424242, TR_DEVSTATE_ONLINE, 4, 0, TR_ERR_INVALID_HANDLE},
     };
     for (const Case& c : cases) {

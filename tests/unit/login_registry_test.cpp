@@ -100,6 +100,33 @@ TEST_F(LoginRegistryTest, WaitingCallerFailsWhenThePartnersLoginFails) {
     EXPECT_EQ(log.Count("TR device is logining"), 1u);
 }
 
+// The partner's login succeeds and is given back while the waiter sleeps:
+// the waiter looks the key up again and logs in itself.
+TEST_F(LoginRegistryTest, WaitingCallerStartsOverWhenThePartnersGoodLoginWasGivenBack) {
+    const vexio::trInfo key = Key(kRecorderAddress, "admin", kAdminPassword);
+    StartHeldPartner(key, "TR device logined");
+    clock.onSleep = [this, &key](uint32_t) {
+        if (!partner.joinable()) return;
+        log.Release();
+        partner.join();
+        Registry()->LogoutDevice(&key, partnerHandle.load());
+    };
+
+    std::atomic<int64_t> handle{0};
+    VexioDvrInfo info{};
+    ASSERT_EQ(Registry()->QueryLoginId(&key, &handle, &info), 0);
+    EXPECT_EQ(partnerResult, 0);
+    EXPECT_NE(handle.load(), 0);
+    EXPECT_NE(handle.load(), partnerHandle.load());
+    EXPECT_EQ(TRSIM_CallCount("TR_Login"), 2);
+    EXPECT_EQ(TRSIM_CallCount("TR_Logout"), 1);
+    EXPECT_EQ(clock.sleeps.load(), 1);
+    EXPECT_STREQ(info.sSerialNumber, "REC-0001");
+    EXPECT_EQ(Registry()->EntryCount(), 1u);
+    Registry()->LogoutDevice(&key, handle.load());
+    EXPECT_EQ(Registry()->EntryCount(), 0u);
+}
+
 TEST_F(LoginRegistryTest, LoginStuckInProgressGivesUpAfterTwentySleepsOfOneHundredMs) {
     const vexio::trInfo key = Key(kRecorderAddress, "admin", kAdminPassword);
     StartHeldPartner(key, "TR device logined");

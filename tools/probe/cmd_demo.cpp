@@ -171,6 +171,49 @@ void StepDevices(Demo& d) {
     }
 }
 
+LoggedIn* Primary(Demo& d);
+
+// The device information of every logged-in device, and one parameter
+// changed through one view of a device and read back through the other.
+void StepConfiguration(Demo& d) {
+    d.report.Section("configuration (device information; a change read back through the other view)");
+    for (LoggedIn& entry : d.devices) {
+        if (!entry.handle->opened()) continue;
+        d.report.Note(Label(*entry.fleet) + ":");
+        d.report.Check(PrintDeviceInformation(d.api, entry.handle->get(), "        "),
+                       Label(*entry.fleet) + ": GetConfigParam 4 -> device information");
+    }
+    LoggedIn* primary = Primary(d);
+    if (primary == nullptr) return;
+    const FleetDevice& fleet = *primary->fleet;
+    VexioDevice dev = primary->handle->get();
+    // Rename channel 1 through the picture record (the binary channel
+    // configuration) and read the name back through "ChannelTitle".
+    VexioPicParam picture;
+    std::memset(&picture, 0, sizeof(picture));
+    uint32_t channel = 1;
+    uint32_t rc = d.api.DeviceObject_GetConfigParam(dev, 18, &picture, sizeof(picture), &channel);
+    if (!d.report.Check(rc == 0, "GetConfigParam 18 (picture, channel 1) -> " + DescribeCode(rc) + ", name \"" +
+                                     std::string(picture.szChannelName) + "\"")) {
+        return;
+    }
+    const std::string original = picture.szChannelName;
+    const char* renamed = "Demo renamed";
+    std::snprintf(picture.szChannelName, sizeof(picture.szChannelName), "%s", renamed);
+    picture.wChannel = 1;
+    rc = d.api.DeviceObject_SetConfigParam(dev, 13, &picture, sizeof(picture), nullptr);
+    d.report.Check(rc == 0, std::string("SetConfigParam 13 renames channel 1 to \"") + renamed + "\" -> " +
+                                DescribeCode(rc));
+    char text[4096] = {};
+    const int got = TRSIM_GetNewDevConfig(fleet.address.c_str(), fleet.port, "ChannelTitle", 0, text, sizeof(text));
+    d.report.Check(got == 0 && std::strstr(text, renamed) != nullptr,
+                   std::string("the device's structured view \"ChannelTitle\" reads ") + text);
+    std::snprintf(picture.szChannelName, sizeof(picture.szChannelName), "%s", original.c_str());
+    rc = d.api.DeviceObject_SetConfigParam(dev, 13, &picture, sizeof(picture), nullptr);
+    d.report.Check(rc == 0, "SetConfigParam 13 gives channel 1 its name \"" + original + "\" back -> " +
+                                DescribeCode(rc));
+}
+
 LoggedIn* Primary(Demo& d) {
     for (LoggedIn& entry : d.devices) {
         if (entry.handle->opened()) return &entry;
@@ -456,6 +499,7 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
 
     if (StepStart(d)) {
         StepDevices(d);
+        StepConfiguration(d);
         StepSharedLogin(d);
         StepRefusedLogin(d);
         StepBadArguments(d);

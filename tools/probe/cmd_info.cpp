@@ -1,4 +1,5 @@
-// info ADDRESS PORT USER PASSWORD: one login, the device facts, logout.
+// info ADDRESS PORT USER PASSWORD: one login, the device facts and the device
+// information, logout.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,6 +78,7 @@ int RunInfo(Probe& probe, const std::vector<std::string>& args) {
                 std::printf("  disks          %u\n", facts.disks);
                 std::printf("  device type    %u\n", facts.deviceType);
             }
+            if (!PrintDeviceInformation(api, dev.get(), "")) status = kExitFailed;
             rc = dev.Close();
             std::printf("CloseDevice %s\n", DescribeCode(rc).c_str());
             if (rc != 0) status = kExitFailed;

@@ -53,6 +53,10 @@ const Subcommand kSubcommands[] = {
      "read the device's NTP client settings, or switch it on with a server and read them back", RunNtp},
     {"name", "ADDRESS PORT USER PASSWORD device|channel [N] TEXT",
      "rename the device, or its channel N (from 1)", RunName},
+    {"config", "ADDRESS PORT USER PASSWORD get N [CHANNEL] | ... set N [CHANNEL] FIELD=VALUE... | list",
+     "read a configuration record as JSON, or change fields of one by name (read, change, write); list shows the "
+     "records",
+     RunConfig},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {

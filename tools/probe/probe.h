@@ -33,6 +33,7 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_OpenDevice)         \
     X(DeviceObject_CloseDevice)        \
     X(DeviceObject_GetConfigParam)     \
+    X(DeviceObject_SetConfigParam)     \
     X(DeviceObject_StopStream)         \
     X(DeviceObject_StartStream)        \
     X(DeviceObject_FindRecordFiles)    \
@@ -55,7 +56,6 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_GetPTZConfig)       \
     X(DeviceObject_SetPTZConfig)       \
     X(DeviceObject_TransMethod)        \
-    X(DeviceObject_SetConfigParam)     \
     X(DeviceObject_SetNtpCfg)          \
     X(DeviceObject_GetNtpCfg)          \
     X(DeviceObject_SetDevName)         \
@@ -304,5 +304,10 @@ int RunName(Probe& probe, const std::vector<std::string>& args);
 // back; each step goes through check. True when all held.
 bool TimeTour(const PluginApi& api, const FleetDevice& device,
               const std::function<bool(bool, const std::string&)>& check);
+// Configuration records (cmd_config.cpp): `config` reads and writes them by
+// command number; PrintDeviceInformation prints read 4 (name, counts,
+// channel names, daylight saving), each line starting with indent.
+int RunConfig(Probe& probe, const std::vector<std::string>& args);
+bool PrintDeviceInformation(const PluginApi& api, VexioDevice dev, const char* indent);
 
 }  // namespace probe
