@@ -11,6 +11,7 @@
 // wChannel set to CHANNEL, then changes the fields named.
 #include <json/json.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,11 +58,20 @@ Json::Value Number(const RecordField& f, const uint8_t* at) {
     return Json::Value(static_cast<Json::UInt64>(bits));
 }
 
+// Password fields are never printed: a set password shows as "***".
+bool SecretField(const RecordField& f) {
+    std::string name(f.name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name.find("password") != std::string::npos;
+}
+
 Json::Value FieldValue(const RecordField& f, const uint8_t* record) {
     const uint8_t* at = record + f.offset;
     if (f.kind == Kind::Text) {
         const char* text = reinterpret_cast<const char*>(at);
-        return Json::Value(std::string(text, strnlen(text, f.width)));
+        std::string value(text, strnlen(text, f.width));
+        if (SecretField(f) && !value.empty()) value = "***";
+        return Json::Value(value);
     }
     if (f.kind == Kind::Bytes) {
         std::string hex;
