@@ -184,6 +184,24 @@ TR_API int TR_CALL TRSIM_SetNewDevConfig(const char* address, int port, const ch
 TR_API int TR_CALL TRSIM_SetQueryAnswer(const char* address, int port, const char* operation, int type,
                                         const void* block, unsigned int size);
 
+/* ==== devices over the network ========================================== */
+/* Reach the devices of a vexio-devsim process instead of the ones in this
+ * process: controlAddress is devsim's control port, "ADDRESS:PORT" (a
+ * dotted IPv4 address). From then on every login opens a TCP connection to
+ * its device's address and port, and the control calls of this header are
+ * answered by devsim (call counts and injected failures stay with this
+ * process: they count the SDK calls made here). NULL or "" goes back to the
+ * devices in this process. Logins held on the link left behind are
+ * reported through the disconnect callback. The environment variable
+ * TRSIM_DEVSIM=ADDRESS:PORT makes the same choice at the SDK's first use
+ * (TR_Init or a control call); TRSIM_KEEPALIVE_MS (20..60000, default 1000)
+ * sets the keep-alive interval: a device silent for three intervals counts
+ * as disconnected. 0, or -1 when devsim does not answer there (the reason
+ * goes to stderr); always -1 in the Windows build, which has no network
+ * link. Over the link an SDK call whose device does not answer in time fails
+ * with TR_ERR_TIMEOUT, and one on a broken link with TR_ERR_NETWORK. */
+TR_API int TR_CALL TRSIM_Connect(const char* controlAddress);
+
 #ifdef __cplusplus
 }
 #endif

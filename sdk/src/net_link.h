@@ -1,0 +1,48 @@
+// The SDK's choice of link at run time: the in-process simulated fleet (the
+// default) or vexio-devsim over TCP (TRSIM_Connect, or TRSIM_DEVSIM at the
+// first use of the SDK).
+//
+// Over TCP every login has a connection of its own to the device's address
+// and port; control requests (session 0) travel on one connection to
+// devsim's control port. One I/O thread serves every connection: it sends
+// keep-alives, notices a dead or silent peer and reports the logins it had
+// as dropped through the link events.
+#pragma once
+
+#include <string>
+
+#include "link.h"
+
+namespace trsdk {
+namespace net {
+
+// Switch to devsim at "ADDRESS:PORT" (its control port answering now), or
+// back to the in-process devices for an empty address. Logins held on the
+// link left behind are reported as dropped. 0, or -1 with the reason.
+int SelectLink(const std::string& controlAddress, std::string* reason);
+
+// True while devsim is the link.
+bool Remote();
+
+// A control request to devsim: false when the in-process devices are the
+// link (nothing was sent); else true with devsim's answer or the link-down
+// error in *reply.
+bool ForwardControl(const LinkRequest& request, LinkReply* reply);
+
+// Whether the selected link's devices include address:port.
+bool HasDevice(const std::string& address, int port);
+
+// Wait until every report devsim sent on the logins' connections before the
+// call has been handed to the link events. 0, or -1 on time-out. 0 at once
+// with the in-process devices.
+int FlushReports(int timeoutMs);
+
+// "ADDRESS:PORT" with a dotted IPv4 address and a port 1..65535.
+bool ParseEndpoint(const std::string& text, std::string* address, uint16_t* port);
+
+// The in-process devices, whichever link is selected (devsim serves its
+// fleet through this one).
+DeviceLink& LocalLink();
+
+}  // namespace net
+}  // namespace trsdk
