@@ -8,6 +8,10 @@
 #   bash scripts/run.sh test-tsan              build in build-tsan with ThreadSanitizer and run the
 #                                              concurrency tests: SDK callbacks, event delivery, the
 #                                              disconnect pool, the login registry (CI)
+#   bash scripts/run.sh test-devsim            build, then run the host-door tests, the SDK tests and the
+#                                              probe's demo against a vexio-devsim process over TCP
+#                                              (TRSIM_DEVSIM; control port VEXIO_DEVSIM_CONTROL, default
+#                                              127.0.0.1:39900)
 #   bash scripts/run.sh bench [ARGS]           build in build-bench (Release), then run the live data
 #                                              path benchmark and the 256-stream load test
 #   bash scripts/run.sh windows                cross-build the 64-bit Windows DLL with MinGW-w64 in
@@ -108,6 +112,53 @@ run_tsan_tests() {
   done
 }
 
+# run_devsim_tests DIR: start DIR/bin/vexio-devsim on the sample fleet, point
+# the SDK at it with TRSIM_DEVSIM and run the suites that reach devices.
+run_devsim_tests() {
+  local dir="$ROOT/$1" control="${VEXIO_DEVSIM_CONTROL:-127.0.0.1:39900}"
+  local log="$dir/devsim.log" pid status=0 waited=0
+  say "starting vexio-devsim, control on $control (its output: $log)"
+  "$dir/bin/vexio-devsim" --fleet "$ROOT/conf/sim-fleet.json" --control "$control" >"$log" 2>&1 &
+  pid=$!
+  # shellcheck disable=SC2064
+  trap "kill $pid 2>/dev/null || true" EXIT
+  until grep -q 'ready$' "$log" 2>/dev/null; do
+    if ! kill -0 "$pid" 2>/dev/null || ((waited >= 100)); then
+      cat "$log" >&2
+      say "vexio-devsim did not come up" >&2
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if grep -q 'cannot listen' "$log"; then
+    cat "$log" >&2
+    kill "$pid" 2>/dev/null || true
+    say "vexio-devsim cannot have its device ports (another devsim running?)" >&2
+    return 1
+  fi
+  export TRSIM_DEVSIM="$control"
+  export VEXIO_SOURCE_DIR="$ROOT"
+  for program in vexio_host_tests trnetsdk_tests; do
+    say "against vexio-devsim: $program"
+    "$dir/bin/$program" || status=1
+  done
+  say "against vexio-devsim: vexio-probe demo"
+  "$dir/bin/vexio-probe" demo >"$dir/devsim-demo.log" 2>&1 || { status=1; tail -n 40 "$dir/devsim-demo.log" >&2; }
+  unset TRSIM_DEVSIM
+  kill -TERM "$pid"
+  wait "$pid" || { say "vexio-devsim did not stop cleanly" >&2; status=1; }
+  trap - EXIT
+  if grep -q 'closed: ' "$log"; then
+    say "faults vexio-devsim reported:"
+    grep 'closed: ' "$log" | sed 's/^/  /' | head -n 20
+  fi
+  if ((status == 0)); then
+    say "every suite passed against vexio-devsim"
+  fi
+  return "$status"
+}
+
 # Debian's clang and its runtime (libFuzzer and the sanitizers) for the fuzz tree.
 FUZZ_PACKAGES=(
   clang
@@ -170,6 +221,11 @@ case "$mode" in
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
     UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
       run_tests build-asan
+    ;;
+  test-devsim)
+    ensure_packages "${PACKAGES[@]}"
+    build build -DVEXIO_SANITIZE=
+    run_devsim_tests build
     ;;
   windows)
     bash "$ROOT/scripts/windows.sh" "$@"

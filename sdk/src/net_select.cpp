@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "net_link.h"
 #include "net_tcp.h"
@@ -52,8 +53,11 @@ public:
             remote->SetEvents(m_events.load());
         }
         TcpLink* previous = m_remote.exchange(remote);
-        // Never deleted: a thread of the application may still be inside it.
-        if (previous != nullptr) previous->Stop();
+        if (previous != nullptr) {
+            previous->Stop();
+            // Kept, never deleted: a thread of the application may still be inside it.
+            m_retired.push_back(previous);
+        }
         return 0;
     }
 
@@ -98,6 +102,7 @@ private:
     std::mutex m_selectMutex;  // one switch at a time
     std::atomic<TcpLink*> m_remote{nullptr};
     std::atomic<LinkEvents*> m_events{nullptr};
+    std::vector<TcpLink*> m_retired;  // guarded by m_selectMutex
 };
 
 SelectedLink& Selected() {

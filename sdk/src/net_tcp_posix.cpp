@@ -630,7 +630,7 @@ TcpLink* StartTcpLink(const std::string& address, uint16_t port, bool mustConnec
     if (!link->ConnectControl() && mustConnect) {
         *reason = "devsim does not answer at " + address + ":" + std::to_string(port);
         link->Stop();
-        // Left alive: a thread may still be inside it.
+        delete link;  // no one else has seen it
         return nullptr;
     }
     return link;

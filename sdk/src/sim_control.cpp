@@ -23,6 +23,9 @@ bool Forwarded(const trsdk::LinkRequest& request, int* result, int32_t* detail =
     trsdk::LinkReply reply;
     if (!trsdk::net::ForwardControl(request, &reply)) return false;
     *result = reply.error == TR_NOERROR ? 0 : -1;
+    if (reply.error == TR_ERR_NETWORK) {
+        std::fprintf(stderr, "trsim: %s: devsim cannot be reached\n", request.operation.c_str());
+    }
     if (detail != nullptr) *detail = reply.detail;
     return true;
 }
@@ -33,7 +36,8 @@ int AddFleet(const std::string& text, const char* source) {
     forward.payload.assign(text.begin(), text.end());
     int result = 0;
     if (Forwarded(forward, &result)) {
-        if (result != 0) std::fprintf(stderr, "trsim: devsim refused the fleet document (%s)\n", source);
+        // devsim says why on its own output.
+        if (result != 0) std::fprintf(stderr, "trsim: the fleet document (%s) was not taken\n", source);
         return result;
     }
     std::vector<trsdk::sim::SimDevice> devices;
