@@ -12,6 +12,9 @@
 #                                              probe's demo against a vexio-devsim process over TCP
 #                                              (TRSIM_DEVSIM; control port VEXIO_DEVSIM_CONTROL, default
 #                                              127.0.0.1:39900)
+#   bash scripts/run.sh faults                 build, then run the fault suite: the module against a
+#                                              vexio-devsim that is killed, stopped, drops links and
+#                                              has devices that never answer or answer garbage (CI)
 #   bash scripts/run.sh bench [ARGS]           build in build-bench (Release), then run the live data
 #                                              path benchmark and the 256-stream load test
 #   bash scripts/run.sh windows                cross-build the 64-bit Windows DLL with MinGW-w64 in
@@ -89,7 +92,7 @@ run_tests() {
 # gtest filter of its tests that run threads against each other.
 TSAN_TESTS=(
   "vexio_unit_tests:DisconnectPool.*:EventManager.*:LoginRegistryTest.*:DeviceLoginTest.*"
-  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*"
+  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:DevsimLink.*"
   "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*"
 )
 
@@ -226,6 +229,11 @@ case "$mode" in
     ensure_packages "${PACKAGES[@]}"
     build build -DVEXIO_SANITIZE=
     run_devsim_tests build
+    ;;
+  faults)
+    ensure_packages "${PACKAGES[@]}"
+    build build -DVEXIO_SANITIZE=
+    VEXIO_SOURCE_DIR="$ROOT" "$ROOT/build/bin/vexio_fault_suite" "$@"
     ;;
   windows)
     bash "$ROOT/scripts/windows.sh" "$@"

@@ -40,6 +40,8 @@ using Clock = std::chrono::steady_clock;
 // Wait for a request the caller gave no time-out of its own.
 constexpr int kDefaultWaitMs = 5000;
 constexpr int kConnectMs = 3000;
+// A logout is not held up for long by a device that no longer answers.
+constexpr int kLogoutWaitMs = 1000;
 // A peer that does not read what it is sent is dead as well.
 constexpr size_t kMaxQueuedBytes = 64u << 20;
 
@@ -191,7 +193,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             conn->loggedIn = false;
         }
-        const LinkReply reply = Send(conn, MakeLogout(session), kDefaultWaitMs, false);
+        const LinkReply reply = Send(conn, MakeLogout(session), kLogoutWaitMs, false);
         Retire(conn);
         return reply.error;
     }

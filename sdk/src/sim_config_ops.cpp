@@ -49,8 +49,8 @@ uint32_t WriteDocument(OpContext& context) {
     const std::vector<uint8_t>& payload = context.request.payload;
     // The text ends at its first NUL, as the caller's buffer does.
     const char* text = reinterpret_cast<const char*>(payload.data());
-    return SetDocument(&context.device.config, *name, context.request.channel,
-                       std::string(text, strnlen(text, payload.size())));
+    const size_t length = payload.empty() ? 0 : strnlen(text, payload.size());
+    return SetDocument(&context.device.config, *name, context.request.channel, std::string(text, length));
 }
 
 // Older devices know only the binary structures.
