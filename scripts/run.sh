@@ -15,6 +15,9 @@
 #   bash scripts/run.sh faults                 build, then run the fault suite: the module against a
 #                                              vexio-devsim that is killed, stopped, drops links and
 #                                              has devices that never answer or answer garbage (CI)
+#   bash scripts/run.sh scale [ARGS]           build in build-bench (Release), then run the scale program:
+#                                              1000 devices in one vexio-devsim, logins, events, live
+#                                              streams and alarms through the plugin, with its figures
 #   bash scripts/run.sh bench [ARGS]           build in build-bench (Release), then run the live data
 #                                              path benchmark and the 256-stream load test
 #   bash scripts/run.sh windows                cross-build the 64-bit Windows DLL with MinGW-w64 in
@@ -244,6 +247,12 @@ case "$mode" in
     ensure_packages "${PACKAGES[@]}"
     build build-bench -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_TESTS=OFF
     "$ROOT/build-bench/bin/vexio_bench" "$@"
+    ;;
+  scale)
+    # Arguments go to vexio_scale (--devices=N --seconds=S --alarms-per-second=R --no-streams).
+    ensure_packages "${PACKAGES[@]}"
+    build build-bench -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_TESTS=OFF
+    "$ROOT/build-bench/bin/vexio_scale" "$@"
     ;;
   test-tsan)
     ensure_packages "${PACKAGES[@]}"
