@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -90,7 +92,9 @@ struct Pending {
 using PendingPtr = std::shared_ptr<Pending>;
 
 struct Conn {
+    uint64_t id = 0;  // the link's own, the key of m_conns and of its epoll entry
     int fd = -1;
+    bool pollsOut = false;  // registered for writability: output is waiting
     bool control = false;
     uint64_t session = 0;  // the login of a device connection
     std::string address;
@@ -115,6 +119,14 @@ public:
     bool Start(std::string* reason) {
         if (pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
             *reason = "no pipe for the I/O thread";
+            return false;
+        }
+        m_epoll = epoll_create1(EPOLL_CLOEXEC);
+        epoll_event wake{};
+        wake.events = EPOLLIN;
+        wake.data.u64 = 0;
+        if (m_epoll < 0 || epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake[0], &wake) != 0) {
+            *reason = "no epoll for the I/O thread";
             return false;
         }
         try {
@@ -293,7 +305,17 @@ public:
             m_conns.clear();
             m_bySession.clear();
             m_control.reset();
+            m_dirty.clear();
             events = m_events;
+            if (m_epoll >= 0) close(m_epoll);
+            m_epoll = -1;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_wakeMutex);
+            for (int& fd : m_wake) {
+                if (fd >= 0) close(fd);
+                fd = -1;
+            }
         }
         if (events != nullptr && !dropped.empty()) events->OnSessionsDropped(dropped);
     }
@@ -310,7 +332,13 @@ private:
     // With m_mutex held.
     void Adopt(const ConnPtr& conn) {
         conn->lastRecv = conn->lastSend = Clock::now();
-        m_conns[++m_nextConn] = conn;
+        conn->id = ++m_nextConn;
+        m_conns[conn->id] = conn;
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = conn->id;
+        if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, conn->fd, &event) != 0) conn->dead = true;
+        m_dirty.insert(conn->id);
     }
 
     ConnPtr Find(uint64_t session) {
@@ -335,6 +363,7 @@ private:
     void Queue(Conn& conn, FrameKind kind, uint32_t id, const std::vector<uint8_t>& body) {
         if (!EncodeFrame(kind, id, body, &conn.out)) conn.dead = true;
         if (conn.out.size() - conn.outPos > kMaxQueuedBytes) conn.dead = true;
+        m_dirty.insert(conn.id);
     }
 
     LinkReply Send(const ConnPtr& conn, const LinkRequest& request, int waitMs, bool login) {
@@ -375,6 +404,7 @@ private:
             std::lock_guard<std::mutex> lock(m_mutex);
             conn->loggedIn = false;
             conn->closeWanted = true;
+            m_dirty.insert(conn->id);
             const auto it = m_bySession.find(conn->session);
             if (it != m_bySession.end() && it->second == conn) m_bySession.erase(it);
         }
@@ -383,8 +413,9 @@ private:
 
     void Wake() {
         const char byte = 1;
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
         // A full pipe already wakes the thread.
-        if (write(m_wake[1], &byte, 1) < 0) return;
+        if (m_wake[1] >= 0 && write(m_wake[1], &byte, 1) < 0) return;
     }
 
     // Every request waiting on the connection fails; with m_mutex held.
@@ -505,77 +536,104 @@ private:
         conn.outPos = 0;
     }
 
+    // After reads and writes: a connection that is over is closed, its
+    // waiting requests fail and its login is reported dropped; else its
+    // interest in writability follows its output. With m_mutex held.
+    void Settle(uint64_t id, Delivery* delivery) {
+        const auto it = m_conns.find(id);
+        if (it == m_conns.end()) return;
+        Conn& conn = *it->second;
+        if (!conn.dead && !(conn.closeWanted && conn.pending.empty())) {
+            const bool wantsOut = conn.outPos < conn.out.size();
+            if (wantsOut != conn.pollsOut) {
+                epoll_event event{};
+                event.events = EPOLLIN | (wantsOut ? EPOLLOUT : 0u);
+                event.data.u64 = conn.id;
+                epoll_ctl(m_epoll, EPOLL_CTL_MOD, conn.fd, &event);
+                conn.pollsOut = wantsOut;
+            }
+            return;
+        }
+        if (conn.dead && conn.loggedIn) {
+            delivery->dropped.push_back(DroppedSession{conn.session, conn.address, conn.port});
+        }
+        conn.loggedIn = false;
+        conn.dead = true;
+        for (auto& entry : conn.pending) {
+            entry.second->reply = LinkReply();
+            entry.second->reply.error = TR_ERR_NETWORK;
+            delivery->done.push_back(entry.second);
+        }
+        conn.pending.clear();
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, conn.fd, nullptr);
+        close(conn.fd);
+        const auto s = m_bySession.find(conn.session);
+        if (s != m_bySession.end() && s->second == it->second) m_bySession.erase(s);
+        if (m_control == it->second) m_control.reset();
+        m_conns.erase(it);
+    }
+
+    // Keep-alives: a ping on a connection quiet for an interval, the end of
+    // one silent for three. With m_mutex held.
+    void CheckKeepAlives(Clock::time_point now) {
+        for (auto& entry : m_conns) {
+            Conn& conn = *entry.second;
+            if (conn.dead || conn.closeWanted) continue;
+            if (now - conn.lastRecv > std::chrono::milliseconds(3 * m_intervalMs)) {
+                std::fprintf(stderr, "trsdk: %s:%u silent for %d ms, link closed\n", conn.address.c_str(), conn.port,
+                             3 * m_intervalMs);
+                conn.dead = true;
+                m_dirty.insert(conn.id);
+            } else if (now - conn.lastSend >= std::chrono::milliseconds(m_intervalMs) &&
+                       conn.outPos == conn.out.size()) {
+                Queue(conn, FrameKind::kPing, NextId(), {});
+            }
+        }
+    }
+
     void Run() {
-        std::vector<pollfd> fds;
-        std::vector<ConnPtr> polled;
-        const int tickMs = std::max(5, std::min(250, m_intervalMs / 4));
+        constexpr int kEvents = 256;
+        epoll_event ready[kEvents];
+        const auto tick = std::chrono::milliseconds(std::max(5, std::min(250, m_intervalMs / 4)));
+        auto nextTick = Clock::now() + tick;
+        std::vector<uint64_t> touched;
         for (;;) {
-            fds.clear();
-            polled.clear();
-            fds.push_back(pollfd{m_wake[0], POLLIN, 0});
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_stopping) return;
-                for (auto& entry : m_conns) {
-                    Conn& conn = *entry.second;
-                    short events = POLLIN;
-                    if (conn.outPos < conn.out.size()) events |= POLLOUT;
-                    fds.push_back(pollfd{conn.fd, events, 0});
-                    polled.push_back(entry.second);
-                }
-            }
-            const int ready = poll(fds.data(), fds.size(), tickMs);
-            if (ready < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(tickMs));
-            if (fds[0].revents & POLLIN) {
-                char drain[256];
-                while (read(m_wake[0], drain, sizeof drain) > 0) {
-                }
-            }
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
+            const int n = epoll_wait(m_epoll, ready, kEvents, wait < 0 ? 0 : static_cast<int>(wait) + 1);
+            if (n < 0 && errno != EINTR) std::this_thread::sleep_for(tick);
             Delivery delivery;
             LinkEvents* events = nullptr;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_stopping) return;
-                const auto now = Clock::now();
-                for (size_t i = 0; i < polled.size(); ++i) {
-                    Conn& conn = *polled[i];
-                    const short revents = fds[i + 1].revents;
-                    if (!conn.dead && (revents & (POLLIN | POLLHUP | POLLERR))) ReadFrom(conn, &delivery);
-                }
-                for (auto it = m_conns.begin(); it != m_conns.end();) {
+                touched.clear();
+                for (int i = 0; i < n; ++i) {
+                    const uint64_t id = ready[i].data.u64;
+                    if (id == 0) {
+                        char drain[256];
+                        while (read(m_wake[0], drain, sizeof drain) > 0) {
+                        }
+                        continue;
+                    }
+                    const auto it = m_conns.find(id);
+                    if (it == m_conns.end()) continue;
                     Conn& conn = *it->second;
-                    if (!conn.dead && !conn.closeWanted) {
-                        if (now - conn.lastRecv > std::chrono::milliseconds(3 * m_intervalMs)) {
-                            std::fprintf(stderr, "trsdk: %s:%u silent for %d ms, link closed\n",
-                                         conn.address.c_str(), conn.port, 3 * m_intervalMs);
-                            conn.dead = true;
-                        } else if (now - conn.lastSend >= std::chrono::milliseconds(m_intervalMs) &&
-                                   conn.outPos == conn.out.size()) {
-                            Queue(conn, FrameKind::kPing, NextId(), {});
-                        }
-                    }
-                    if (!conn.dead) WriteTo(conn);
-                    if (conn.dead || (conn.closeWanted && conn.pending.empty())) {
-                        if (conn.dead && conn.loggedIn) {
-                            delivery.dropped.push_back(DroppedSession{conn.session, conn.address, conn.port});
-                        }
-                        conn.loggedIn = false;
-                        conn.dead = true;
-                        for (auto& entry : conn.pending) {
-                            entry.second->reply = LinkReply();
-                            entry.second->reply.error = TR_ERR_NETWORK;
-                            delivery.done.push_back(entry.second);
-                        }
-                        conn.pending.clear();
-                        close(conn.fd);
-                        const auto s = m_bySession.find(conn.session);
-                        if (s != m_bySession.end() && s->second == it->second) m_bySession.erase(s);
-                        if (m_control == it->second) m_control.reset();
-                        it = m_conns.erase(it);
-                    } else {
-                        ++it;
-                    }
+                    if (!conn.dead && (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) ReadFrom(conn, &delivery);
+                    if (ready[i].events & EPOLLOUT) m_dirty.insert(id);
+                    touched.push_back(id);
                 }
+                const auto now = Clock::now();
+                if (now >= nextTick) {
+                    CheckKeepAlives(now);
+                    nextTick = now + tick;
+                }
+                for (uint64_t id : m_dirty) {
+                    const auto it = m_conns.find(id);
+                    if (it != m_conns.end() && !it->second->dead) WriteTo(*it->second);
+                    touched.push_back(id);
+                }
+                m_dirty.clear();
+                for (uint64_t id : touched) Settle(id, &delivery);
                 events = m_events;
             }
             // Reports first, without the lock: the client takes its own
@@ -599,7 +657,9 @@ private:
     const std::string m_controlAddress;
     const uint16_t m_controlPort;
     const int m_intervalMs;
+    std::mutex m_wakeMutex;  // guards m_wake, closed by Stop
     int m_wake[2] = {-1, -1};
+    int m_epoll = -1;  // guarded by m_mutex once the thread has ended
     std::thread m_thread;
 
     std::mutex m_mutex;  // guards everything below
@@ -610,6 +670,7 @@ private:
     std::map<uint64_t, ConnPtr> m_conns;
     std::unordered_map<uint64_t, ConnPtr> m_bySession;
     ConnPtr m_control;
+    std::unordered_set<uint64_t> m_dirty;  // connections with output queued or an end to settle
 };
 
 }  // namespace
@@ -626,6 +687,7 @@ int KeepAliveIntervalMs() {
 TcpLink* StartTcpLink(const std::string& address, uint16_t port, bool mustConnect, std::string* reason) {
     auto* link = new PosixTcpLink(address, port);
     if (!link->Start(reason)) {
+        link->Stop();
         delete link;
         return nullptr;
     }

@@ -170,7 +170,7 @@ protected:
         devsim.Kill(SIGTERM);
         devsim.Reap();
         // Every socket, pipe and file of the run is closed again.
-        EXPECT_LE(OpenDescriptors(), m_descriptors + 2);
+        EXPECT_LE(OpenDescriptors(), m_descriptors);
     }
 
     // Every login reported by the SDK and torn down by the disconnect pool;

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,10 @@ std::string Endpoint(const std::string& address, uint16_t port) { return address
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 
+// epoll tags: the wake pipe, listeners by index, connections by id.
+constexpr uint64_t kWakeTag = 0;
+constexpr uint64_t kListenerTag = uint64_t{1} << 63;
+
 LinkReply Error(uint32_t error) {
     LinkReply reply;
     reply.error = error;
@@ -56,6 +61,14 @@ Server::Server() {
     if (pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
         m_wake[0] = m_wake[1] = -1;
     }
+    m_epoll = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = kWakeTag;
+    if (m_epoll >= 0 && m_wake[0] >= 0 && epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake[0], &wake) != 0) {
+        close(m_wake[0]);
+        m_wake[0] = -1;
+    }
     trsdk::sim::Fleet::Instance().SetEvents(this);
 }
 
@@ -64,6 +77,14 @@ Server::~Server() {
     CloseAll();
     if (m_wake[0] >= 0) close(m_wake[0]);
     if (m_wake[1] >= 0) close(m_wake[1]);
+    if (m_epoll >= 0) close(m_epoll);
+}
+
+bool Server::Watch(int fd, uint64_t tag, bool out, int operation) {
+    epoll_event event{};
+    event.events = EPOLLIN | (out ? EPOLLOUT : 0u);
+    event.data.u64 = tag;
+    return epoll_ctl(m_epoll, operation, fd, &event) == 0;
 }
 
 bool Server::Bind(const std::string& address, uint16_t port, int* fd, std::string* reason) {
@@ -93,8 +114,8 @@ bool Server::Bind(const std::string& address, uint16_t port, int* fd, std::strin
 
 bool Server::ListenControl(const std::string& address, uint16_t port, std::string* reason) {
     int fd = -1;
-    if (m_wake[0] < 0) {
-        *reason = "no pipe for the server thread";
+    if (m_wake[0] < 0 || m_epoll < 0) {
+        *reason = "no pipe or epoll for the server thread";
         return false;
     }
     if (!Bind(address, port, &fd, reason)) return false;
@@ -104,6 +125,7 @@ bool Server::ListenControl(const std::string& address, uint16_t port, std::strin
     listener.control = true;
     listener.device = DeviceKey(address, port);
     m_listeners.push_back(listener);
+    Watch(fd, kListenerTag | (m_listeners.size() - 1), false, EPOLL_CTL_ADD);
     return true;
 }
 
@@ -129,6 +151,7 @@ void Server::AddDevices(const std::vector<trsdk::sim::SimDevice>& devices) {
             listener.fd = fd;
             listener.device = key;
             m_listeners.push_back(listener);
+            Watch(fd, kListenerTag | (m_listeners.size() - 1), false, EPOLL_CTL_ADD);
         }
         Say("device %s up (%s, %d channel(s))", Endpoint(device.address, device.port).c_str(),
             device.facts.serial.empty() ? "no serial" : device.facts.serial.c_str(), device.facts.channels);
@@ -173,12 +196,18 @@ void Server::Accept(const Listener& listener) {
         peer->control = listener.control;
         peer->device = listener.device;
         peer->name = Endpoint(text, ntohs(from.sin_port));
-        m_peers[++m_nextPeer] = peer;
+        peer->id = ++m_nextPeer;
+        if (!Watch(fd, peer->id, false, EPOLL_CTL_ADD)) {
+            close(fd);
+            continue;
+        }
+        m_peers[peer->id] = peer;
     }
 }
 
 void Server::Queue(Peer& peer, FrameKind kind, uint32_t id, const std::vector<uint8_t>& body) {
     if (peer.dead) return;
+    m_dirty.insert(peer.id);
     if (!trsdk::net::EncodeFrame(kind, id, body, &peer.out)) {
         peer.fault = "an answer too large for a frame";
         peer.dead = true;
@@ -358,6 +387,7 @@ void Server::OnSessionsDropped(const std::vector<trsdk::DroppedSession>& session
                 peer->second->sessions.erase(route->second.clientSession);
                 // The link breaks once the report is out, as a real one does.
                 if (peer->second->sessions.empty()) peer->second->closeWhenSent = true;
+                m_dirty.insert(peer->first);
             }
             m_routes.erase(route);
         }
@@ -390,61 +420,62 @@ int Server::OnAlarm(const std::vector<uint64_t>& sessions, const std::string& ad
 }
 
 void Server::Run() {
-    std::vector<pollfd> fds;
-    std::vector<Listener> listeners;
-    std::vector<std::pair<uint64_t, PeerPtr>> polled;
+    constexpr int kEvents = 256;
+    epoll_event ready[kEvents];
+    std::vector<uint64_t> touched;
     for (;;) {
-        fds.clear();
-        polled.clear();
-        fds.push_back(pollfd{m_wake[0], POLLIN, 0});
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            listeners = m_listeners;
-            for (const Listener& listener : listeners) fds.push_back(pollfd{listener.fd, POLLIN, 0});
-            for (auto& entry : m_peers) {
-                short events = POLLIN;
-                if (entry.second->outPos < entry.second->out.size()) events |= POLLOUT;
-                fds.push_back(pollfd{entry.second->fd, events, 0});
-                polled.push_back(entry);
-            }
-        }
-        const int ready = poll(fds.data(), fds.size(), 1000);
-        if (ready < 0 && errno != EINTR) {
-            Say("poll failed: %s", std::strerror(errno));
+        const int n = epoll_wait(m_epoll, ready, kEvents, 1000);
+        if (n < 0 && errno != EINTR) {
+            Say("epoll failed: %s", std::strerror(errno));
             return;
-        }
-        if (fds[0].revents & POLLIN) {
-            char drain[256];
-            ssize_t n = 0;
-            while ((n = read(m_wake[0], drain, sizeof drain)) > 0) {
-                for (ssize_t i = 0; i < n; ++i) {
-                    if (drain[i] == 0) return;  // Stop
-                }
-            }
         }
         std::vector<Incoming> incoming;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (size_t i = 0; i < listeners.size(); ++i) {
-                if (fds[1 + i].revents & POLLIN) Accept(listeners[i]);
-            }
-            const size_t base = 1 + listeners.size();
-            for (size_t i = 0; i < polled.size(); ++i) {
-                Peer& peer = *polled[i].second;
-                if (!peer.dead && (fds[base + i].revents & (POLLIN | POLLHUP | POLLERR))) {
-                    Read(polled[i].first, peer, &incoming);
+            touched.clear();
+            for (int i = 0; i < n; ++i) {
+                const uint64_t tag = ready[i].data.u64;
+                if (tag == kWakeTag) {
+                    char drain[256];
+                    ssize_t got = 0;
+                    while ((got = read(m_wake[0], drain, sizeof drain)) > 0) {
+                        for (ssize_t k = 0; k < got; ++k) {
+                            if (drain[k] == 0) return;  // Stop
+                        }
+                    }
+                    continue;
                 }
+                if (tag & kListenerTag) {
+                    const size_t index = static_cast<size_t>(tag & ~kListenerTag);
+                    if (index < m_listeners.size()) Accept(m_listeners[index]);
+                    continue;
+                }
+                const auto peer = m_peers.find(tag);
+                if (peer == m_peers.end()) continue;
+                if (!peer->second->dead && (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) {
+                    Read(tag, *peer->second, &incoming);
+                }
+                if (ready[i].events & EPOLLOUT) m_dirty.insert(tag);
+                touched.push_back(tag);
             }
         }
         for (const Incoming& frame : incoming) Serve(frame);
         std::vector<uint64_t> forgotten;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (auto it = m_peers.begin(); it != m_peers.end();) {
+            for (uint64_t id : m_dirty) touched.push_back(id);
+            m_dirty.clear();
+            for (uint64_t id : touched) {
+                const auto it = m_peers.find(id);
+                if (it == m_peers.end()) continue;
                 Peer& peer = *it->second;
                 if (!peer.dead) Write(peer);
                 if (!peer.dead) {
-                    ++it;
+                    const bool wantsOut = peer.outPos < peer.out.size();
+                    if (wantsOut != peer.pollsOut) {
+                        Watch(peer.fd, peer.id, wantsOut, EPOLL_CTL_MOD);
+                        peer.pollsOut = wantsOut;
+                    }
                     continue;
                 }
                 if (!peer.fault.empty()) {
@@ -455,8 +486,9 @@ void Server::Run() {
                     forgotten.push_back(session.second);
                     m_routes.erase(session.second);
                 }
+                epoll_ctl(m_epoll, EPOLL_CTL_DEL, peer.fd, nullptr);
                 close(peer.fd);
-                it = m_peers.erase(it);
+                m_peers.erase(it);
             }
         }
         // The logins of a client that went away end with its connection.

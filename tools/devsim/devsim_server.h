@@ -55,7 +55,9 @@ private:
     };
 
     struct Peer {
+        uint64_t id = 0;  // the key of m_peers and of its epoll entry
         int fd = -1;
+        bool pollsOut = false;  // registered for writability: output is waiting
         bool control = false;
         DeviceKey device;       // the device whose port accepted it
         std::string name;       // the peer's address:port, for the log
@@ -80,6 +82,7 @@ private:
     };
 
     bool Bind(const std::string& address, uint16_t port, int* fd, std::string* reason);
+    bool Watch(int fd, uint64_t tag, bool out, int operation);
     void Accept(const Listener& listener);
     // With m_mutex held.
     void Queue(Peer& peer, trsdk::net::FrameKind kind, uint32_t id, const std::vector<uint8_t>& body);
@@ -93,6 +96,7 @@ private:
     void CloseAll();
 
     int m_wake[2] = {-1, -1};
+    int m_epoll = -1;
 
     mutable std::mutex m_mutex;  // guards everything below; never held across a call into the fleet
     std::vector<Listener> m_listeners;
@@ -101,6 +105,7 @@ private:
     uint64_t m_nextPeer = 0;
     uint64_t m_nextSession = 0;
     std::map<uint64_t, Route> m_routes;  // the fleet's session id -> its connection
+    std::set<uint64_t> m_dirty;          // connections with output queued or an end to settle
 };
 
 }  // namespace devsim
