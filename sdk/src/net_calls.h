@@ -18,6 +18,11 @@ namespace net {
 // The operation names of the link's own calls.
 constexpr const char* kLoginCall = "TRLINK_Login";
 constexpr const char* kLogoutCall = "TRLINK_Logout";
+// Device-side live streams, served by devsim itself: the stream id (the
+// client's) in the payload, rType in the type.
+constexpr const char* kStartLiveCall = "TRLINK_StartLive";
+constexpr const char* kStopLiveCall = "TRLINK_StopLive";
+constexpr const char* kKeyFrameCall = "TRLINK_KeyFrame";
 
 LinkRequest MakeLogin(const LoginRequest& login);
 LinkRequest MakeLogout(uint64_t session);

@@ -9,7 +9,10 @@
 // as dropped through the link events.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "link.h"
 
@@ -36,6 +39,28 @@ bool HasDevice(const std::string& address, int port);
 // call has been handed to the link events. 0, or -1 on time-out. 0 at once
 // with the in-process devices.
 int FlushReports(int timeoutMs);
+
+// ---- live streams made on the device side (devsim) ----
+// Where a device-side stream's packets go, on the link's I/O thread: the
+// sink only takes them over; it must not call into the link.
+class MediaSink {
+public:
+    virtual ~MediaSink() = default;
+    virtual void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) = 0;
+};
+
+// Whether live streams come from the device (devsim is the link).
+bool RemoteMedia();
+// Ask the login's device for a live stream of the channel (counted from 0),
+// main stream for rType 2, else a sub-stream, under the client's stream id.
+// 0 or the SDK error number.
+uint32_t StartRemoteLive(uint64_t session, int channel, int rType, uint64_t stream,
+                         const std::shared_ptr<MediaSink>& sink);
+// The device stops sending; a packet already on its way may still reach the
+// sink, which drops what arrives after its stream stopped.
+void StopRemoteLive(uint64_t session, uint64_t stream);
+// The next packet of the channel's device-side streams is a key frame.
+uint32_t RemoteKeyFrame(uint64_t session, int channel);
 
 // "ADDRESS:PORT" with a dotted IPv4 address and a port 1..65535.
 bool ParseEndpoint(const std::string& text, std::string* address, uint16_t* port);

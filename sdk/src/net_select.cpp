@@ -136,6 +136,23 @@ bool HasDevice(const std::string& address, int port) {
     return remote->Control(request).error == TR_NOERROR;
 }
 
+bool RemoteMedia() { return Selected().Remote() != nullptr; }
+
+uint32_t StartRemoteLive(uint64_t session, int channel, int rType, uint64_t stream,
+                         const std::shared_ptr<MediaSink>& sink) {
+    TcpLink* remote = Selected().Remote();
+    return remote == nullptr ? TR_ERR_NOT_SUPPORTED : remote->StartLive(session, channel, rType, stream, sink);
+}
+
+void StopRemoteLive(uint64_t session, uint64_t stream) {
+    if (TcpLink* remote = Selected().Remote()) remote->StopLive(session, stream);
+}
+
+uint32_t RemoteKeyFrame(uint64_t session, int channel) {
+    TcpLink* remote = Selected().Remote();
+    return remote == nullptr ? TR_ERR_NOT_SUPPORTED : remote->KeyFrame(session, channel);
+}
+
 int FlushReports(int timeoutMs) {
     TcpLink* remote = Selected().Remote();
     return remote == nullptr ? 0 : remote->Flush(timeoutMs);

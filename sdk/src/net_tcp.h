@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "link.h"
+#include "net_link.h"
 
 namespace trsdk {
 namespace net {
@@ -21,6 +23,11 @@ public:
     // with TR_ERR_NETWORK and logins still held are reported as dropped.
     // The object stays valid (calls fail from then on).
     virtual void Stop() = 0;
+    // Device-side live streams (net_link.h).
+    virtual uint32_t StartLive(uint64_t session, int channel, int rType, uint64_t stream,
+                               const std::shared_ptr<MediaSink>& sink) = 0;
+    virtual void StopLive(uint64_t session, uint64_t stream) = 0;
+    virtual uint32_t KeyFrame(uint64_t session, int channel) = 0;
 };
 
 // Keep-alive timing: a ping after intervalMs without traffic sent, a peer

@@ -243,6 +243,53 @@ public:
         return OnLogin(request);
     }
 
+    // ---- device-side live streams ----
+    uint32_t StartLive(uint64_t session, int channel, int rType, uint64_t stream,
+                       const std::shared_ptr<MediaSink>& sink) override {
+        LinkRequest request;
+        request.operation = kStartLiveCall;
+        request.session = session;
+        request.channel = channel;
+        request.type = rType;
+        Writer w;
+        w.U64(stream);
+        request.payload = std::move(w.out());
+        {
+            // In place before the first packet can arrive.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_sinks[stream] = SinkEntry{session, sink};
+        }
+        const uint32_t error = OnLogin(request).error;
+        if (error != TR_NOERROR) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_sinks.erase(stream);
+        }
+        return error;
+    }
+
+    void StopLive(uint64_t session, uint64_t stream) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_sinks.erase(stream);
+        }
+        LinkRequest request;
+        request.operation = kStopLiveCall;
+        request.session = session;
+        request.waitMs = kLogoutWaitMs;
+        Writer w;
+        w.U64(stream);
+        request.payload = std::move(w.out());
+        OnLogin(request);
+    }
+
+    uint32_t KeyFrame(uint64_t session, int channel) override {
+        LinkRequest request;
+        request.operation = kKeyFrameCall;
+        request.session = session;
+        request.channel = channel;
+        return OnLogin(request).error;
+    }
+
     // ---- TcpLink ----
     LinkReply Control(const LinkRequest& request) override {
         LinkReply reply;
@@ -306,6 +353,7 @@ public:
             m_bySession.clear();
             m_control.reset();
             m_dirty.clear();
+            m_sinks.clear();
             events = m_events;
             if (m_epoll >= 0) close(m_epoll);
             m_epoll = -1;
@@ -430,6 +478,7 @@ private:
     }
 
     struct Delivery {
+        std::vector<std::pair<std::shared_ptr<MediaSink>, MediaPacket>> media;
         std::vector<AlarmReport> alarms;
         std::vector<DroppedSession> dropped;
         std::vector<PendingPtr> done;  // completed after the reports before them were delivered
@@ -480,8 +529,16 @@ private:
                 }
                 conn.dead = true;
                 return true;
-            case FrameKind::kMedia:
+            case FrameKind::kMedia: {
+                if (conn.control) return false;
+                MediaPacket packet;
+                DecodeMedia(frame.body, &packet);
+                const auto sink = m_sinks.find(packet.stream);
+                // A stream stopped meanwhile: its last packets are dropped.
+                if (sink == m_sinks.end() || sink->second.session != conn.session) return true;
+                delivery->media.emplace_back(sink->second.sink, std::move(packet));
                 return true;
+            }
             case FrameKind::kRequest:
                 // Devices answer; they do not ask.
                 return false;
@@ -638,6 +695,7 @@ private:
             }
             // Reports first, without the lock: the client takes its own
             // lock and may call into the link.
+            for (const auto& media : delivery.media) media.first->OnMedia(media.second.dataType, media.second.data);
             if (events != nullptr) {
                 for (const AlarmReport& alarm : delivery.alarms) {
                     events->OnAlarm({alarm.session}, alarm.address, alarm.port, alarm.command, alarm.buffer);
@@ -670,6 +728,11 @@ private:
     std::map<uint64_t, ConnPtr> m_conns;
     std::unordered_map<uint64_t, ConnPtr> m_bySession;
     ConnPtr m_control;
+    struct SinkEntry {
+        uint64_t session = 0;
+        std::shared_ptr<MediaSink> sink;
+    };
+    std::unordered_map<uint64_t, SinkEntry> m_sinks;  // device-side live streams by the client's stream id
     std::unordered_set<uint64_t> m_dirty;  // connections with output queued or an end to settle
 };
 

@@ -44,7 +44,7 @@ constexpr const char* kPassword = "rec-Adm1n";
 
 std::string TestFleet() {
     return R"({"devices": [
-      {"address": ")" + DeviceAddress(1) + R"(", "port": 39000, "serial": "REC-0001", "channels": 8,
+      {"address": ")" + DeviceAddress(1) + R"(", "port": 39000, "serial": "REC-0001", "channels": 8, "fps": 60,
        "alarmOutputs": 2, "softwareVersion": 5, "users": [{"name": "admin", "password": "rec-Adm1n"}]},
       {"address": ")" + DeviceAddress(2) + R"(", "port": 39000, "serial": "CAM-0002",
        "users": [{"name": "admin", "password": "rec-Adm1n"}]}]})";
@@ -286,6 +286,65 @@ TEST_F(DevsimLink, ADeviceAnsweringGarbageFailsTheLoginWithTheLinkDownError) {
         close(listener);
     }
     EXPECT_TRUE(disconnects.Reports().empty());
+}
+
+struct LivePackets {
+    std::mutex mutex;
+    std::vector<TRSIM_PACKET_HEADER> stream;
+    static void TR_CALL Callback(TR_HANDLE, unsigned int type, unsigned char* data, unsigned int length, long,
+                                 void* user) {
+        auto* self = static_cast<LivePackets*>(user);
+        if (type != TR_DATA_STREAM || length < sizeof(TRSIM_PACKET_HEADER)) return;
+        TRSIM_PACKET_HEADER h;
+        std::memcpy(&h, data, sizeof h);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->stream.push_back(h);
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stream.size();
+    }
+};
+
+// The device makes the live packets: they end with its link.
+TEST_F(DevsimLink, LivePacketsComeFromTheDeviceAndEndWithItsLink) {
+    const TR_HANDLE login = Login();
+    ASSERT_NE(login, 0);
+    LivePackets packets;
+    const TR_HANDLE play = TR_RealPlayEx(login, 2, nullptr, 2);
+    ASSERT_NE(play, 0);
+    ASSERT_EQ(TR_SetRealDataCallBackEx(play, &LivePackets::Callback, &packets, 1), 1);
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= 10; }, 5000));
+    ASSERT_EQ(TR_MakeKeyFrame(login, 2, 0), 1);
+    EXPECT_EQ(TR_MakeKeyFrame(login, 8, 0), 0);
+    EXPECT_EQ(TR_GetLastError(), TR_ERR_CHANNEL);
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= 30; }, 5000));
+
+    EXPECT_EQ(TRSIM_Disconnect(DeviceAddress(1).c_str(), kPort), 1);
+    ASSERT_EQ(TRSIM_WaitIdle(2000), 0);
+    const size_t atDrop = packets.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(packets.Count(), atDrop);
+    EXPECT_EQ(TR_StopRealPlay(play), 1);
+
+    std::lock_guard<std::mutex> lock(packets.mutex);
+    const std::vector<TRSIM_PACKET_HEADER>& got = packets.stream;
+    size_t asked = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].dwChannel, 2u);
+        EXPECT_EQ(got[i].qwSequence, got[0].qwSequence + i);  // in order, none lost
+        const bool key = (got[i].dwFlags & TRSIM_PACKET_KEY_FRAME) != 0;
+        // A key frame every second (60 frames), and the one asked for.
+        if (got[i].qwSequence % 60 == 0) {
+            EXPECT_TRUE(key) << got[i].qwSequence;
+        }
+        if (key && got[i].qwSequence % 60 != 0) ++asked;
+    }
+    EXPECT_EQ(asked, 1u);
+    unsigned long long sent = 0;
+    unsigned long long bytes = 0;
+    ASSERT_EQ(TRSIM_StreamStats(DeviceAddress(1).c_str(), kPort, 3, &sent, &bytes), 0);
+    EXPECT_EQ(sent, got.size());
 }
 
 TEST(DevsimConnect, RefusesWhereNoDevsimAnswers) {

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -70,9 +71,21 @@ Server::Server() {
         m_wake[0] = -1;
     }
     trsdk::sim::Fleet::Instance().SetEvents(this);
+    m_pacer = std::make_unique<LivePacer>(
+        [this](uint64_t peer, uint64_t stream, uint32_t dataType, std::vector<uint8_t> packet) {
+            trsdk::net::MediaPacket media;
+            media.stream = stream;
+            media.dataType = dataType;
+            media.data = std::move(packet);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_peers.find(peer);
+            if (it != m_peers.end()) Queue(*it->second, FrameKind::kMedia, 0, trsdk::net::EncodeMedia(media));
+        },
+        [this] { Wake(); });
 }
 
 Server::~Server() {
+    m_pacer.reset();
     trsdk::sim::Fleet::Instance().SetEvents(nullptr);
     CloseAll();
     if (m_wake[0] >= 0) close(m_wake[0]);
@@ -331,6 +344,10 @@ LinkReply Server::ServeDevice(uint64_t peerId, LinkRequest request) {
     request.address = device.first;
     request.port = device.second;
     const uint64_t fleetSession = request.session;
+    if (request.operation == trsdk::net::kStartLiveCall || request.operation == trsdk::net::kStopLiveCall ||
+        request.operation == trsdk::net::kKeyFrameCall) {
+        return ServeLive(peerId, request);
+    }
     LinkReply reply = trsdk::net::ServeCall(trsdk::net::LocalLink(), request);
     bool orphan = false;
     {
@@ -351,6 +368,30 @@ LinkReply Server::ServeDevice(uint64_t peerId, LinkRequest request) {
     }
     if (orphan) trsdk::net::LocalLink().Logout(fleetSession);
     return reply;
+}
+
+LinkReply Server::ServeLive(uint64_t peerId, const LinkRequest& request) {
+    uint64_t stream = 0;
+    if (request.operation != trsdk::net::kKeyFrameCall) {
+        trsdk::net::Reader r(request.payload);
+        r.U64(&stream);
+        if (!r.Done()) return Error(TR_ERR_PARAM);
+    }
+    if (request.operation == trsdk::net::kStopLiveCall) {
+        m_pacer->Stop(peerId, stream);
+        return Error(TR_NOERROR);
+    }
+    trsdk::MediaProfile profile;
+    const uint32_t error = trsdk::net::LocalLink().OpenMedia(request.session, request.channel, &profile);
+    if (error != TR_NOERROR) return Error(error);
+    if (request.operation == trsdk::net::kKeyFrameCall) {
+        m_pacer->KeyFrame(peerId, request.channel);
+        return Error(TR_NOERROR);
+    }
+    // A sub-stream carries a quarter of the main stream's bit rate.
+    const int bitrate = request.type == 2 ? profile.bitrateKbps : std::max(16, profile.bitrateKbps / 4);
+    m_pacer->Start(peerId, stream, request.channel, profile.fps, bitrate);
+    return Error(TR_NOERROR);
 }
 
 void Server::Serve(const Incoming& incoming) {
@@ -488,6 +529,7 @@ void Server::Run() {
                 }
                 epoll_ctl(m_epoll, EPOLL_CTL_DEL, peer.fd, nullptr);
                 close(peer.fd);
+                m_pacer->DropPeer(id);
                 m_peers.erase(it);
             }
         }

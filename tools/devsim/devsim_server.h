@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "devsim_media.h"
 #include "link.h"
 #include "net_frame.h"
 #include "sim_fleet.h"
@@ -92,6 +93,8 @@ private:
     void Serve(const Incoming& incoming);
     trsdk::LinkReply ServeControl(const trsdk::LinkRequest& request);
     trsdk::LinkReply ServeDevice(uint64_t peerId, trsdk::LinkRequest request);
+    // The device-side live stream calls, on a login's connection.
+    trsdk::LinkReply ServeLive(uint64_t peerId, const trsdk::LinkRequest& request);
     void Wake();
     void CloseAll();
 
@@ -106,6 +109,8 @@ private:
     uint64_t m_nextSession = 0;
     std::map<uint64_t, Route> m_routes;  // the fleet's session id -> its connection
     std::set<uint64_t> m_dirty;          // connections with output queued or an end to settle
+
+    std::unique_ptr<LivePacer> m_pacer;  // last: its thread sends through the members above
 };
 
 }  // namespace devsim
