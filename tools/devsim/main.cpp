@@ -87,13 +87,15 @@ int main(int argc, char** argv) {
 
     RaiseDescriptorLimit();
     signal(SIGPIPE, SIG_IGN);
-    devsim::Server server;
+    // Never destroyed: the fleet's own threads (alarm scenarios) may still be
+    // reporting to it while the process ends.
+    g_server = new devsim::Server();
+    devsim::Server& server = *g_server;
     if (!server.ListenControl(controlAddress, controlPort, &reason)) {
         std::fprintf(stderr, "vexio-devsim: cannot listen for control on %s: %s\n", control.c_str(), reason.c_str());
         return 1;
     }
     server.AddDevices(devices);
-    g_server = &server;
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
@@ -103,7 +105,6 @@ int main(int argc, char** argv) {
     std::printf("vexio-devsim: control on %s, %zu device port(s); ready\n", control.c_str(), server.Listening());
     std::fflush(stdout);
     server.Run();
-    g_server = nullptr;
     std::printf("vexio-devsim: stopped\n");
     std::fflush(stdout);
     return 0;
