@@ -236,7 +236,17 @@ case "$mode" in
   faults)
     ensure_packages "${PACKAGES[@]}"
     build build -DVEXIO_SANITIZE=
-    VEXIO_SOURCE_DIR="$ROOT" "$ROOT/build/bin/vexio_fault_suite" "$@"
+    export VEXIO_SOURCE_DIR="$ROOT"
+    # The network faults (a partition, packet loss) change routes and queues:
+    # in a network namespace of the suite's own, where one can be made.
+    if unshare -n true 2>/dev/null && command -v ip >/dev/null 2>&1; then
+      say "fault suite in a network namespace of its own"
+      unshare -n sh -c 'ip link set lo up && VEXIO_FAULT_NETNS=1 exec "$0" "$@"' \
+        "$ROOT/build/bin/vexio_fault_suite" "$@"
+    else
+      say "no network namespace can be made here: the partition and packet-loss faults are skipped"
+      "$ROOT/build/bin/vexio_fault_suite" "$@"
+    fi
     ;;
   windows)
     bash "$ROOT/scripts/windows.sh" "$@"

@@ -309,8 +309,69 @@ TEST_F(FaultSuite, DevicesThatNeverAnswerOrAnswerGarbage) {
     StopMedia();
 }
 
-TEST(FaultSuiteNetwork, PacketLossAndPartition) {
-    GTEST_SKIP() << "packet loss and partitions in a network namespace are not built yet";
+// Faults of the network itself need a network namespace of the suite's own
+// (`bash scripts/run.sh faults` makes one where it can), so that routes and
+// queueing can be changed without touching the machine's.
+bool InOwnNetworkNamespace() {
+    const char* flag = std::getenv("VEXIO_FAULT_NETNS");
+    return flag != nullptr && std::string(flag) == "1";
+}
+
+int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+TEST_F(FaultSuite, PartitionOfOneDevice) {
+    if (!InOwnNetworkNamespace()) {
+        StopMedia();
+        GTEST_SKIP() << "the partition needs a network namespace of its own (bash scripts/run.sh faults)";
+    }
+    Watchdog watchdog("partition of one device");
+    const std::string target = DeviceAddress(3);
+    // Everything to the device's address goes nowhere: the local table is
+    // looked up after a blackhole rule for it.
+    ASSERT_EQ(Shell("ip rule add pref 100 lookup local && ip rule del pref 0 lookup local && "
+                    "ip rule add pref 10 to " + target + "/32 blackhole"),
+              0);
+    EXPECT_TRUE(Log().WaitFor(" Start Disconnect", 1));
+    EXPECT_TRUE(WaitFor([&] { return ConnStatus(m_objects[2]) != 1u; }, 10000));
+    // The other devices did not notice.
+    EXPECT_EQ(ConnStatus(m_objects[0]), 1u);
+    EXPECT_EQ(ConnStatus(m_objects[1]), 1u);
+    ASSERT_EQ(Shell("ip rule del pref 10"), 0);
+    const VexioDevLoginPara login = LoginRecord(3);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            api().CloseDevice(m_objects[2]);
+            return api().OpenDevice(m_objects[2], &login) == 0;
+        },
+        10000));
+    EXPECT_EQ(ConnStatus(m_objects[2]), 1u);
+    StopMedia();
+}
+
+TEST_F(FaultSuite, PacketLoss) {
+    if (!InOwnNetworkNamespace()) {
+        StopMedia();
+        GTEST_SKIP() << "packet loss needs a network namespace of its own (bash scripts/run.sh faults)";
+    }
+    if (Shell("tc qdisc add dev lo root netem loss 2%") != 0) {
+        StopMedia();
+        GTEST_SKIP() << "packet loss needs the netem queueing discipline (tc), which this kernel does not offer";
+    }
+    Watchdog watchdog("packet loss");
+    // Requests go on through the losses; a login may be dropped by a
+    // keep-alive that waited too long, never anything worse.
+    int answered = 0;
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < end) {
+        for (VexioDevice dev : m_objects) {
+            VexioDevBaseParam base;
+            if (api().GetConfigParam(dev, 1, &base, sizeof base, nullptr) == 0) ++answered;
+        }
+    }
+    EXPECT_GT(answered, 0);
+    ASSERT_EQ(Shell("tc qdisc del dev lo root"), 0);
+    StopMedia();
+    ExpectLoginsAgain();
 }
 
 }  // namespace
