@@ -55,7 +55,11 @@ public:
             if (m_arrived.size() >= kMaxArrived) return;
             m_arrived.emplace_back(dataType, packet);
         }
-        if (!m_scheduled.exchange(true)) StartStream(self, Clock::now());
+        Kick(self);
+    }
+    // Deliver what arrived so far (the callback was just set).
+    void Kick(const std::shared_ptr<LiveStream>& self) {
+        if (m_remote && !m_scheduled.exchange(true)) StartStream(self, Clock::now());
     }
 
     Clock::time_point Step(Clock::time_point now) override {
@@ -64,7 +68,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxArrived = 4096;
+    static constexpr size_t kMaxArrived = 512;
 
     Clock::time_point DeliverArrived() {
         // Cleared first: a packet that arrives from now on schedules another step.
@@ -81,9 +85,18 @@ private:
             cb = m_cb;
             user = m_user;
         }
+        if (cb == nullptr) {
+            // The device was quicker than TR_SetRealDataCallBackEx: kept for
+            // the callback to come.
+            std::lock_guard<std::mutex> lock(m_arrivedMutex);
+            while (!batch.empty() && m_arrived.size() < kMaxArrived) {
+                m_arrived.push_front(std::move(batch.back()));
+                batch.pop_back();
+            }
+            return Clock::time_point::max();
+        }
         for (auto& packet : batch) {
             if (stopped.load()) break;  // stopped from inside the callback
-            if (cb == nullptr) continue;
             const uint32_t length = static_cast<uint32_t>(packet.second.size());
             if (packet.first == TR_DATA_STREAM) {
                 m_counters->packets.fetch_add(1, std::memory_order_relaxed);
@@ -245,6 +258,7 @@ TR_API TR_BOOL TR_CALL TR_SetRealDataCallBackEx(TR_HANDLE lRealHandle, fRealData
     if (!stream) return media::Fail(TR_ERR_INVALID_HANDLE);
     if (dwFlag != 1) return media::Fail(TR_ERR_PARAM);
     stream->SetCallback(cbRealData, pUser);
+    stream->Kick(stream);
     return 1;
 }
 
