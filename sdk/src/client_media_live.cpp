@@ -274,7 +274,9 @@ TR_API TR_BOOL TR_CALL TR_StopRealPlay(TR_HANDLE lRealHandle) {
         table.streams.erase(it);
     }
     media::StopStream(*stream);
-    if (stream->remote()) trsdk::net::StopRemoteLive(static_cast<uint64_t>(stream->login()), static_cast<uint64_t>(lRealHandle));
+    if (stream->remote()) {
+        trsdk::net::StopRemoteStream(static_cast<uint64_t>(stream->login()), static_cast<uint64_t>(lRealHandle));
+    }
     trsdk::SdkLog::Instance().Write("TR_StopRealPlay %" PRId64, lRealHandle);
     return 1;
 }

@@ -23,6 +23,11 @@ constexpr const char* kLogoutCall = "TRLINK_Logout";
 constexpr const char* kStartLiveCall = "TRLINK_StartLive";
 constexpr const char* kStopLiveCall = "TRLINK_StopLive";
 constexpr const char* kKeyFrameCall = "TRLINK_KeyFrame";
+// Playbacks: the stream id, then the span's start and end (start), the
+// pause flag (type) or the speed (a double's bits).
+constexpr const char* kStartPlaybackCall = "TRLINK_StartPlayback";
+constexpr const char* kPausePlaybackCall = "TRLINK_PausePlayback";
+constexpr const char* kPlaybackSpeedCall = "TRLINK_PlaybackSpeed";
 
 LinkRequest MakeLogin(const LoginRequest& login);
 LinkRequest MakeLogout(uint64_t session);

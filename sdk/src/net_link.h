@@ -40,7 +40,7 @@ bool HasDevice(const std::string& address, int port);
 // with the in-process devices.
 int FlushReports(int timeoutMs);
 
-// ---- live streams made on the device side (devsim) ----
+// ---- streams made on the device side (devsim) ----
 // Where a device-side stream's packets go, on the link's I/O thread: the
 // sink only takes them over; it must not call into the link.
 class MediaSink {
@@ -49,17 +49,25 @@ public:
     virtual void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) = 0;
 };
 
-// Whether live streams come from the device (devsim is the link).
+// Whether live streams and playbacks come from the device (devsim is the link).
 bool RemoteMedia();
 // Ask the login's device for a live stream of the channel (counted from 0),
 // main stream for rType 2, else a sub-stream, under the client's stream id.
 // 0 or the SDK error number.
 uint32_t StartRemoteLive(uint64_t session, int channel, int rType, uint64_t stream,
                          const std::shared_ptr<MediaSink>& sink);
-// The device stops sending; a packet already on its way may still reach the
-// sink, which drops what arrives after its stream stopped.
-void StopRemoteLive(uint64_t session, uint64_t stream);
-// The next packet of the channel's device-side streams is a key frame.
+// A playback of the channel's recordings over [start, end) (device local
+// seconds); the end of the span arrives as a packet of kPlaybackEnd.
+uint32_t StartRemotePlayback(uint64_t session, int channel, int64_t start, int64_t end, uint64_t stream,
+                             const std::shared_ptr<MediaSink>& sink);
+constexpr uint32_t kPlaybackEnd = 0xFFFFFFFFu;
+uint32_t PauseRemotePlayback(uint64_t session, uint64_t stream, bool paused);
+uint32_t SetRemotePlaybackSpeed(uint64_t session, uint64_t stream, double speed);
+// The device stops sending (a live stream or a playback); a packet already
+// on its way may still reach the sink, which drops what arrives after its
+// stream stopped.
+void StopRemoteStream(uint64_t session, uint64_t stream);
+// The next packet of the channel's device-side live streams is a key frame.
 uint32_t RemoteKeyFrame(uint64_t session, int channel);
 
 // "ADDRESS:PORT" with a dotted IPv4 address and a port 1..65535.

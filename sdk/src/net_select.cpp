@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "net_calls.h"
+#include "net_frame.h"
 #include "net_link.h"
 #include "net_tcp.h"
 #include "sim_fleet.h"
@@ -138,19 +141,74 @@ bool HasDevice(const std::string& address, int port) {
 
 bool RemoteMedia() { return Selected().Remote() != nullptr; }
 
+namespace {
+
+LinkRequest StreamRequest(const char* operation, uint64_t session, int channel, uint64_t stream) {
+    LinkRequest request;
+    request.operation = operation;
+    request.session = session;
+    request.channel = channel;
+    Writer w;
+    w.U64(stream);
+    request.payload = std::move(w.out());
+    return request;
+}
+
+}  // namespace
+
 uint32_t StartRemoteLive(uint64_t session, int channel, int rType, uint64_t stream,
                          const std::shared_ptr<MediaSink>& sink) {
     TcpLink* remote = Selected().Remote();
-    return remote == nullptr ? TR_ERR_NOT_SUPPORTED : remote->StartLive(session, channel, rType, stream, sink);
+    if (remote == nullptr) return TR_ERR_NOT_SUPPORTED;
+    LinkRequest request = StreamRequest(kStartLiveCall, session, channel, stream);
+    request.type = rType;
+    return remote->StartMedia(request, stream, sink);
 }
 
-void StopRemoteLive(uint64_t session, uint64_t stream) {
-    if (TcpLink* remote = Selected().Remote()) remote->StopLive(session, stream);
+uint32_t StartRemotePlayback(uint64_t session, int channel, int64_t start, int64_t end, uint64_t stream,
+                             const std::shared_ptr<MediaSink>& sink) {
+    TcpLink* remote = Selected().Remote();
+    if (remote == nullptr) return TR_ERR_NOT_SUPPORTED;
+    LinkRequest request = StreamRequest(kStartPlaybackCall, session, channel, stream);
+    Writer w;
+    w.I64(start);
+    w.I64(end);
+    request.payload.insert(request.payload.end(), w.out().begin(), w.out().end());
+    return remote->StartMedia(request, stream, sink);
+}
+
+uint32_t PauseRemotePlayback(uint64_t session, uint64_t stream, bool paused) {
+    TcpLink* remote = Selected().Remote();
+    if (remote == nullptr) return TR_ERR_NOT_SUPPORTED;
+    LinkRequest request = StreamRequest(kPausePlaybackCall, session, -1, stream);
+    request.type = paused ? 1 : 0;
+    return remote->Request(request).error;
+}
+
+uint32_t SetRemotePlaybackSpeed(uint64_t session, uint64_t stream, double speed) {
+    TcpLink* remote = Selected().Remote();
+    if (remote == nullptr) return TR_ERR_NOT_SUPPORTED;
+    LinkRequest request = StreamRequest(kPlaybackSpeedCall, session, -1, stream);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &speed, sizeof bits);
+    Writer w;
+    w.U64(bits);
+    request.payload.insert(request.payload.end(), w.out().begin(), w.out().end());
+    return remote->Request(request).error;
+}
+
+void StopRemoteStream(uint64_t session, uint64_t stream) {
+    if (TcpLink* remote = Selected().Remote()) remote->StopMedia(session, stream);
 }
 
 uint32_t RemoteKeyFrame(uint64_t session, int channel) {
     TcpLink* remote = Selected().Remote();
-    return remote == nullptr ? TR_ERR_NOT_SUPPORTED : remote->KeyFrame(session, channel);
+    if (remote == nullptr) return TR_ERR_NOT_SUPPORTED;
+    LinkRequest request;
+    request.operation = kKeyFrameCall;
+    request.session = session;
+    request.channel = channel;
+    return remote->Request(request).error;
 }
 
 int FlushReports(int timeoutMs) {

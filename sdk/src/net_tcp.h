@@ -23,11 +23,10 @@ public:
     // with TR_ERR_NETWORK and logins still held are reported as dropped.
     // The object stays valid (calls fail from then on).
     virtual void Stop() = 0;
-    // Device-side live streams (net_link.h).
-    virtual uint32_t StartLive(uint64_t session, int channel, int rType, uint64_t stream,
-                               const std::shared_ptr<MediaSink>& sink) = 0;
-    virtual void StopLive(uint64_t session, uint64_t stream) = 0;
-    virtual uint32_t KeyFrame(uint64_t session, int channel) = 0;
+    // Device-side streams (net_link.h): the request that starts one on the
+    // login's connection, with the sink its packets go to from then on.
+    virtual uint32_t StartMedia(const LinkRequest& request, uint64_t stream, const std::shared_ptr<MediaSink>& sink) = 0;
+    virtual void StopMedia(uint64_t session, uint64_t stream) = 0;
 };
 
 // Keep-alive timing: a ping after intervalMs without traffic sent, a peer

@@ -243,21 +243,12 @@ public:
         return OnLogin(request);
     }
 
-    // ---- device-side live streams ----
-    uint32_t StartLive(uint64_t session, int channel, int rType, uint64_t stream,
-                       const std::shared_ptr<MediaSink>& sink) override {
-        LinkRequest request;
-        request.operation = kStartLiveCall;
-        request.session = session;
-        request.channel = channel;
-        request.type = rType;
-        Writer w;
-        w.U64(stream);
-        request.payload = std::move(w.out());
+    // ---- device-side streams ----
+    uint32_t StartMedia(const LinkRequest& request, uint64_t stream, const std::shared_ptr<MediaSink>& sink) override {
         {
             // In place before the first packet can arrive.
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_sinks[stream] = SinkEntry{session, sink};
+            m_sinks[stream] = SinkEntry{request.session, sink};
         }
         const uint32_t error = OnLogin(request).error;
         if (error != TR_NOERROR) {
@@ -267,7 +258,7 @@ public:
         return error;
     }
 
-    void StopLive(uint64_t session, uint64_t stream) override {
+    void StopMedia(uint64_t session, uint64_t stream) override {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_sinks.erase(stream);
@@ -280,14 +271,6 @@ public:
         w.U64(stream);
         request.payload = std::move(w.out());
         OnLogin(request);
-    }
-
-    uint32_t KeyFrame(uint64_t session, int channel) override {
-        LinkRequest request;
-        request.operation = kKeyFrameCall;
-        request.session = session;
-        request.channel = channel;
-        return OnLogin(request).error;
     }
 
     // ---- TcpLink ----

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -345,6 +346,74 @@ TEST_F(DevsimLink, LivePacketsComeFromTheDeviceAndEndWithItsLink) {
     unsigned long long bytes = 0;
     ASSERT_EQ(TRSIM_StreamStats(DeviceAddress(1).c_str(), kPort, 3, &sent, &bytes), 0);
     EXPECT_EQ(sent, got.size());
+}
+
+struct PlayedBack {
+    std::mutex mutex;
+    std::vector<uint64_t> sequences;
+    std::vector<int> positions;
+    static int TR_CALL Data(TR_HANDLE, unsigned int type, unsigned char* data, unsigned int length, void* user) {
+        auto* self = static_cast<PlayedBack*>(user);
+        if (type != TR_DATA_STREAM || length < sizeof(TRSIM_PACKET_HEADER)) return 1;
+        TRSIM_PACKET_HEADER h;
+        std::memcpy(&h, data, sizeof h);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->sequences.push_back(h.qwSequence);
+        return 1;
+    }
+    static void TR_CALL Position(TR_HANDLE, unsigned int, int done, void* user) {
+        auto* self = static_cast<PlayedBack*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->positions.push_back(done);
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sequences.size();
+    }
+    bool Ended() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !positions.empty() && positions.back() == -1;
+    }
+};
+
+// The device plays the span back: at the speed asked, paused when asked,
+// with the end of the span reported once.
+TEST_F(DevsimLink, PlaybackIsPacedPausedAndEndedByTheDevice) {
+    const TR_HANDLE login = Login();
+    ASSERT_NE(login, 0);
+    const TR_TIME from{2026, 12, 1, 8, 0, 0};
+    const TR_TIME to{2026, 12, 1, 8, 0, 2};  // 120 frames at 60 frames per second
+    PlayedBack fast;
+    const TR_HANDLE play = TR_PlayBackByTimeEx(login, 0, &from, &to, nullptr, &PlayedBack::Position, &fast,
+                                               &PlayedBack::Data, &fast);
+    ASSERT_NE(play, 0);
+    ASSERT_EQ(TR_SetPlayBackSpeed(play, 16.0), 1);
+    ASSERT_TRUE(WaitFor([&] { return fast.Ended(); }, 5000));
+    EXPECT_EQ(TR_StopPlayBack(play), 1);
+    {
+        std::lock_guard<std::mutex> lock(fast.mutex);
+        ASSERT_EQ(fast.sequences.size(), 120u);
+        for (size_t i = 0; i < fast.sequences.size(); ++i) EXPECT_EQ(fast.sequences[i], i);
+        EXPECT_EQ(std::count(fast.positions.begin(), fast.positions.end(), -1), 1);
+        EXPECT_TRUE(std::is_sorted(fast.positions.begin(), fast.positions.end() - 1));
+    }
+
+    PlayedBack paused;
+    const TR_HANDLE second = TR_PlayBackByTimeEx(login, 0, &from, &to, nullptr, &PlayedBack::Position, &paused,
+                                                 &PlayedBack::Data, &paused);
+    ASSERT_NE(second, 0);
+    ASSERT_TRUE(WaitFor([&] { return paused.Count() >= 5; }, 5000));
+    ASSERT_EQ(TR_PausePlayBack(second, 1), 1);
+    // What was on its way when the device paused is delivered, then nothing:
+    // 150 ms are nine frames at 60 frames per second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const size_t atPause = paused.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(paused.Count(), atPause);
+    ASSERT_EQ(TR_PausePlayBack(second, 0), 1);
+    EXPECT_TRUE(WaitFor([&] { return paused.Count() >= atPause + 5; }, 5000));
+    EXPECT_FALSE(paused.Ended());
+    EXPECT_EQ(TR_StopPlayBack(second), 1);
 }
 
 TEST(DevsimConnect, RefusesWhereNoDevsimAnswers) {

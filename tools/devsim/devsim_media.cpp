@@ -21,6 +21,15 @@ struct LivePacer::Live {
     uint64_t sideSequence = 0;
     bool headSent = false;
     bool keyRequested = false;
+    // A playback: its length, speed and state.
+    bool playback = false;
+    uint64_t frames = 0;
+    uint32_t endType = 0;
+    double speed = 1.0;
+    bool paused = false;
+    bool ended = false;
+
+    bool Waiting() const { return paused || ended; }
 
     // The packets due now, into out; advances due.
     void Step(std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* out) {
@@ -28,6 +37,10 @@ struct LivePacer::Live {
         auto take = [&](uint32_t type, uint32_t length) {
             out->emplace_back(type, std::vector<uint8_t>(packets.data(), packets.data() + length));
         };
+        if (playback) {
+            PlaybackStep(take);
+            return;
+        }
         if (!headSent) {
             headSent = true;
             take(TR_DATA_SIDE, packets.Make(ch, sideSequence++, 0, false, trsdk::media::PacketBuffer::kSideBytes));
@@ -44,6 +57,26 @@ struct LivePacer::Live {
         // Frame n is due n / fps after the start: no drift.
         due = start + std::chrono::duration_cast<Clock::duration>(
                           std::chrono::microseconds(static_cast<int64_t>(sequence) * 1000000 / fps));
+    }
+
+    template <typename Take>
+    void PlaybackStep(Take& take) {
+        const uint32_t ch = static_cast<uint32_t>(channel);
+        if (!headSent) {
+            headSent = true;
+            take(TR_DATA_SIDE, packets.Make(ch, 0, 0, false, trsdk::media::PacketBuffer::kSideBytes));
+            return;
+        }
+        if (sequence >= frames) {
+            ended = true;
+            take(endType, 0);
+            return;
+        }
+        const uint64_t n = sequence++;
+        const bool key = n % static_cast<uint64_t>(fps) == 0;
+        take(TR_DATA_STREAM, packets.Make(ch, n, n * 1000 / static_cast<uint64_t>(fps), key, packets.FrameBytes(key)));
+        due += std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(
+            static_cast<int64_t>(1e6 / (fps * speed))));
     }
 };
 
@@ -65,6 +98,41 @@ void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int 
         m_streams[std::make_pair(peer, stream)] = std::make_shared<Live>(channel, fps, bitrateKbps);
     }
     m_wake.notify_all();
+}
+
+void LivePacer::StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
+                              uint32_t endType) {
+    auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
+    live->playback = true;
+    live->frames = frames;
+    live->endType = endType;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_streams[std::make_pair(peer, stream)] = live;
+    }
+    m_wake.notify_all();
+}
+
+bool LivePacer::Pause(uint64_t peer, uint64_t stream, bool paused) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_streams.find(std::make_pair(peer, stream));
+        if (it == m_streams.end() || !it->second->playback) return false;
+        Live& live = *it->second;
+        // Resumed where it stopped, from now.
+        if (live.paused && !paused) live.due = Clock::now();
+        live.paused = paused;
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+bool LivePacer::Speed(uint64_t peer, uint64_t stream, double speed) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_streams.find(std::make_pair(peer, stream));
+    if (it == m_streams.end() || !it->second->playback || !(speed > 0)) return false;
+    it->second->speed = speed;
+    return true;
 }
 
 void LivePacer::Stop(uint64_t peer, uint64_t stream) {
@@ -101,18 +169,19 @@ void LivePacer::Run() {
         std::vector<std::pair<uint32_t, std::vector<uint8_t>>> packets;
         for (auto& entry : m_streams) {
             Live& live = *entry.second;
+            if (live.Waiting()) continue;
             // A stream that fell far behind (a stall) goes on from now.
             if (now - live.due > std::chrono::seconds(2)) {
                 live.start = now - std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(
                                        static_cast<int64_t>(live.sequence) * 1000000 / live.fps));
                 live.due = now;
             }
-            while (live.due <= now) {
+            while (live.due <= now && !live.Waiting()) {
                 packets.clear();
                 live.Step(&packets);
                 for (auto& p : packets) out.push_back(Out{entry.first.first, entry.first.second, p.first, std::move(p.second)});
             }
-            next = std::min(next, live.due);
+            if (!live.Waiting()) next = std::min(next, live.due);
         }
         if (!out.empty()) {
             lock.unlock();

@@ -1,5 +1,6 @@
-// Live streams made on the device side: one thread paces every stream of
-// every connection and hands each packet to the server for its connection.
+// Live streams and playbacks made on the device side: one thread paces every
+// stream of every connection and hands each packet to the server for its
+// connection.
 // Packets are those of the SDK's in-process streams: a head packet of another
 // data type, then stream data numbered 0, 1, 2, ... at the device's frame
 // rate with a key frame every second (or when asked), and now and then an
@@ -30,6 +31,13 @@ public:
     ~LivePacer();
 
     void Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps);
+    // A playback of `frames` frames: its head, the frames at the frame rate
+    // times the speed, then a packet of data type `endType` (empty).
+    void StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
+                       uint32_t endType);
+    // Each false for a stream the connection does not have.
+    bool Pause(uint64_t peer, uint64_t stream, bool paused);
+    bool Speed(uint64_t peer, uint64_t stream, double speed);
     void Stop(uint64_t peer, uint64_t stream);
     // The next stream packet of the connection's streams of that channel is a key frame.
     void KeyFrame(uint64_t peer, int channel);

@@ -344,7 +344,8 @@ LinkReply Server::ServeDevice(uint64_t peerId, LinkRequest request) {
     request.port = device.second;
     const uint64_t fleetSession = request.session;
     if (request.operation == trsdk::net::kStartLiveCall || request.operation == trsdk::net::kStopLiveCall ||
-        request.operation == trsdk::net::kKeyFrameCall) {
+        request.operation == trsdk::net::kKeyFrameCall || request.operation == trsdk::net::kStartPlaybackCall ||
+        request.operation == trsdk::net::kPausePlaybackCall || request.operation == trsdk::net::kPlaybackSpeedCall) {
         return ServeLive(peerId, request);
     }
     LinkReply reply = trsdk::net::ServeCall(trsdk::net::LocalLink(), request);
@@ -370,21 +371,46 @@ LinkReply Server::ServeDevice(uint64_t peerId, LinkRequest request) {
 }
 
 LinkReply Server::ServeLive(uint64_t peerId, const LinkRequest& request) {
+    const std::string& operation = request.operation;
     uint64_t stream = 0;
-    if (request.operation != trsdk::net::kKeyFrameCall) {
+    int64_t start = 0;
+    int64_t end = 0;
+    uint64_t speedBits = 0;
+    if (operation != trsdk::net::kKeyFrameCall) {
         trsdk::net::Reader r(request.payload);
         r.U64(&stream);
+        if (operation == trsdk::net::kStartPlaybackCall) {
+            r.I64(&start);
+            r.I64(&end);
+        } else if (operation == trsdk::net::kPlaybackSpeedCall) {
+            r.U64(&speedBits);
+        }
         if (!r.Done()) return Error(TR_ERR_PARAM);
     }
-    if (request.operation == trsdk::net::kStopLiveCall) {
+    if (operation == trsdk::net::kStopLiveCall) {
         m_pacer->Stop(peerId, stream);
         return Error(TR_NOERROR);
+    }
+    if (operation == trsdk::net::kPausePlaybackCall) {
+        return Error(m_pacer->Pause(peerId, stream, request.type != 0) ? TR_NOERROR : TR_ERR_INVALID_HANDLE);
+    }
+    if (operation == trsdk::net::kPlaybackSpeedCall) {
+        double speed = 0;
+        std::memcpy(&speed, &speedBits, sizeof speed);
+        return Error(m_pacer->Speed(peerId, stream, speed) ? TR_NOERROR : TR_ERR_PARAM);
     }
     trsdk::MediaProfile profile;
     const uint32_t error = trsdk::net::LocalLink().OpenMedia(request.session, request.channel, &profile);
     if (error != TR_NOERROR) return Error(error);
-    if (request.operation == trsdk::net::kKeyFrameCall) {
+    if (operation == trsdk::net::kKeyFrameCall) {
         m_pacer->KeyFrame(peerId, request.channel);
+        return Error(TR_NOERROR);
+    }
+    if (operation == trsdk::net::kStartPlaybackCall) {
+        if (end <= start) return Error(TR_ERR_PARAM);
+        const uint64_t frames = static_cast<uint64_t>(end - start) * static_cast<uint64_t>(profile.fps);
+        m_pacer->StartPlayback(peerId, stream, request.channel, profile.fps, profile.bitrateKbps, frames,
+                               trsdk::net::kPlaybackEnd);
         return Error(TR_NOERROR);
     }
     // A sub-stream carries a quarter of the main stream's bit rate.
