@@ -8,6 +8,16 @@
 #   bash scripts/run.sh test-tsan              build in build-tsan with ThreadSanitizer and run the
 #                                              concurrency tests: SDK callbacks, event delivery, the
 #                                              disconnect pool, the login registry (CI)
+#   bash scripts/run.sh test-devsim            build, then run the host-door tests, the SDK tests and the
+#                                              probe's demo against a vexio-devsim process over TCP
+#                                              (TRSIM_DEVSIM; control port VEXIO_DEVSIM_CONTROL, default
+#                                              127.0.0.1:39900)
+#   bash scripts/run.sh faults                 build, then run the fault suite: the module against a
+#                                              vexio-devsim that is killed, stopped, drops links and
+#                                              has devices that never answer or answer garbage (CI)
+#   bash scripts/run.sh scale [ARGS]           build in build-bench (Release), then run the scale program:
+#                                              1000 devices in one vexio-devsim, logins, events, live
+#                                              streams and alarms through the plugin, with its figures
 #   bash scripts/run.sh bench [ARGS]           build in build-bench (Release), then run the live data
 #                                              path benchmark and the 256-stream load test
 #   bash scripts/run.sh windows                cross-build the 64-bit Windows DLL with MinGW-w64 in
@@ -89,7 +99,7 @@ run_tests() {
 # gtest filter of its tests that run threads against each other.
 TSAN_TESTS=(
   "vexio_unit_tests:DisconnectPool.*:EventManager.*:LoginRegistryTest.*:DeviceLoginTest.*:SearchWorker.*"
-  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*:NetSdkTest.SwitchingOff*"
+  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*:NetSdkTest.SwitchingOff*:DevsimLink.*"
   "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*:DeviceSearch.*:TimeNaming.Switching*:LoginChurn.*"
 )
 
@@ -110,6 +120,53 @@ run_tsan_tests() {
     say "ThreadSanitizer: $program --gtest_filter=$filter"
     "${norandom[@]}" "$dir/bin/$program" --gtest_filter="$filter"
   done
+}
+
+# run_devsim_tests DIR: start DIR/bin/vexio-devsim on the sample fleet, point
+# the SDK at it with TRSIM_DEVSIM and run the suites that reach devices.
+run_devsim_tests() {
+  local dir="$ROOT/$1" control="${VEXIO_DEVSIM_CONTROL:-127.0.0.1:39900}"
+  local log="$dir/devsim.log" pid status=0 waited=0
+  say "starting vexio-devsim, control on $control (its output: $log)"
+  "$dir/bin/vexio-devsim" --fleet "$ROOT/conf/sim-fleet.json" --control "$control" >"$log" 2>&1 &
+  pid=$!
+  # shellcheck disable=SC2064
+  trap "kill $pid 2>/dev/null || true" EXIT
+  until grep -q 'ready$' "$log" 2>/dev/null; do
+    if ! kill -0 "$pid" 2>/dev/null || ((waited >= 100)); then
+      cat "$log" >&2
+      say "vexio-devsim did not come up" >&2
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if grep -q 'cannot listen' "$log"; then
+    cat "$log" >&2
+    kill "$pid" 2>/dev/null || true
+    say "vexio-devsim cannot have its device ports (another devsim running?)" >&2
+    return 1
+  fi
+  export TRSIM_DEVSIM="$control"
+  export VEXIO_SOURCE_DIR="$ROOT"
+  for program in vexio_host_tests trnetsdk_tests; do
+    say "against vexio-devsim: $program"
+    "$dir/bin/$program" || status=1
+  done
+  say "against vexio-devsim: vexio-probe demo"
+  "$dir/bin/vexio-probe" demo >"$dir/devsim-demo.log" 2>&1 || { status=1; tail -n 40 "$dir/devsim-demo.log" >&2; }
+  unset TRSIM_DEVSIM
+  kill -TERM "$pid"
+  wait "$pid" || { say "vexio-devsim did not stop cleanly" >&2; status=1; }
+  trap - EXIT
+  if grep -q 'closed: ' "$log"; then
+    say "faults vexio-devsim reported:"
+    grep 'closed: ' "$log" | sed 's/^/  /' | head -n 20
+  fi
+  if ((status == 0)); then
+    say "every suite passed against vexio-devsim"
+  fi
+  return "$status"
 }
 
 # Debian's clang and its runtime (libFuzzer and the sanitizers) for the fuzz tree.
@@ -208,6 +265,26 @@ case "$mode" in
     UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
       run_tests build-asan
     ;;
+  test-devsim)
+    ensure_packages "${PACKAGES[@]}"
+    build build -DVEXIO_SANITIZE=
+    run_devsim_tests build
+    ;;
+  faults)
+    ensure_packages "${PACKAGES[@]}"
+    build build -DVEXIO_SANITIZE=
+    export VEXIO_SOURCE_DIR="$ROOT"
+    # The network faults (a partition, packet loss) change routes and queues:
+    # in a network namespace of the suite's own, where one can be made.
+    if unshare -n true 2>/dev/null && command -v ip >/dev/null 2>&1; then
+      say "fault suite in a network namespace of its own"
+      unshare -n sh -c 'ip link set lo up && VEXIO_FAULT_NETNS=1 exec "$0" "$@"' \
+        "$ROOT/build/bin/vexio_fault_suite" "$@"
+    else
+      say "no network namespace can be made here: the partition and packet-loss faults are skipped"
+      "$ROOT/build/bin/vexio_fault_suite" "$@"
+    fi
+    ;;
   windows)
     bash "$ROOT/scripts/windows.sh" "$@"
     ;;
@@ -217,6 +294,12 @@ case "$mode" in
     ensure_packages "${PACKAGES[@]}"
     build build-bench -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_TESTS=OFF
     "$ROOT/build-bench/bin/vexio_bench" "$@"
+    ;;
+  scale)
+    # Arguments go to vexio_scale (--devices=N --seconds=S --alarms-per-second=R --no-streams).
+    ensure_packages "${PACKAGES[@]}"
+    build build-bench -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_TESTS=OFF
+    "$ROOT/build-bench/bin/vexio_scale" "$@"
     ;;
   test-tsan)
     ensure_packages "${PACKAGES[@]}"

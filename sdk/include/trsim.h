@@ -293,6 +293,23 @@ TR_API int TR_CALL TRSIM_PtzPosition(const char* address, int port, int channel,
  *   channel.Osd.Items[0..7]: Foreground, Background, X, Y, Aux1, Aux2,
  *     Show (true/false), Text                           (TR_DEV_VIDEO_OSD_CFG)
  *   channel.Encode, channel.VideoColor: the documents above. */
+/* ==== devices over the network ========================================== */
+/* Reach the devices of a vexio-devsim process instead of the ones in this
+ * process: controlAddress is devsim's control port, "ADDRESS:PORT" (a
+ * dotted IPv4 address). From then on every login opens a TCP connection to
+ * its device's address and port, and the control calls of this header are
+ * answered by devsim (call counts and injected failures stay with this
+ * process: they count the SDK calls made here). NULL or "" goes back to the
+ * devices in this process. Logins held on the link left behind are
+ * reported through the disconnect callback. The environment variable
+ * TRSIM_DEVSIM=ADDRESS:PORT makes the same choice at the SDK's first use
+ * (TR_Init or a control call); TRSIM_KEEPALIVE_MS (20..60000, default 1000)
+ * sets the keep-alive interval: a device silent for three intervals counts
+ * as disconnected. 0, or -1 when devsim does not answer there (the reason
+ * goes to stderr); -1 for every address in the Windows build, which has no
+ * network link. Over the link an SDK call whose device does not answer in time fails
+ * with TR_ERR_TIMEOUT, and one on a broken link with TR_ERR_NETWORK. */
+TR_API int TR_CALL TRSIM_Connect(const char* controlAddress);
 
 #ifdef __cplusplus
 }

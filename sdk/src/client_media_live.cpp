@@ -2,6 +2,7 @@
 // TR_MakeKeyFrame.
 #include <algorithm>
 #include <cinttypes>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "client_log.h"
 #include "client_media.h"
 #include "client_media_packets.h"
+#include "net_link.h"
 #include "trnetsdk.h"
 
 namespace trsdk {
@@ -40,7 +42,72 @@ public:
     void RequestKeyFrame() { m_keyRequested.store(true); }
     void SetHandle(TR_HANDLE handle) { m_handle = handle; }
 
-    Clock::time_point Step(Clock::time_point) override {
+    // Over the devsim link the device makes the packets; they arrive here on
+    // the link's thread and are delivered on a stream thread.
+    void SetRemote() { m_remote = true; }
+    bool remote() const { return m_remote; }
+    void Arrived(const std::shared_ptr<LiveStream>& self, uint32_t dataType, const std::vector<uint8_t>& packet) {
+        if (stopped.load()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_arrivedMutex);
+            // A consumer that does not keep up loses the newest packets, as
+            // on a real link; the sequence numbers show it.
+            if (m_arrived.size() >= kMaxArrived) return;
+            m_arrived.emplace_back(dataType, packet);
+        }
+        Kick(self);
+    }
+    // Deliver what arrived so far (the callback was just set).
+    void Kick(const std::shared_ptr<LiveStream>& self) {
+        if (m_remote && !m_scheduled.exchange(true)) StartStream(self, Clock::now());
+    }
+
+    Clock::time_point Step(Clock::time_point now) override {
+        if (m_remote) return DeliverArrived();
+        return Produce(now);
+    }
+
+private:
+    static constexpr size_t kMaxArrived = 512;
+
+    Clock::time_point DeliverArrived() {
+        // Cleared first: a packet that arrives from now on schedules another step.
+        m_scheduled.store(false);
+        std::deque<std::pair<uint32_t, std::vector<uint8_t>>> batch;
+        {
+            std::lock_guard<std::mutex> lock(m_arrivedMutex);
+            batch.swap(m_arrived);
+        }
+        fRealDataCallBackEx cb = nullptr;
+        void* user = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_cbMutex);
+            cb = m_cb;
+            user = m_user;
+        }
+        if (cb == nullptr) {
+            // The device was quicker than TR_SetRealDataCallBackEx: kept for
+            // the callback to come.
+            std::lock_guard<std::mutex> lock(m_arrivedMutex);
+            while (!batch.empty() && m_arrived.size() < kMaxArrived) {
+                m_arrived.push_front(std::move(batch.back()));
+                batch.pop_back();
+            }
+            return Clock::time_point::max();
+        }
+        for (auto& packet : batch) {
+            if (stopped.load()) break;  // stopped from inside the callback
+            const uint32_t length = static_cast<uint32_t>(packet.second.size());
+            if (packet.first == TR_DATA_STREAM) {
+                m_counters->packets.fetch_add(1, std::memory_order_relaxed);
+                m_counters->bytes.fetch_add(length, std::memory_order_relaxed);
+            }
+            cb(m_handle, packet.first, packet.second.data(), length, 0, user);
+        }
+        return Clock::time_point::max();
+    }
+
+    Clock::time_point Produce(Clock::time_point) {
         fRealDataCallBackEx cb = nullptr;
         void* user = nullptr;
         {
@@ -76,7 +143,6 @@ public:
                              static_cast<int64_t>(m_sequence) * 1000000 / m_fps));
     }
 
-private:
     const TR_HANDLE m_login;
     const int m_channel;
     const int m_fps;
@@ -91,6 +157,22 @@ private:
     std::mutex m_cbMutex;  // guards the callback and its user value
     fRealDataCallBackEx m_cb = nullptr;
     void* m_user = nullptr;
+    bool m_remote = false;  // set before the stream is known to anyone
+    std::atomic<bool> m_scheduled{false};
+    std::mutex m_arrivedMutex;  // guards m_arrived
+    std::deque<std::pair<uint32_t, std::vector<uint8_t>>> m_arrived;
+};
+
+// Hands a device-side stream's packets to its LiveStream.
+class LiveSink final : public net::MediaSink {
+public:
+    explicit LiveSink(const std::shared_ptr<LiveStream>& stream) : m_stream(stream) {}
+    void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) override {
+        if (auto stream = m_stream.lock()) stream->Arrived(stream, dataType, packet);
+    }
+
+private:
+    std::weak_ptr<LiveStream> m_stream;
 };
 
 struct LiveTable {
@@ -139,12 +221,24 @@ TR_API TR_HANDLE TR_CALL TR_RealPlayEx(TR_HANDLE lLoginID, int nChannelID, void*
                                                       media::CountersFor(address, port, nChannelID + 1));
     const TR_HANDLE handle = media::NextHandle();
     stream->SetHandle(handle);
+    const bool remote = trsdk::net::RemoteMedia();
+    if (remote) stream->SetRemote();
     {
         media::LiveTable& table = media::Streams();
         std::lock_guard<std::mutex> lock(table.mutex);
         table.streams[handle] = stream;
     }
-    if (!media::StartStream(stream, media::Clock::now())) {
+    if (remote) {
+        // The device makes the packets.
+        error = trsdk::net::StartRemoteLive(static_cast<uint64_t>(lLoginID), nChannelID, rType,
+                                            static_cast<uint64_t>(handle), std::make_shared<media::LiveSink>(stream));
+        if (error != TR_NOERROR) {
+            media::LiveTable& table = media::Streams();
+            std::lock_guard<std::mutex> lock(table.mutex);
+            table.streams.erase(handle);
+            return media::Fail(error);
+        }
+    } else if (!media::StartStream(stream, media::Clock::now())) {
         media::LiveTable& table = media::Streams();
         std::lock_guard<std::mutex> lock(table.mutex);
         table.streams.erase(handle);
@@ -164,6 +258,7 @@ TR_API TR_BOOL TR_CALL TR_SetRealDataCallBackEx(TR_HANDLE lRealHandle, fRealData
     if (!stream) return media::Fail(TR_ERR_INVALID_HANDLE);
     if (dwFlag != 1) return media::Fail(TR_ERR_PARAM);
     stream->SetCallback(cbRealData, pUser);
+    stream->Kick(stream);
     return 1;
 }
 
@@ -179,6 +274,9 @@ TR_API TR_BOOL TR_CALL TR_StopRealPlay(TR_HANDLE lRealHandle) {
         table.streams.erase(it);
     }
     media::StopStream(*stream);
+    if (stream->remote()) {
+        trsdk::net::StopRemoteStream(static_cast<uint64_t>(stream->login()), static_cast<uint64_t>(lRealHandle));
+    }
     trsdk::SdkLog::Instance().Write("TR_StopRealPlay %" PRId64, lRealHandle);
     return 1;
 }
@@ -192,6 +290,11 @@ TR_API TR_BOOL TR_CALL TR_MakeKeyFrame(TR_HANDLE lLoginID, int nChannelID, int n
     const uint32_t channelError =
         Client::Instance().Link().OpenMedia(static_cast<uint64_t>(lLoginID), nChannelID, &profile);
     if (channelError != TR_NOERROR) return media::Fail(channelError);
+    if (trsdk::net::RemoteMedia()) {
+        const uint32_t keyError = trsdk::net::RemoteKeyFrame(static_cast<uint64_t>(lLoginID), nChannelID);
+        if (keyError != TR_NOERROR) return media::Fail(keyError);
+        return 1;
+    }
     media::LiveTable& table = media::Streams();
     std::lock_guard<std::mutex> lock(table.mutex);
     for (const auto& entry : table.streams) {
@@ -208,6 +311,9 @@ namespace media {
 void ForgetLiveStreams() {
     LiveTable& table = Streams();
     std::lock_guard<std::mutex> lock(table.mutex);
+    // Device-side streams wait for packets instead of a stream thread: they
+    // are stopped here, so that a late packet schedules nothing.
+    for (const auto& entry : table.streams) entry.second->stopped.store(true);
     table.streams.clear();
 }
 

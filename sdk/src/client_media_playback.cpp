@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cinttypes>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "client_media.h"
 #include "client_media_packets.h"
 #include "media_time.h"
+#include "net_link.h"
 #include "trnetsdk.h"
 
 namespace trsdk {
@@ -47,7 +50,27 @@ public:
     void SetPaused(bool paused) { m_paused.store(paused); }
     void SetSpeed(double speed) { m_speed.store(speed); }
 
+    // Over the devsim link the device plays the span back (pacing, pause,
+    // speed); its packets arrive here on the link's thread and are delivered
+    // on a stream thread.
+    void SetRemote(TR_HANDLE login) {
+        m_remote = true;
+        m_login = login;
+    }
+    bool remote() const { return m_remote; }
+    TR_HANDLE login() const { return m_login; }
+    void Arrived(const std::shared_ptr<Playback>& self, uint32_t dataType, const std::vector<uint8_t>& packet) {
+        if (stopped.load()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_arrivedMutex);
+            if (m_arrived.size() >= kMaxArrived && dataType != net::kPlaybackEnd) return;
+            m_arrived.emplace_back(dataType, packet);
+        }
+        if (!m_scheduled.exchange(true)) StartStream(self, Clock::now());
+    }
+
     Clock::time_point Step(Clock::time_point now) override {
+        if (m_remote) return DeliverArrived();
         if (m_paused.load()) return now + kPausedPoll;
         const uint32_t channel = static_cast<uint32_t>(m_channel);
         if (!m_headSent) {
@@ -76,6 +99,38 @@ public:
     }
 
 private:
+    static constexpr size_t kMaxArrived = 512;
+
+    Clock::time_point DeliverArrived() {
+        // Cleared first: a packet that arrives from now on schedules another step.
+        m_scheduled.store(false);
+        std::deque<std::pair<uint32_t, std::vector<uint8_t>>> batch;
+        {
+            std::lock_guard<std::mutex> lock(m_arrivedMutex);
+            batch.swap(m_arrived);
+        }
+        for (auto& packet : batch) {
+            if (stopped.load() || m_ended) break;
+            if (packet.first == net::kPlaybackEnd) {
+                // The whole span went out: report the end.
+                m_ended = true;
+                if (m_posCb != nullptr) m_posCb(m_handle, m_totalKB, -1, m_posUser);
+                break;
+            }
+            const uint32_t length = static_cast<uint32_t>(packet.second.size());
+            if (m_dataCb != nullptr) m_dataCb(m_handle, packet.first, packet.second.data(), length, m_dataUser);
+            if (packet.first != TR_DATA_STREAM || length < sizeof(TRSIM_PACKET_HEADER)) continue;
+            TRSIM_PACKET_HEADER header;
+            std::memcpy(&header, packet.second.data(), sizeof header);
+            m_sequence = header.qwSequence + 1;
+            if (m_posCb != nullptr && m_sequence % static_cast<uint64_t>(m_fps) == 0 && !stopped.load()) {
+                const double done = static_cast<double>(m_sequence) / static_cast<double>(m_frames);
+                m_posCb(m_handle, m_totalKB, static_cast<int>(done * m_totalKB), m_posUser);
+            }
+        }
+        return Clock::time_point::max();
+    }
+
     const TR_HANDLE m_handle;
     const int m_channel;
     const int m_fps;
@@ -90,6 +145,24 @@ private:
     bool m_headSent = false;
     std::atomic<bool> m_paused{false};
     std::atomic<double> m_speed{1.0};
+    bool m_remote = false;  // with m_login: set before the playback is known to anyone
+    TR_HANDLE m_login = 0;
+    bool m_ended = false;  // only the delivering step
+    std::atomic<bool> m_scheduled{false};
+    std::mutex m_arrivedMutex;  // guards m_arrived
+    std::deque<std::pair<uint32_t, std::vector<uint8_t>>> m_arrived;
+};
+
+// Hands a device-side playback's packets to its Playback.
+class PlaybackSink final : public net::MediaSink {
+public:
+    explicit PlaybackSink(const std::shared_ptr<Playback>& playback) : m_playback(playback) {}
+    void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) override {
+        if (auto playback = m_playback.lock()) playback->Arrived(playback, dataType, packet);
+    }
+
+private:
+    std::weak_ptr<Playback> m_playback;
 };
 
 struct PlaybackTable {
@@ -121,6 +194,9 @@ bool Initialised() { return Client::Instance().LoginDevice(0, nullptr, nullptr) 
 void ForgetPlaybacks() {
     PlaybackTable& table = Playbacks();
     std::lock_guard<std::mutex> lock(table.mutex);
+    // Device-side playbacks wait for packets instead of a stream thread:
+    // stopped here, so that a late packet schedules nothing.
+    for (const auto& entry : table.playbacks) entry.second->stopped.store(true);
     table.playbacks.clear();
 }
 
@@ -151,12 +227,25 @@ TR_API TR_HANDLE TR_CALL TR_PlayBackByTimeEx(TR_HANDLE lLoginID, int nChannelID,
     auto playback = std::make_shared<media::Playback>(handle, nChannelID, profile.fps, profile.bitrateKbps,
                                                       end - start, cbDownLoadPos, dwPosUser, fDownLoadDataCallBack,
                                                       dwDataUser);
+    const bool remote = trsdk::net::RemoteMedia();
+    if (remote) playback->SetRemote(lLoginID);
     {
         media::PlaybackTable& table = media::Playbacks();
         std::lock_guard<std::mutex> lock(table.mutex);
         table.playbacks[handle] = playback;
     }
-    if (!media::StartStream(playback, media::Clock::now())) {
+    if (remote) {
+        // The device plays the span back.
+        error = trsdk::net::StartRemotePlayback(static_cast<uint64_t>(lLoginID), nChannelID, start, end,
+                                                static_cast<uint64_t>(handle),
+                                                std::make_shared<media::PlaybackSink>(playback));
+        if (error != TR_NOERROR) {
+            media::PlaybackTable& table = media::Playbacks();
+            std::lock_guard<std::mutex> lock(table.mutex);
+            table.playbacks.erase(handle);
+            return media::Fail(error);
+        }
+    } else if (!media::StartStream(playback, media::Clock::now())) {
         media::PlaybackTable& table = media::Playbacks();
         std::lock_guard<std::mutex> lock(table.mutex);
         table.playbacks.erase(handle);
@@ -173,6 +262,11 @@ TR_API TR_BOOL TR_CALL TR_PausePlayBack(TR_HANDLE lPlayHandle, TR_BOOL bPause) {
     if (!media::Initialised()) return media::Fail(TR_ERR_NOINIT);
     const auto playback = media::FindPlayback(lPlayHandle);
     if (!playback) return media::Fail(TR_ERR_INVALID_HANDLE);
+    if (playback->remote()) {
+        const uint32_t error = trsdk::net::PauseRemotePlayback(static_cast<uint64_t>(playback->login()),
+                                                               static_cast<uint64_t>(lPlayHandle), bPause != 0);
+        if (error != TR_NOERROR) return media::Fail(error);
+    }
     playback->SetPaused(bPause != 0);
     return 1;
 }
@@ -190,6 +284,9 @@ TR_API TR_BOOL TR_CALL TR_StopPlayBack(TR_HANDLE lPlayHandle) {
         table.playbacks.erase(it);
     }
     media::StopStream(*playback);
+    if (playback->remote()) {
+        trsdk::net::StopRemoteStream(static_cast<uint64_t>(playback->login()), static_cast<uint64_t>(lPlayHandle));
+    }
     trsdk::SdkLog::Instance().Write("TR_StopPlayBack %" PRId64, lPlayHandle);
     return 1;
 }
@@ -200,6 +297,11 @@ TR_API TR_BOOL TR_CALL TR_SetPlayBackSpeed(TR_HANDLE lPlayHandle, double dSpeed)
     const auto playback = media::FindPlayback(lPlayHandle);
     if (!playback) return media::Fail(TR_ERR_INVALID_HANDLE);
     if (!media::PlayableSpeed(dSpeed)) return media::Fail(TR_ERR_PARAM);
+    if (playback->remote()) {
+        const uint32_t error = trsdk::net::SetRemotePlaybackSpeed(static_cast<uint64_t>(playback->login()),
+                                                                  static_cast<uint64_t>(lPlayHandle), dSpeed);
+        if (error != TR_NOERROR) return media::Fail(error);
+    }
     playback->SetSpeed(dSpeed);
     return 1;
 }

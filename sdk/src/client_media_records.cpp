@@ -15,6 +15,7 @@
 #include "client_log.h"
 #include "client_media.h"
 #include "media_time.h"
+#include "net_link.h"
 #include "sim_fleet.h"
 #include "trnetsdk.h"
 #include "trplay.h"
@@ -179,7 +180,7 @@ TR_API TR_BOOL TR_CALL TRPLAY_FreePort(int nPort) { return PortOperation("TRPLAY
 TR_API int TR_CALL TRSIM_StreamStats(const char* address, int port, int channel, unsigned long long* packetsSent,
                                      unsigned long long* bytesSent) {
     if (address == nullptr || packetsSent == nullptr || bytesSent == nullptr) return -1;
-    if (!trsdk::sim::Fleet::Instance().HasDevice(address, port)) return -1;
+    if (!trsdk::net::HasDevice(address, port)) return -1;
     media::ReadCounters(address, port, channel, packetsSent, bytesSent);
     return 0;
 }

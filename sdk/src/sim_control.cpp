@@ -1,5 +1,6 @@
 // The TRSIM_ control functions for tests and tools. They work whether or
 // not the SDK is initialised.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,12 +11,35 @@
 #include "client.h"
 #include "client_calls.h"
 #include "client_media.h"
+#include "net_link.h"
 #include "sim_fleet.h"
 #include "trsim.h"
 
 namespace {
 
+// A control request to devsim when it is the link: true with *result set
+// (-1 when devsim refused it or could not be reached).
+bool Forwarded(const trsdk::LinkRequest& request, int* result, int32_t* detail = nullptr) {
+    trsdk::LinkReply reply;
+    if (!trsdk::net::ForwardControl(request, &reply)) return false;
+    *result = reply.error == TR_NOERROR ? 0 : -1;
+    if (reply.error == TR_ERR_NETWORK) {
+        std::fprintf(stderr, "trsim: %s: devsim cannot be reached\n", request.operation.c_str());
+    }
+    if (detail != nullptr) *detail = reply.detail;
+    return true;
+}
+
 int AddFleet(const std::string& text, const char* source) {
+    trsdk::LinkRequest forward;
+    forward.operation = "TRSIM_AddDevices";
+    forward.payload.assign(text.begin(), text.end());
+    int result = 0;
+    if (Forwarded(forward, &result)) {
+        // devsim says why on its own output.
+        if (result != 0) std::fprintf(stderr, "trsim: the fleet document (%s) was not taken\n", source);
+        return result;
+    }
     std::vector<trsdk::sim::SimDevice> devices;
     std::string reason;
     if (!trsdk::sim::ParseFleetDocument(text, &devices, &reason)) {
@@ -44,7 +68,10 @@ int ControlResult(const trsdk::LinkReply& reply) { return reply.error == TR_NOER
 }  // namespace
 
 TR_API int TR_CALL TRSIM_Reset(void) {
-    trsdk::sim::Fleet::Instance().Reset();
+    trsdk::LinkRequest forward;
+    forward.operation = "TRSIM_Reset";
+    int result = 0;
+    if (!Forwarded(forward, &result)) trsdk::sim::Fleet::Instance().Reset();
     trsdk::ResetCalls();
     trsdk::media::ResetCounters();
     return 0;
@@ -81,10 +108,36 @@ TR_API int TR_CALL TRSIM_CallCount(const char* operation) {
 
 TR_API int TR_CALL TRSIM_Disconnect(const char* address, int port) {
     if (address == nullptr) return -1;
+    int result = 0;
+    int32_t dropped = 0;
+    if (port > 0 && port <= 65535 &&
+        Forwarded(ControlRequest("TRSIM_Disconnect", address, port, 0, -1), &result, &dropped)) {
+        return result == 0 ? dropped : -1;
+    }
     return trsdk::sim::Fleet::Instance().Disconnect(address, port);
 }
 
-TR_API int TR_CALL TRSIM_WaitIdle(int timeoutMs) { return trsdk::Client::Instance().WaitIdle(timeoutMs); }
+TR_API int TR_CALL TRSIM_WaitIdle(int timeoutMs) {
+    if (timeoutMs < 0) return -1;
+    // Reports still on their way from devsim are waited for first.
+    const auto start = std::chrono::steady_clock::now();
+    if (trsdk::net::FlushReports(timeoutMs) != 0) return -1;
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const int left = spent >= timeoutMs ? 0 : timeoutMs - static_cast<int>(spent);
+    return trsdk::Client::Instance().WaitIdle(left);
+}
+
+TR_API int TR_CALL TRSIM_Connect(const char* controlAddress) {
+    std::string reason;
+    // The client's link events are in place before the link is switched.
+    trsdk::Client::Instance();
+    if (trsdk::net::SelectLink(controlAddress != nullptr ? controlAddress : "", &reason) != 0) {
+        std::fprintf(stderr, "trsim: cannot connect to devsim: %s\n", reason.c_str());
+        return -1;
+    }
+    return 0;
+}
 
 /* ==== configuration ===================================================== */
 TR_API int TR_CALL TRSIM_GetDevConfig(const char* address, int port, unsigned int command, int channel, void* buffer,

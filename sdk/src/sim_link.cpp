@@ -1,5 +1,6 @@
 // The in-process link: requests go straight to the simulated fleet.
 #include "link.h"
+#include "net_link.h"
 #include "sim_fleet.h"
 
 namespace trsdk {
@@ -39,7 +40,9 @@ public:
 
 }  // namespace
 
-DeviceLink& SharedDeviceLink() {
+// SharedDeviceLink (net_select.cpp) hands out this one unless devsim is
+// selected.
+DeviceLink& net::LocalLink() {
     static LocalDeviceLink* link = new LocalDeviceLink();
     return *link;
 }

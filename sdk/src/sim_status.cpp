@@ -1,5 +1,6 @@
 // The fleet-wide side of the status area: devices that change their
 // address, and requests that every device answers.
+#include "net_link.h"
 #include "sim_config.h"
 #include "sim_fleet.h"
 #include "sim_ops.h"
@@ -64,5 +65,12 @@ std::vector<LinkReply> Fleet::Broadcast(const LinkRequest& request) {
 
 TR_API int TR_CALL TRSIM_MoveDevice(const char* address, int port, const char* newAddress) {
     if (address == nullptr || newAddress == nullptr || port <= 0 || port > 65535) return -1;
+    trsdk::LinkRequest forward;
+    forward.operation = "TRSIM_MoveDevice";
+    forward.address = address;
+    forward.port = static_cast<uint16_t>(port);
+    forward.name = newAddress;
+    trsdk::LinkReply reply;
+    if (trsdk::net::ForwardControl(forward, &reply)) return reply.error == TR_NOERROR ? reply.detail : -1;
     return trsdk::sim::Fleet::Instance().Move(address, port, newAddress);
 }

@@ -1,0 +1,448 @@
+// The SDK against a vexio-devsim process of the test's own: logins, requests
+// and reports over TCP, time-outs, dead and misbehaving peers.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net_calls.h"
+#include "net_frame.h"
+#include "sdk_fixture.h"
+#include "support/devsim_process.h"
+
+namespace {
+
+using devsim_test::Clock;
+using devsim_test::DeviceAddress;
+using devsim_test::RawPeer;
+using devsim_test::WaitFor;
+using sdk_test::DisconnectRecorder;
+using trsdk::net::Frame;
+using trsdk::net::FrameKind;
+
+constexpr unsigned short kPort = 39000;
+constexpr const char* kPassword = "rec-Adm1n";
+
+std::string TestFleet() {
+    return R"({"devices": [
+      {"address": ")" + DeviceAddress(1) + R"(", "port": 39000, "serial": "REC-0001", "channels": 8, "fps": 60,
+       "alarmOutputs": 2, "softwareVersion": 5, "users": [{"name": "admin", "password": "rec-Adm1n"}]},
+      {"address": ")" + DeviceAddress(2) + R"(", "port": 39000, "serial": "CAM-0002",
+       "users": [{"name": "admin", "password": "rec-Adm1n"}]}]})";
+}
+
+struct Alarm {
+    unsigned int command;
+    TR_HANDLE handle;
+    std::string address;
+};
+
+class DevsimLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Keep-alives fast enough that a dead device is seen within the test.
+        setenv("TRSIM_KEEPALIVE_MS", "200", 1);
+        ASSERT_TRUE(devsim.Start()) << devsim.Output();
+        ASSERT_EQ(TRSIM_Connect(devsim.Control().c_str()), 0);
+        ASSERT_EQ(TRSIM_Reset(), 0);
+        ASSERT_EQ(TRSIM_AddDevices(devsim.Fleet().c_str()), 0);
+        ASSERT_EQ(TR_Init(&DisconnectRecorder::Callback, &disconnects), 1);
+        TR_SetDVRMessCallBack(&DevsimLink::OnMessage, this);
+    }
+    void TearDown() override {
+        TR_Cleanup();
+        // Back to the devices the rest of the suite runs against.
+        EXPECT_EQ(TRSIM_Connect(std::getenv("TRSIM_DEVSIM")), 0);
+        unsetenv("TRSIM_KEEPALIVE_MS");
+        TRSIM_Reset();
+    }
+
+    static int TR_CALL OnMessage(unsigned int command, TR_HANDLE handle, char*, unsigned int, const char* address, int,
+                                 void* user) {
+        auto* self = static_cast<DevsimLink*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->alarms.push_back({command, handle, address});
+        return 1;
+    }
+    std::vector<Alarm> Alarms() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return alarms;
+    }
+
+    static TR_HANDLE Login(int device = 1, const char* password = kPassword, int* error = nullptr) {
+        return TR_Login(DeviceAddress(device).c_str(), kPort, "admin", password, nullptr, error);
+    }
+
+    devsim_test::Devsim devsim{TestFleet()};
+    DisconnectRecorder disconnects;
+    std::mutex mutex;
+    std::vector<Alarm> alarms;
+};
+
+TEST_F(DevsimLink, LoginsRequestsAndReportsCrossTheLink) {
+    TR_DEVICEINFO info{};
+    const TR_HANDLE login = TR_Login(DeviceAddress(1).c_str(), kPort, "admin", kPassword, &info, nullptr);
+    ASSERT_NE(login, 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(info.sSerialNumber), "REC-0001");
+    EXPECT_EQ(info.byChanNum, 8);
+    int error = 0;
+    EXPECT_EQ(Login(1, "wrong", &error), 0);
+    EXPECT_EQ(static_cast<unsigned>(error), TR_ERR_PASSWORD & 0x7FFFFFFFu);
+    // Counted where the SDK call was made.
+    EXPECT_EQ(TRSIM_CallCount("TR_Login"), 2);
+
+    // A configuration request with its answer, and the control view of the same fact.
+    TR_DEV_DEVICE_CFG config{};
+    unsigned int returned = 0;
+    ASSERT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, &returned, 1000), 1);
+    EXPECT_EQ(returned, sizeof config);
+    TR_DEV_DEVICE_CFG viewed{};
+    ASSERT_EQ(TRSIM_GetDevConfig(DeviceAddress(1).c_str(), kPort, TR_DEV_DEVICECFG, -1, &viewed, sizeof viewed), 0);
+    EXPECT_EQ(std::memcmp(&config, &viewed, sizeof config), 0);
+
+    // An alarm pushed through the control port reaches the listening login,
+    // delivered by the time TRSIM_WaitIdle returns.
+    ASSERT_EQ(TR_StartListenEx(login), 1);
+    const uint8_t motion[8] = {0, 1};
+    EXPECT_EQ(TRSIM_PushAlarm(DeviceAddress(1).c_str(), kPort, TR_MOTION_ALARM_EX, motion, sizeof motion), 1);
+    ASSERT_EQ(TRSIM_WaitIdle(2000), 0);
+    ASSERT_EQ(Alarms().size(), 1u);
+    EXPECT_EQ(Alarms()[0].command, static_cast<unsigned>(TR_MOTION_ALARM_EX));
+    EXPECT_EQ(Alarms()[0].handle, login);
+    EXPECT_EQ(Alarms()[0].address, DeviceAddress(1));
+
+    // A dropped link: the disconnect callback, the handle gone, a new login fine.
+    EXPECT_EQ(TRSIM_Disconnect(DeviceAddress(1).c_str(), kPort), 1);
+    ASSERT_EQ(TRSIM_WaitIdle(2000), 0);
+    ASSERT_EQ(disconnects.Reports().size(), 1u);
+    EXPECT_EQ(disconnects.Reports()[0].handle, login);
+    EXPECT_EQ(disconnects.Reports()[0].address, DeviceAddress(1));
+    EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, &returned, 1000), 0);
+    EXPECT_EQ(TR_GetLastError(), TR_ERR_INVALID_HANDLE);
+    const TR_HANDLE again = Login();
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(TR_Logout(again), 1);
+    // A logout is no disconnect.
+    ASSERT_EQ(TRSIM_WaitIdle(2000), 0);
+    EXPECT_EQ(disconnects.Reports().size(), 1u);
+
+    // Unknown devices: no port to reach, or a port whose device is gone.
+    EXPECT_EQ(Login(9, kPassword, &error), 0);
+    EXPECT_EQ(static_cast<unsigned>(error), TR_ERR_CONNECT & 0x7FFFFFFFu);
+    ASSERT_EQ(TRSIM_Reset(), 0);
+    EXPECT_EQ(Login(1, kPassword, &error), 0);
+    EXPECT_EQ(static_cast<unsigned>(error), TR_ERR_CONNECT & 0x7FFFFFFFu);
+}
+
+TEST_F(DevsimLink, SessionIdsOfAnotherClientNeverMeetOurs) {
+    const TR_HANDLE login = Login();
+    ASSERT_NE(login, 0);
+    ASSERT_EQ(TR_StartListen(login), 1);
+
+    // Another client process logs in with the very same session id.
+    RawPeer other;
+    ASSERT_TRUE(other.Connect(DeviceAddress(1), kPort));
+    trsdk::LoginRequest request;
+    request.session = static_cast<uint64_t>(login);
+    request.user = "admin";
+    request.password = kPassword;
+    other.Send(FrameKind::kRequest, 1, trsdk::net::EncodeRequest(trsdk::net::MakeLogin(request)));
+    Frame frame;
+    ASSERT_TRUE(other.Next(&frame));
+    trsdk::LinkReply reply;
+    ASSERT_TRUE(trsdk::net::DecodeReply(frame.body, &reply));
+    ASSERT_EQ(reply.error, TR_NOERROR);
+    // Its logout ends its login only.
+    other.Send(FrameKind::kRequest, 2, trsdk::net::EncodeRequest(trsdk::net::MakeLogout(request.session)));
+    ASSERT_TRUE(other.Next(&frame));
+    ASSERT_TRUE(trsdk::net::DecodeReply(frame.body, &reply));
+    EXPECT_EQ(reply.error, TR_NOERROR);
+
+    TR_DEV_DEVICE_CFG config{};
+    EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, nullptr, 1000), 1);
+    const uint8_t motion[8] = {1};
+    EXPECT_EQ(TRSIM_PushAlarm(DeviceAddress(1).c_str(), kPort, TR_MOTION_ALARM_EX, motion, sizeof motion), 1);
+    ASSERT_EQ(TRSIM_WaitIdle(2000), 0);
+    EXPECT_EQ(Alarms().size(), 1u);
+}
+
+TEST_F(DevsimLink, WaitTimesAreTimeOutsAndASilentDeviceIsDroppedWithinSeconds) {
+    const TR_HANDLE login = Login();
+    ASSERT_NE(login, 0);
+    devsim.Kill(SIGSTOP);
+    TR_DEV_DEVICE_CFG config{};
+    const auto start = Clock::now();
+    EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, nullptr, 100), 0);
+    EXPECT_EQ(TR_GetLastError(), TR_ERR_TIMEOUT);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(100));
+
+    // Three keep-alive intervals without a word: the login is reported dropped.
+    EXPECT_TRUE(WaitFor([&] { return disconnects.Reports().size() == 1; }, 5000));
+    EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, nullptr, 100), 0);
+    EXPECT_EQ(TR_GetLastError(), TR_ERR_INVALID_HANDLE);
+
+    // The device back: new logins succeed.
+    devsim.Kill(SIGCONT);
+    const TR_HANDLE again = Login();
+    EXPECT_NE(again, 0);
+    EXPECT_EQ(disconnects.Reports().size(), 1u);
+}
+
+TEST_F(DevsimLink, DevsimStoppingEndsEveryLinkCleanly) {
+    const TR_HANDLE first = Login(1);
+    const TR_HANDLE second = Login(2);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    devsim.Kill(SIGTERM);
+    EXPECT_EQ(devsim.Reap(), 0);
+    EXPECT_NE(devsim.Output().find("vexio-devsim: stopped"), std::string::npos) << devsim.Output();
+    EXPECT_TRUE(WaitFor([&] { return disconnects.Reports().size() == 2; }, 3000));
+
+    int error = 0;
+    EXPECT_EQ(Login(1, kPassword, &error), 0);
+    EXPECT_EQ(static_cast<unsigned>(error), TR_ERR_CONNECT & 0x7FFFFFFFu);
+    // Control calls report that devsim is out of reach.
+    EXPECT_EQ(TRSIM_AddDevices(R"({"devices": []})"), -1);
+    EXPECT_EQ(TRSIM_Disconnect(DeviceAddress(1).c_str(), kPort), -1);
+}
+
+TEST_F(DevsimLink, MalformedFramesCloseOnlyThatLink) {
+    const TR_HANDLE login = Login();
+    ASSERT_NE(login, 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"oversized length", {0xFF, 0xFF, 0xFF, 0x7F, 1}},
+        {"unknown kind", {0x05, 0, 0, 0, 0x42, 0, 0, 0, 0}},
+        {"request that does not decode", {0x07, 0, 0, 0, 1, 1, 0, 0, 0, 0xAA, 0xBB}},
+        {"answer sent to a device", {0x05, 0, 0, 0, 2, 1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawPeer peer;
+        ASSERT_TRUE(peer.Connect(DeviceAddress(1), kPort));
+        peer.SendBytes(c.bytes);
+        EXPECT_TRUE(peer.Closed(3000));
+    }
+    EXPECT_TRUE(devsim.ReadUntil("a malformed frame", 1000)) << devsim.Output();
+    // Everything else goes on.
+    TR_DEV_DEVICE_CFG config{};
+    EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, nullptr, 1000), 1);
+    EXPECT_TRUE(disconnects.Reports().empty());
+}
+
+// A device of the test's own that answers a login connection with bytes
+// that are no frame.
+TEST_F(DevsimLink, ADeviceAnsweringGarbageFailsTheLoginWithTheLinkDownError) {
+    const std::vector<std::vector<uint8_t>> answers = {
+        {'H', 'T', 'T', 'P', '/', '1', '.', '1', ' ', '4', '0', '0', '\r', '\n'},
+        {0xF0, 0xFF, 0xFF, 0xFF},
+        {0x05, 0, 0, 0, 3, 0, 0, 0, 0},  // an alarm without a body
+    };
+    for (const auto& answer : answers) {
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, DeviceAddress(3).c_str(), &local.sin_addr);
+        local.sin_port = htons(kPort);
+        const int one = 1;
+        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+        ASSERT_EQ(listen(listener, 4), 0);
+        std::thread device([&] {
+            const int fd = accept(listener, nullptr, nullptr);
+            RawPeer peer;
+            peer.Adopt(fd);
+            peer.SendBytes(answer);
+            peer.Closed(5000);
+        });
+        int error = 0;
+        const auto start = Clock::now();
+        EXPECT_EQ(Login(3, kPassword, &error), 0);
+        EXPECT_EQ(static_cast<unsigned>(error), TR_ERR_NETWORK & 0x7FFFFFFFu);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+        device.join();
+        close(listener);
+    }
+    EXPECT_TRUE(disconnects.Reports().empty());
+}
+
+struct LivePackets {
+    std::mutex mutex;
+    std::vector<TRSIM_PACKET_HEADER> stream;
+    static void TR_CALL Callback(TR_HANDLE, unsigned int type, unsigned char* data, unsigned int length, long,
+                                 void* user) {
+        auto* self = static_cast<LivePackets*>(user);
+        if (type != TR_DATA_STREAM || length < sizeof(TRSIM_PACKET_HEADER)) return;
+        TRSIM_PACKET_HEADER h;
+        std::memcpy(&h, data, sizeof h);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->stream.push_back(h);
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return stream.size();
+    }
+};
+
+// The device makes the live packets: they end with its link.
+TEST_F(DevsimLink, LivePacketsComeFromTheDeviceAndEndWithItsLink) {
+    const TR_HANDLE login = Login();
+    ASSERT_NE(login, 0);
+    LivePackets packets;
+    const TR_HANDLE play = TR_RealPlayEx(login, 2, nullptr, 2);
+    ASSERT_NE(play, 0);
+    ASSERT_EQ(TR_SetRealDataCallBackEx(play, &LivePackets::Callback, &packets, 1), 1);
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= 10; }, 5000));
+    ASSERT_EQ(TR_MakeKeyFrame(login, 2, 0), 1);
+    EXPECT_EQ(TR_MakeKeyFrame(login, 8, 0), 0);
+    EXPECT_EQ(TR_GetLastError(), TR_ERR_CHANNEL);
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= 30; }, 5000));
+
+    EXPECT_EQ(TRSIM_Disconnect(DeviceAddress(1).c_str(), kPort), 1);
+    ASSERT_EQ(TRSIM_WaitIdle(2000), 0);
+    const size_t atDrop = packets.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(packets.Count(), atDrop);
+    EXPECT_EQ(TR_StopRealPlay(play), 1);
+
+    std::lock_guard<std::mutex> lock(packets.mutex);
+    const std::vector<TRSIM_PACKET_HEADER>& got = packets.stream;
+    size_t asked = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].dwChannel, 2u);
+        EXPECT_EQ(got[i].qwSequence, got[0].qwSequence + i);  // in order, none lost
+        const bool key = (got[i].dwFlags & TRSIM_PACKET_KEY_FRAME) != 0;
+        // A key frame every second (60 frames), and the one asked for.
+        if (got[i].qwSequence % 60 == 0) {
+            EXPECT_TRUE(key) << got[i].qwSequence;
+        }
+        if (key && got[i].qwSequence % 60 != 0) ++asked;
+    }
+    EXPECT_EQ(asked, 1u);
+    unsigned long long sent = 0;
+    unsigned long long bytes = 0;
+    ASSERT_EQ(TRSIM_StreamStats(DeviceAddress(1).c_str(), kPort, 3, &sent, &bytes), 0);
+    EXPECT_EQ(sent, got.size());
+}
+
+struct PlayedBack {
+    std::mutex mutex;
+    std::vector<uint64_t> sequences;
+    std::vector<int> positions;
+    static int TR_CALL Data(TR_HANDLE, unsigned int type, unsigned char* data, unsigned int length, void* user) {
+        auto* self = static_cast<PlayedBack*>(user);
+        if (type != TR_DATA_STREAM || length < sizeof(TRSIM_PACKET_HEADER)) return 1;
+        TRSIM_PACKET_HEADER h;
+        std::memcpy(&h, data, sizeof h);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->sequences.push_back(h.qwSequence);
+        return 1;
+    }
+    static void TR_CALL Position(TR_HANDLE, unsigned int, int done, void* user) {
+        auto* self = static_cast<PlayedBack*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->positions.push_back(done);
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return sequences.size();
+    }
+    bool Ended() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !positions.empty() && positions.back() == -1;
+    }
+};
+
+// The device plays the span back: at the speed asked, paused when asked,
+// with the end of the span reported once.
+TEST_F(DevsimLink, PlaybackIsPacedPausedAndEndedByTheDevice) {
+    const TR_HANDLE login = Login();
+    ASSERT_NE(login, 0);
+    const TR_TIME from{2026, 12, 1, 8, 0, 0};
+    const TR_TIME to{2026, 12, 1, 8, 0, 2};  // 120 frames at 60 frames per second
+    PlayedBack fast;
+    const TR_HANDLE play = TR_PlayBackByTimeEx(login, 0, &from, &to, nullptr, &PlayedBack::Position, &fast,
+                                               &PlayedBack::Data, &fast);
+    ASSERT_NE(play, 0);
+    ASSERT_EQ(TR_SetPlayBackSpeed(play, 16.0), 1);
+    ASSERT_TRUE(WaitFor([&] { return fast.Ended(); }, 5000));
+    EXPECT_EQ(TR_StopPlayBack(play), 1);
+    {
+        std::lock_guard<std::mutex> lock(fast.mutex);
+        ASSERT_EQ(fast.sequences.size(), 120u);
+        for (size_t i = 0; i < fast.sequences.size(); ++i) EXPECT_EQ(fast.sequences[i], i);
+        EXPECT_EQ(std::count(fast.positions.begin(), fast.positions.end(), -1), 1);
+        EXPECT_TRUE(std::is_sorted(fast.positions.begin(), fast.positions.end() - 1));
+    }
+
+    PlayedBack paused;
+    const TR_HANDLE second = TR_PlayBackByTimeEx(login, 0, &from, &to, nullptr, &PlayedBack::Position, &paused,
+                                                 &PlayedBack::Data, &paused);
+    ASSERT_NE(second, 0);
+    ASSERT_TRUE(WaitFor([&] { return paused.Count() >= 5; }, 5000));
+    ASSERT_EQ(TR_PausePlayBack(second, 1), 1);
+    // What was on its way when the device paused is delivered, then nothing:
+    // 150 ms are nine frames at 60 frames per second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const size_t atPause = paused.Count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(paused.Count(), atPause);
+    ASSERT_EQ(TR_PausePlayBack(second, 0), 1);
+    EXPECT_TRUE(WaitFor([&] { return paused.Count() >= atPause + 5; }, 5000));
+    EXPECT_FALSE(paused.Ended());
+    EXPECT_EQ(TR_StopPlayBack(second), 1);
+}
+
+TEST(DevsimConnect, RefusesWhereNoDevsimAnswers) {
+    EXPECT_EQ(TRSIM_Connect("127.0.0.1"), -1);
+    EXPECT_EQ(TRSIM_Connect("localhost:39900"), -1);
+    EXPECT_EQ(TRSIM_Connect("127.0.0.1:0"), -1);
+    EXPECT_EQ(TRSIM_Connect("127.0.0.1:70000"), -1);
+    EXPECT_EQ(TRSIM_Connect("127.0.0.253:39999"), -1);
+    // Still the devices it had.
+    ASSERT_EQ(TRSIM_Reset(), 0);
+    EXPECT_EQ(TRSIM_AddDevices(sdk_test::Fleet()), 0);
+    ASSERT_EQ(TR_Init(nullptr, nullptr), 1);
+    const TR_HANDLE login = TR_Login(sdk_test::kRecorder, kPort, "admin", kPassword, nullptr, nullptr);
+    EXPECT_NE(login, 0);
+    TR_Cleanup();
+    TRSIM_Reset();
+}
+
+}  // namespace
+
+#else  // _WIN32
+
+#include <gtest/gtest.h>
+
+#include "trsim.h"
+
+TEST(DevsimConnect, TheWindowsBuildHasNoNetworkLink) {
+    EXPECT_EQ(TRSIM_Connect("127.0.0.1:39900"), -1);
+    EXPECT_EQ(TRSIM_Connect(nullptr), 0);
+}
+
+#endif  // _WIN32

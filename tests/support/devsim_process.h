@@ -1,0 +1,209 @@
+// A vexio-devsim process of a test's own, and a raw peer speaking the link's
+// frames, for the tests that run against devsim (Linux only).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "net_frame.h"
+
+namespace devsim_test {
+
+using Clock = std::chrono::steady_clock;
+using trsdk::net::Frame;
+using trsdk::net::FrameDecoder;
+using trsdk::net::FrameKind;
+
+// Addresses of this test process's own, so that runs side by side do not
+// meet on a port.
+inline std::string DeviceAddress(int n) {
+    const int pid = static_cast<int>(getpid());
+    return "127." + std::to_string(100 + pid % 150) + "." + std::to_string((pid / 150) % 250) + "." +
+           std::to_string(n);
+}
+
+// Wait up to timeoutMs for the condition; true when it held.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A vexio-devsim process serving a fleet document; its output is kept.
+class Devsim {
+public:
+    explicit Devsim(std::string fleet) : m_fleet(std::move(fleet)) {
+        static int made = 0;
+        m_fleetPath = std::string("/tmp/devsim-test-") + std::to_string(getpid()) + "-" + std::to_string(++made) +
+                      ".json";
+        std::ofstream(m_fleetPath) << m_fleet;
+    }
+    ~Devsim() {
+        Kill(SIGKILL);
+        Reap();
+        std::remove(m_fleetPath.c_str());
+    }
+
+    // Start it on a free control port; false when it did not come up.
+    bool Start() {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            m_control = "127.0.0.1:" + std::to_string(39400 + (getpid() * 7 + attempt * 13) % 500);
+            if (Launch()) return true;
+        }
+        return false;
+    }
+
+    // Start it again on the control port it had.
+    bool Restart() { return !m_control.empty() && Launch(); }
+
+    const std::string& Control() const { return m_control; }
+    const std::string& Fleet() const { return m_fleet; }
+
+    void Kill(int signal) {
+        if (m_pid > 0) kill(m_pid, signal);
+    }
+
+    // Exit status after the process ended (-1 while running or killed).
+    int Reap() {
+        if (m_pid <= 0) return m_status;
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        ReadUntil("\x01", 200);  // whatever is left
+        close(m_out);
+        m_out = -1;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return m_status;
+    }
+
+    // Read its output until a line contains needle; true when one did.
+    bool ReadUntil(const std::string& needle, int timeoutMs, size_t from = 0) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (m_output.find(needle, from) != std::string::npos) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{m_out, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(m_out, buffer, sizeof buffer);
+            if (n <= 0) return m_output.find(needle, from) != std::string::npos;
+            m_output.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    const std::string& Output() const { return m_output; }
+
+private:
+    bool Launch() {
+        int out[2];
+        if (pipe(out) != 0) return false;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(out[0]);
+            close(out[1]);
+            execl(VEXIO_DEVSIM_PATH, VEXIO_DEVSIM_PATH, "--fleet", m_fleetPath.c_str(), "--control",
+                  m_control.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        m_pid = pid;
+        m_out = out[0];
+        m_status = -1;
+        if (ReadUntil("ready", 10000, m_output.size())) return true;
+        Kill(SIGKILL);
+        Reap();
+        return false;
+    }
+
+    std::string m_fleet;
+    std::string m_fleetPath;
+    std::string m_control;
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_status = -1;
+    std::string m_output;
+};
+
+// A raw TCP peer speaking frames, as another client process or a device would.
+class RawPeer {
+public:
+    ~RawPeer() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool Connect(const std::string& address, uint16_t port) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(port);
+        inet_pton(AF_INET, address.c_str(), &peer.sin_addr);
+        return connect(m_fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0;
+    }
+    void Adopt(int fd) { m_fd = fd; }
+    void SendBytes(const std::vector<uint8_t>& bytes) {
+        ASSERT_EQ(send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    void Send(FrameKind kind, uint32_t id, const std::vector<uint8_t>& body) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(trsdk::net::EncodeFrame(kind, id, body, &bytes));
+        SendBytes(bytes);
+    }
+    // The next frame, skipping pings (answered); false on time-out or end.
+    bool Next(Frame* frame, int timeoutMs = 3000) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            while (m_decoder.Next(frame) == FrameDecoder::Result::kFrame) {
+                if (frame->kind != FrameKind::kPing) return true;
+                Send(FrameKind::kPong, frame->id, {});
+            }
+            if (!Readable(deadline)) return false;
+            uint8_t buffer[4096];
+            const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            m_decoder.Feed(buffer, static_cast<size_t>(n));
+        }
+    }
+    // True when the other side closed the connection within the time.
+    bool Closed(int timeoutMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (!Readable(deadline)) return false;
+            uint8_t buffer[4096];
+            const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return true;
+        }
+    }
+
+private:
+    bool Readable(Clock::time_point deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{m_fd, POLLIN, 0};
+        return poll(&p, 1, static_cast<int>(left)) == 1;
+    }
+
+    int m_fd = -1;
+    FrameDecoder m_decoder;
+};
+
+}  // namespace devsim_test

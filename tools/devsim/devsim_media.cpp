@@ -1,0 +1,201 @@
+#include "devsim_media.h"
+
+#include <algorithm>
+
+#include "client_media_packets.h"
+#include "trnetsdk.h"
+
+namespace devsim {
+
+using Clock = std::chrono::steady_clock;
+
+struct LivePacer::Live {
+    Live(int channel_, int fps_, int bitrateKbps) : channel(channel_), fps(std::max(1, fps_)), packets(fps, bitrateKbps) {}
+
+    const int channel;
+    const int fps;
+    trsdk::media::PacketBuffer packets;
+    Clock::time_point start = Clock::now();
+    Clock::time_point due = Clock::now();
+    uint64_t sequence = 0;
+    uint64_t sideSequence = 0;
+    bool headSent = false;
+    bool keyRequested = false;
+    // A playback: its length, speed and state.
+    bool playback = false;
+    uint64_t frames = 0;
+    uint32_t endType = 0;
+    double speed = 1.0;
+    bool paused = false;
+    bool ended = false;
+
+    bool Waiting() const { return paused || ended; }
+
+    // The packets due now, into out; advances due.
+    void Step(std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* out) {
+        const uint32_t ch = static_cast<uint32_t>(channel);
+        auto take = [&](uint32_t type, uint32_t length) {
+            out->emplace_back(type, std::vector<uint8_t>(packets.data(), packets.data() + length));
+        };
+        if (playback) {
+            PlaybackStep(take);
+            return;
+        }
+        if (!headSent) {
+            headSent = true;
+            take(TR_DATA_SIDE, packets.Make(ch, sideSequence++, 0, false, trsdk::media::PacketBuffer::kSideBytes));
+            return;  // the first frame is due at the start
+        }
+        const uint64_t n = sequence++;
+        const bool key = n % static_cast<uint64_t>(fps) == 0 || keyRequested;
+        keyRequested = false;
+        const uint64_t timeMs = n * 1000 / static_cast<uint64_t>(fps);
+        take(TR_DATA_STREAM, packets.Make(ch, n, timeMs, key, packets.FrameBytes(key)));
+        if ((n + 1) % (static_cast<uint64_t>(fps) * 2) == 0) {
+            take(TR_DATA_SIDE, packets.Make(ch, sideSequence++, timeMs, false, trsdk::media::PacketBuffer::kSideBytes));
+        }
+        // Frame n is due n / fps after the start: no drift.
+        due = start + std::chrono::duration_cast<Clock::duration>(
+                          std::chrono::microseconds(static_cast<int64_t>(sequence) * 1000000 / fps));
+    }
+
+    template <typename Take>
+    void PlaybackStep(Take& take) {
+        const uint32_t ch = static_cast<uint32_t>(channel);
+        if (!headSent) {
+            headSent = true;
+            take(TR_DATA_SIDE, packets.Make(ch, 0, 0, false, trsdk::media::PacketBuffer::kSideBytes));
+            return;
+        }
+        if (sequence >= frames) {
+            ended = true;
+            take(endType, 0);
+            return;
+        }
+        const uint64_t n = sequence++;
+        const bool key = n % static_cast<uint64_t>(fps) == 0;
+        take(TR_DATA_STREAM, packets.Make(ch, n, n * 1000 / static_cast<uint64_t>(fps), key, packets.FrameBytes(key)));
+        due += std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(
+            static_cast<int64_t>(1e6 / (fps * speed))));
+    }
+};
+
+LivePacer::LivePacer(Send send, Flush flush)
+    : m_send(std::move(send)), m_flush(std::move(flush)), m_thread([this] { Run(); }) {}
+
+LivePacer::~LivePacer() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_streams[std::make_pair(peer, stream)] = std::make_shared<Live>(channel, fps, bitrateKbps);
+    }
+    m_wake.notify_all();
+}
+
+void LivePacer::StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
+                              uint32_t endType) {
+    auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
+    live->playback = true;
+    live->frames = frames;
+    live->endType = endType;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_streams[std::make_pair(peer, stream)] = live;
+    }
+    m_wake.notify_all();
+}
+
+bool LivePacer::Pause(uint64_t peer, uint64_t stream, bool paused) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_streams.find(std::make_pair(peer, stream));
+        if (it == m_streams.end() || !it->second->playback) return false;
+        Live& live = *it->second;
+        // Resumed where it stopped, from now.
+        if (live.paused && !paused) live.due = Clock::now();
+        live.paused = paused;
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+bool LivePacer::Speed(uint64_t peer, uint64_t stream, double speed) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_streams.find(std::make_pair(peer, stream));
+    if (it == m_streams.end() || !it->second->playback || !(speed > 0)) return false;
+    it->second->speed = speed;
+    return true;
+}
+
+void LivePacer::Stop(uint64_t peer, uint64_t stream) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_streams.erase(std::make_pair(peer, stream));
+}
+
+void LivePacer::KeyFrame(uint64_t peer, int channel) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& entry : m_streams) {
+        if (entry.first.first == peer && entry.second->channel == channel) entry.second->keyRequested = true;
+    }
+}
+
+void LivePacer::DropPeer(uint64_t peer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_streams.begin(); it != m_streams.end();) {
+        it = it->first.first == peer ? m_streams.erase(it) : std::next(it);
+    }
+}
+
+void LivePacer::Run() {
+    struct Out {
+        uint64_t peer;
+        uint64_t stream;
+        uint32_t type;
+        std::vector<uint8_t> packet;
+    };
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_quit) {
+        const auto now = Clock::now();
+        auto next = Clock::time_point::max();
+        std::vector<Out> out;
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> packets;
+        for (auto& entry : m_streams) {
+            Live& live = *entry.second;
+            if (live.Waiting()) continue;
+            // A stream that fell far behind (a stall) goes on from now.
+            if (now - live.due > std::chrono::seconds(2)) {
+                live.start = now - std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(
+                                       static_cast<int64_t>(live.sequence) * 1000000 / live.fps));
+                live.due = now;
+            }
+            while (live.due <= now && !live.Waiting()) {
+                packets.clear();
+                live.Step(&packets);
+                for (auto& p : packets) out.push_back(Out{entry.first.first, entry.first.second, p.first, std::move(p.second)});
+            }
+            if (!live.Waiting()) next = std::min(next, live.due);
+        }
+        if (!out.empty()) {
+            lock.unlock();
+            for (Out& o : out) m_send(o.peer, o.stream, o.type, std::move(o.packet));
+            m_flush();
+            lock.lock();
+            continue;
+        }
+        if (next == Clock::time_point::max()) {
+            m_wake.wait(lock);
+        } else {
+            m_wake.wait_until(lock, next);
+        }
+    }
+}
+
+}  // namespace devsim
