@@ -49,7 +49,8 @@ namespace trsdk {
     X(ParseData)            \
     X(PacketData)           \
     X(QuerySystemInfo)      \
-    X(QueryChannelName)
+    X(QueryChannelName)     \
+    X(GetPtzOptAttr)
 
 enum class Op : int {
 #define TRSDK_OP_ENUM(name) name,

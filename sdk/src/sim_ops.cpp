@@ -33,6 +33,7 @@ const std::vector<OpTable>& Areas() {
         MakeOpTable(kControlRows),
         ConfigOperations(),
         QueryOperations(),
+        AlarmOperations(),
     };
     return *areas;
 }

@@ -54,6 +54,7 @@ constexpr OpTable MakeOpTable(const OpRow (&rows)[N]) {
 // The areas' tables (each defined beside the area's device code).
 OpTable ConfigOperations();
 OpTable QueryOperations();
+OpTable AlarmOperations();  // sim_config_alarm.cpp
 
 // The handler of operation and type: an exact row first, then the
 // operation's kAnyType row; null when the devices do not know it.
