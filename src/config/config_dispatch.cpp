@@ -59,22 +59,22 @@ const CommandRow kReadRows[] = {
     /*  8 */ CommandRow{RowKind::RefusedLogged, kToriaSdkNotSupport, nullptr, 0},  // GetDevIpcParam
     /*  9 */ H(),  // GetDevUserParam
     /* 10 */ H(),  // GetCompressionParam
-    /* 11 */ H(),  // GetMotionParam
-    /* 12 */ H(),  // GetMotionAreaParam
-    /* 13 */ H(),  // GetHideAlarmParam
+    /* 11 */ H(&CToriaDeviceObjectImplement::GetMotionParam, sizeof(VexioMotionParam)),
+    /* 12 */ H(&CToriaDeviceObjectImplement::GetMotionAreaParam, sizeof(VexioMotionAreaParam)),
+    /* 13 */ H(&CToriaDeviceObjectImplement::GetHideAlarmParam, sizeof(VexioHideAlarmParam)),
     /* 14 */ Refused(kToriaSdkNotSupport),
-    /* 15 */ H(),  // GetVILostParam
-    /* 16 */ H(),  // GetHideParam
-    /* 17 */ H(),  // GetHideAreaParam
+    /* 15 */ H(&CToriaDeviceObjectImplement::GetVILostParam, sizeof(VexioVideoLostParam)),
+    /* 16 */ H(&CToriaDeviceObjectImplement::GetHideParam, sizeof(VexioHideParam)),
+    /* 17 */ H(&CToriaDeviceObjectImplement::GetHideAreaParam, sizeof(VexioHideAreaParam)),
     /* 18 */ H(),  // GetPicParam
     /* 19 */ H(),  // GetShowStringParam
     /* 20 */ H(),  // GetRS485Param
     /* 21 */ Refused(kToriaNotSupport),
     /* 22 */ H(&CToriaDeviceObjectImplement::GetImageParam, sizeof(VexioImageParam)),
-    /* 23 */ H(),  // GetPTZProtocolInfo
-    /* 24 */ H(),  // GetAlarmInParam
+    /* 23 */ H(&CToriaDeviceObjectImplement::GetPTZProtocolInfo, sizeof(VexioPTZProtocolInfo)),
+    /* 24 */ H(&CToriaDeviceObjectImplement::GetAlarmInParam, sizeof(VexioAlarmInParam)),
     /* 25 */ Refused(kToriaNotSupport),
-    /* 26 */ H(),  // GetExceptionParam
+    /* 26 */ H(&CToriaDeviceObjectImplement::GetExceptionParam, sizeof(VexioExceptionParam)),
     /* 27 */ H(),  // GetResolutionList
     /* 28 */ Unsupported(),
     /* 29 */ Unsupported(),
@@ -97,21 +97,21 @@ const CommandRow kWriteRows[] = {
     /*  3 */ H(),  // SetDevDDNSParam
     /*  4 */ H(),  // SetDevUserParam
     /*  5 */ H(),  // SetDevCompressionParam
-    /*  6 */ H(),  // SetDevMotionParam
-    /*  7 */ H(),  // SetDevMotionAreaParam
-    /*  8 */ H(),  // SetDevHideAlarmParam
+    /*  6 */ H(&CToriaDeviceObjectImplement::SetDevMotionParam, sizeof(VexioMotionParam)),
+    /*  7 */ H(&CToriaDeviceObjectImplement::SetDevMotionAreaParam, sizeof(VexioMotionAreaSet)),
+    /*  8 */ H(&CToriaDeviceObjectImplement::SetDevHideAlarmParam, sizeof(VexioHideAlarmParam)),
     /*  9 */ Refused(kToriaSdkNotSupport),
-    /* 10 */ H(),  // SetDevVideoLostParam
+    /* 10 */ H(&CToriaDeviceObjectImplement::SetDevVideoLostParam, sizeof(VexioVideoLostParam)),
     /* 11 */ Refused(kToriaSdkNotSupport),
-    /* 12 */ H(),  // SetDevHideAreaParam
+    /* 12 */ H(&CToriaDeviceObjectImplement::SetDevHideAreaParam, sizeof(VexioHideAreaParam)),
     /* 13 */ H(),  // SetDevPicParam
     /* 14 */ H(),  // SetDevShowStringParam
     /* 15 */ H(),  // SetDevRS485Param
     /* 16 */ Refused(kToriaNotSupport),
     /* 17 */ H(),  // SetDevImageParam
-    /* 18 */ H(),  // SetDevAlarmInParam
+    /* 18 */ H(&CToriaDeviceObjectImplement::SetDevAlarmInParam, sizeof(VexioAlarmInParam)),
     /* 19 */ Refused(kToriaSdkNotSupport),
-    /* 20 */ H(),  // SetDevExceptionParam
+    /* 20 */ H(&CToriaDeviceObjectImplement::SetDevExceptionParam, sizeof(VexioExceptionParam)),
     /* 21 */ Refused(kToriaSdkNotSupport),
     /* 22 */ Refused(kToriaSdkNotSupport),
     /* 23 */ H(),  // SetDevTime
