@@ -35,8 +35,16 @@ bool BeginsWithBrace(const char* text) {
     return *at == '{';
 }
 
-// "h:m:s" into three numbers, each piece read as the C library's atoi
-// does; false unless the text has exactly three pieces.
+// The C library's text-to-integer rule (white space, a sign, leading
+// digits; 0 when there are none), without its undefined overflow: a value
+// past the range of long is clamped as strtol does, then taken to 32 bits.
+int32_t TextToInt(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(value)));
+}
+
+// "h:m:s" into three numbers; false unless the text has exactly three
+// pieces.
 bool SplitTime(const Json::Value& value, int32_t out[3]) {
     if (!value.isString()) return false;
     const std::string text = value.asString();
@@ -50,7 +58,7 @@ bool SplitTime(const Json::Value& value, int32_t out[3]) {
         }
     }
     if (pieces.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) out[i] = static_cast<int32_t>(std::atoi(pieces[static_cast<size_t>(i)].c_str()));
+    for (int i = 0; i < 3; ++i) out[i] = TextToInt(pieces[static_cast<size_t>(i)]);
     return true;
 }
 
