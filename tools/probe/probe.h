@@ -47,7 +47,11 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_SetAlarmOut)        \
     X(DeviceObject_GetAlarmOut)        \
     X(Plugin_SetConfig)                \
-    X(ZPLUGIN_GetPluginInterface)
+    X(ZPLUGIN_GetPluginInterface)      \
+    X(DeviceObject_GetArmingSchedule)  \
+    X(DeviceObject_SetArmingSchedule)  \
+    X(DeviceObject_GetRecordConfigEx)  \
+    X(DeviceObject_SetRecordConfigEx)
 
 struct PluginApi {
 #define VEXIO_PROBE_DECLARE(name) decltype(&::name) name = nullptr;
@@ -232,5 +236,8 @@ int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
 bool EventsTour(const PluginApi& api, const FleetDevice& device,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note);
+// Schedules (cmd_schedule.cpp).
+int RunSchedule(Probe& probe, const std::vector<std::string>& args);
+int RunRecordSchedule(Probe& probe, const std::vector<std::string>& args);
 
 }  // namespace probe
