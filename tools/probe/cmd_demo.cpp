@@ -377,6 +377,19 @@ void StepEvents(Demo& d) {
                [&d](const std::string& text) { d.report.Note(text); });
 }
 
+// ---- schedules: a motion schedule and a record schedule ------------------------------
+void StepSchedules(Demo& d) {
+    d.report.Section("schedules");
+    if (d.fleet.empty() || d.fleet.front().users.empty()) {
+        d.report.Check(false, "the fleet's first device has a user for the schedules");
+        return;
+    }
+    const FleetDevice& device = d.fleet.front();
+    d.report.Note("against " + Label(device));
+    ScheduleTour(d.api, device.address, device.port, device.users.front().name, device.users.front().password,
+                 [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); });
+}
+
 void StepStop(Demo& d) {
     d.report.Section("stop");
     int logoutsBefore = Calls("TR_Logout");
@@ -451,6 +464,7 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         StepRegistry(d);
         StepMedia(d);
         StepEvents(d);
+        StepSchedules(d);
         StepStop(d);
     } else {
         d.report.Note("the plugin did not start; nothing more to try");

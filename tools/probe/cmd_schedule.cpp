@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,42 @@ int RunRecordSchedule(Probe& probe, const std::vector<std::string>& args) {
     }
     probe.Fini();
     return status;
+}
+
+bool ScheduleTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
+                  const std::string& password, const std::function<bool(bool, const std::string&)>& check) {
+    DeviceHandle dev(api);
+    VexioDevLoginPara login;
+    std::string error;
+    if (!MakeLoginRecord(address, port, user, password, &login, &error)) return check(false, error);
+    if (!check(dev.Open(login) == 0, "OpenDevice " + address + ":" + std::to_string(port))) return false;
+    bool ok = true;
+    const std::string document =
+        R"({"eventType": 131331, "TimeBlockList": [{"dayOfWeek": 1, "startTime": "08:00:00", "endTime": "12:00:00"}]})";
+    uint32_t rc = api.DeviceObject_SetArmingSchedule(dev.get(), "channel_1", document.c_str(),
+                                                     static_cast<uint32_t>(document.size()));
+    ok = check(rc == 0, "motion schedule of channel 1 set to Monday 08:00-12:00 -> " + Hex(rc)) && ok;
+    const std::string answer = ArmingRead(api, dev.get(), "channel_1", 0x20103, &rc);
+    ok = check(rc == 0 && answer == "{\"TimeBlockList\":[{\"dayOfWeek\":1,\"endTime\":\"12:0:0\","
+                                     "\"startTime\":\"8:0:0\"}]}\n",
+               "read back: " + answer.substr(0, answer.find('\n'))) &&
+         ok;
+    VexioStreamRequest target;
+    std::memset(&target, 0, sizeof(target));
+    target.pszDevAddr = address.c_str();
+    target.wDevPort = port;
+    target.nChannel = 1;
+    VexioRecordConfigEx record{};
+    record.iRecord = 1;
+    record.stSegment[0][0] = VexioRecordSegment{8, 0, 18, 0, 2, {}};
+    rc = api.DeviceObject_SetRecordConfigEx(dev.get(), &record, &target, 0);
+    VexioRecordConfigEx back{};
+    const uint32_t read = api.DeviceObject_GetRecordConfigEx(dev.get(), &target, &back, nullptr);
+    ok = check(rc == 0 && read == 0 && back.stSegment[0][0].dwKind == 2 && back.stSegment[0][0].byEndHour == 18,
+               "record schedule of channel 1: Monday 08:00-18:00 motion, read back -> " + Hex(rc) + ", " + Hex(read)) &&
+         ok;
+    dev.Destroy();
+    return ok;
 }
 
 }  // namespace probe

@@ -239,5 +239,9 @@ bool EventsTour(const PluginApi& api, const FleetDevice& device,
 // Schedules (cmd_schedule.cpp).
 int RunSchedule(Probe& probe, const std::vector<std::string>& args);
 int RunRecordSchedule(Probe& probe, const std::vector<std::string>& args);
+// The demo's schedule part against one device: a motion schedule and a
+// record schedule written and read back; each step goes through check.
+bool ScheduleTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
+                  const std::string& password, const std::function<bool(bool, const std::string&)>& check);
 
 }  // namespace probe
