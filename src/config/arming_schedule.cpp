@@ -42,11 +42,13 @@ WeekRef BlindWeek(TR_DEV_ALARM_SCHEDULE& alarms, int index) { return alarms.stBl
 WeekRef MotionWeek(TR_DEV_ALARM_SCHEDULE& alarms, int index) { return alarms.stMotion[index].stSect; }
 
 const Detector kDetectors[] = {
-    {0x20101, &LossWeek, "LossDetect", sizeof(TR_CFG_LOSS_DETECT), offsetof(TR_CFG_LOSS_DETECT, stuTimeSection),
+    {VEXIO_EVENT_VIDEO_LOST, &LossWeek, "LossDetect", sizeof(TR_CFG_LOSS_DETECT),
+     offsetof(TR_CFG_LOSS_DETECT, stuTimeSection),
      "VexioPlugin: new pstConfigVideolostInfo error"},
-    {0x20102, &BlindWeek, "BlindDetect", sizeof(TR_CFG_BLIND_DETECT), offsetof(TR_CFG_BLIND_DETECT, stuTimeSection),
+    {VEXIO_EVENT_VIDEO_SHELTER, &BlindWeek, "BlindDetect", sizeof(TR_CFG_BLIND_DETECT),
+     offsetof(TR_CFG_BLIND_DETECT, stuTimeSection),
      "VexioPlugin: new pstConfigShelterInfo error"},
-    {0x20103, &MotionWeek, "MotionDetect", sizeof(TR_CFG_MOTION_DETECT),
+    {VEXIO_EVENT_MOTION, &MotionWeek, "MotionDetect", sizeof(TR_CFG_MOTION_DETECT),
      offsetof(TR_CFG_MOTION_DETECT, stuTimeSection), "VexioPlugin: new pstConfigMotionInfo error"},
 };
 

@@ -40,7 +40,7 @@ protected:
 TEST_P(AlarmParams, MotionSwitchAndSensitivity) {
     VexioDevice dev = Open(Device());
     VexioMotionParam record{};
-    ASSERT_EQ(Read(dev, 11, &record, 2), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_MOTION, &record, 2), 0u);
     EXPECT_EQ(record.wEnable, 1u);
     EXPECT_EQ(record.wSensitivity, 2u);  // the device's 3, counted from 0
 
@@ -52,19 +52,19 @@ TEST_P(AlarmParams, MotionSwitchAndSensitivity) {
     before.stSect[3][1] = TR_TSECT{1, 11, 0, 0, 12, 0, 0};
     PutDeviceStructure(Device(), TR_DEV_MOTIONALARM_CFG, 1, before);
     VexioMotionParam off{1, 255, 2, {}};
-    ASSERT_EQ(Write(dev, 6, &off), 0u);
+    ASSERT_EQ(Write(dev, VEXIO_SET_MOTION, &off), 0u);
     TR_DEV_MOTION_CFG device = DeviceStructure<TR_DEV_MOTION_CFG>(Device(), TR_DEV_MOTIONALARM_CFG, 1);
     EXPECT_EQ(device.byMotionEn, 0);
     EXPECT_EQ(device.wSenseLevel, 3);
     EXPECT_EQ(device.dwActionMask, 0x11u);
     EXPECT_TRUE(AllDayFirstSections(device.stSect));
     EXPECT_TRUE(SameSection(device.stSect[3][1], {1, 11, 0, 0, 12, 0, 0}));
-    ASSERT_EQ(Read(dev, 11, &record, 2), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_MOTION, &record, 2), 0u);
     EXPECT_EQ(record.wEnable, 0u);
     EXPECT_EQ(record.wSensitivity, 255u);
 
     VexioMotionParam on{1, 0x104, 2, {}};  // the low byte: 4
-    ASSERT_EQ(Write(dev, 6, &on), 0u);
+    ASSERT_EQ(Write(dev, VEXIO_SET_MOTION, &on), 0u);
     device = DeviceStructure<TR_DEV_MOTION_CFG>(Device(), TR_DEV_MOTIONALARM_CFG, 1);
     EXPECT_EQ(device.byMotionEn, 1);
     EXPECT_EQ(device.wSenseLevel, 5);
@@ -94,7 +94,7 @@ TEST_P(AlarmParams, MotionGridIsLimitedToEighteenByTwentyTwo) {
     PutDeviceStructure(Device(), TR_DEV_MOTIONALARM_CFG, 0, device);
     VexioMotionAreaParam grid;
     std::memset(&grid, 0x5A, sizeof(grid));
-    ASSERT_EQ(Read(dev, 12, &grid, 1), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_MOTION_AREA, &grid, 1), 0u);
     EXPECT_EQ(grid.wRows, 18u);
     EXPECT_EQ(grid.wCols, 22u);
     EXPECT_EQ(grid.wReserved[0], 0u);
@@ -109,7 +109,7 @@ TEST_P(AlarmParams, MotionGridIsLimitedToEighteenByTwentyTwo) {
     set->dwCells[17][21] = 0x101;  // the low byte
     set->dwCells[18][0] = 1;       // outside rows 0 to 17
     set->dwCells[2][22] = 1;       // outside columns 0 to 21
-    ASSERT_EQ(api().SetConfigParam(dev, 7, set.get(), sizeof(*set), nullptr), 0u);
+    ASSERT_EQ(api().SetConfigParam(dev, VEXIO_SET_MOTION_AREA, set.get(), sizeof(*set), nullptr), 0u);
     device = DeviceStructure<TR_DEV_MOTION_CFG>(Device(), TR_DEV_MOTIONALARM_CFG, 0);
     EXPECT_EQ(device.wMotionRow, 22);
     EXPECT_EQ(device.wMotionCol, 30);
@@ -125,40 +125,40 @@ TEST_P(AlarmParams, MotionGridIsLimitedToEighteenByTwentyTwo) {
 TEST_P(AlarmParams, BlockingAndVideoLoss) {
     VexioDevice dev = Open(Device());
     VexioHideAlarmParam blind{};
-    ASSERT_EQ(Read(dev, 13, &blind, 3), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_HIDE_ALARM, &blind, 3), 0u);
     EXPECT_EQ(blind.wLevel, 0u);  // off on a new device
     VexioHideAlarmParam on{5, 3, {}};
-    ASSERT_EQ(Write(dev, 8, &on), 0u);
+    ASSERT_EQ(Write(dev, VEXIO_SET_HIDE_ALARM, &on), 0u);
     TR_DEV_DETECTOR_CFG device = DeviceStructure<TR_DEV_DETECTOR_CFG>(Device(), TR_DEV_BLINDALARM_CFG, 2);
     EXPECT_EQ(device.byEnable, 1);
     EXPECT_EQ(device.byLevel, 5);
     EXPECT_EQ(device.dwActionMask & 1u, 1u);
     EXPECT_TRUE(AllDayFirstSections(device.stSect));
-    ASSERT_EQ(Read(dev, 13, &blind, 3), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_HIDE_ALARM, &blind, 3), 0u);
     EXPECT_EQ(blind.wLevel, 3u);  // at most 3
     VexioHideAlarmParam off{0, 3, {}};
-    ASSERT_EQ(Write(dev, 8, &off), 0u);
+    ASSERT_EQ(Write(dev, VEXIO_SET_HIDE_ALARM, &off), 0u);
     EXPECT_EQ(DeviceStructure<TR_DEV_DETECTOR_CFG>(Device(), TR_DEV_BLINDALARM_CFG, 2).byEnable, 0);
     EXPECT_EQ(DeviceStructure<TR_DEV_DETECTOR_CFG>(Device(), TR_DEV_BLINDALARM_CFG, 2).byLevel, 5);
 
     VexioVideoLostParam loss{};
-    ASSERT_EQ(Read(dev, 15, &loss, 1), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_VIDEO_LOST, &loss, 1), 0u);
     EXPECT_EQ(loss.wEnable, 1u);
     VexioVideoLostParam lossOff{0, 1, {}};
-    ASSERT_EQ(Write(dev, 10, &lossOff), 0u);
-    ASSERT_EQ(Read(dev, 15, &loss, 1), 0u);
+    ASSERT_EQ(Write(dev, VEXIO_SET_VIDEO_LOST, &lossOff), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_VIDEO_LOST, &loss, 1), 0u);
     EXPECT_EQ(loss.wEnable, 0u);
     // Off only clears the switch: the schedule stays.
     EXPECT_TRUE(AllDayFirstSections(DeviceStructure<TR_DEV_DETECTOR_CFG>(Device(), TR_DEV_VIDEOLOSTALARM_CFG, 0).stSect));
     VexioVideoLostParam lossOn{0x201, 1, {}};
-    ASSERT_EQ(Write(dev, 10, &lossOn), 0u);
+    ASSERT_EQ(Write(dev, VEXIO_SET_VIDEO_LOST, &lossOn), 0u);
     EXPECT_EQ(DeviceStructure<TR_DEV_DETECTOR_CFG>(Device(), TR_DEV_VIDEOLOSTALARM_CFG, 0).byEnable, 1);
 }
 
 TEST_P(AlarmParams, CoverAreasBetweenThePictureSpaces) {
     VexioDevice dev = Open(Device());
     VexioHideParam hide{};
-    ASSERT_EQ(Read(dev, 16, &hide, 1), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_HIDE, &hide, 1), 0u);
     EXPECT_EQ(hide.wHide, 0u);
     VexioHideAreaParam areas{};
     areas.wAreaCount = 8;  // at most six are taken
@@ -166,7 +166,7 @@ TEST_P(AlarmParams, CoverAreasBetweenThePictureSpaces) {
         areas.stArea[i] = VexioCoverArea{int16_t(100 + i), 50, 200, 280, {}};
     }
     areas.wChannel = 1;
-    ASSERT_EQ(Write(dev, 12, &areas), 0u);
+    ASSERT_EQ(Write(dev, VEXIO_SET_HIDE_AREA, &areas), 0u);
     const auto cover = DeviceStructure<TR_DEV_VIDEO_COVER_CFG>(Device(), TR_DEV_VIDEO_COVER, 0);
     EXPECT_EQ(cover.stCoverBlock[0].rcBlock.left, 100 * 23);
     EXPECT_EQ(cover.stCoverBlock[0].rcBlock.top, 50 * 28);
@@ -174,10 +174,10 @@ TEST_P(AlarmParams, CoverAreasBetweenThePictureSpaces) {
     EXPECT_EQ(cover.stCoverBlock[0].byEncode, 1);
     EXPECT_EQ(cover.stCoverBlock[0].byPreview, 1);
     EXPECT_EQ(cover.stCoverBlock[6].rcBlock.left, 0);
-    ASSERT_EQ(Read(dev, 16, &hide, 1), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_HIDE, &hide, 1), 0u);
     EXPECT_EQ(hide.wHide, 1u);
     VexioHideAreaParam back{};
-    ASSERT_EQ(Read(dev, 17, &back, 1), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_HIDE_AREA, &back, 1), 0u);
     EXPECT_EQ(back.wAreaCount, 6);
     EXPECT_EQ(back.stArea[0].wLeft, 98);   // 100 x 23 x 352 / 8192
     EXPECT_EQ(back.stArea[0].wTop, 49);    // 50 x 28 x 288 / 8192
@@ -189,7 +189,7 @@ TEST_P(AlarmParams, CoverAreasBetweenThePictureSpaces) {
 TEST_P(AlarmParams, AlarmInputRoundTrip) {
     VexioDevice dev = Open(Device());
     std::unique_ptr<VexioAlarmInParam> input(new VexioAlarmInParam());
-    ASSERT_EQ(Read(dev, 24, input.get(), 2), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_ALARM_IN, input.get(), 2), 0u);
     EXPECT_STREQ(input->szName, "Alarmin_1");
     EXPECT_EQ(input->wContactType, 1u);  // device type 0
     EXPECT_EQ(input->wEnable, 1u);
@@ -214,7 +214,7 @@ TEST_P(AlarmParams, AlarmInputRoundTrip) {
     for (int s = 0; s < 6; ++s) input->stDay[2].stSegment[s] = VexioAlarmSegment{uint16_t(s), 15, uint16_t(s + 1), 45, {}};
     input->stDay[3].wSegmentCount = 0;
     input->stDay[3].stSegment[0].wBeginHour = 5;  // a day without a count is not written
-    ASSERT_EQ(Write(dev, 18, input.get()), 0u);
+    ASSERT_EQ(Write(dev, VEXIO_SET_ALARM_IN, input.get()), 0u);
     auto alarms = DeviceAlarms(Device());
     const TR_ALARM_ENTRY& entry = alarms->stAlarmIn[1];
     EXPECT_EQ(entry.byAlarmType, 1);
@@ -235,10 +235,10 @@ TEST_P(AlarmParams, AlarmInputOutsideSixteenWritesNothing) {
     input->wChannel = 17;
     const int writes = TRSIM_CallCount("TR_SetDevConfig");
     Log().Clear();
-    EXPECT_EQ(Write(dev, 18, input.get()), 0x8190005Cu);
+    EXPECT_EQ(Write(dev, VEXIO_SET_ALARM_IN, input.get()), 0x8190005Cu);
     EXPECT_GE(Log().Find("iChannelNo >= TR_MAX_ALARM_IN_NUM"), 0);
     EXPECT_EQ(TRSIM_CallCount("TR_SetDevConfig"), writes);
-    EXPECT_EQ(Read(dev, 24, input.get(), 17), 0x8190005Cu);
+    EXPECT_EQ(Read(dev, VEXIO_GET_ALARM_IN, input.get(), 17), 0x8190005Cu);
 }
 
 TEST_P(AlarmParams, ExceptionHandlingBitsOnlyEverSet) {
@@ -247,7 +247,7 @@ TEST_P(AlarmParams, ExceptionHandlingBitsOnlyEverSet) {
     alarms->stAlarmIn[0].dwActionMask = (1u << 7) | 1u;
     PutDeviceAlarms(Device(), *alarms);
     VexioExceptionParam record{};
-    ASSERT_EQ(Read(dev, 26, &record, 0), 0u);
+    ASSERT_EQ(Read(dev, VEXIO_GET_EXCEPTION, &record, 0), 0u);
     EXPECT_EQ(record.wHandleBit0, 1u);
     EXPECT_EQ(record.wHandleBit7, 1u);
     EXPECT_EQ(record.wHandleBit3, 0u);
@@ -255,20 +255,20 @@ TEST_P(AlarmParams, ExceptionHandlingBitsOnlyEverSet) {
     record.wHandleBit0 = 0;
     record.wHandleBit7 = 0;  // read only
     record.wHandleBit3 = 1;
-    ASSERT_EQ(Write(dev, 20, &record), 0u);
+    ASSERT_EQ(Write(dev, VEXIO_SET_EXCEPTION, &record), 0u);
     EXPECT_EQ(DeviceAlarms(Device())->stAlarmIn[0].dwActionMask, (1u << 7) | (1u << 3) | 1u);
 }
 
 TEST_P(AlarmParams, PtzProtocolOffer) {
     VexioDevice dev = Open(Device());
     std::unique_ptr<VexioPTZProtocolInfo> info(new VexioPTZProtocolInfo());
-    ASSERT_EQ(api().GetConfigParam(dev, 23, info.get(), sizeof(*info), nullptr), 0u);
+    ASSERT_EQ(api().GetConfigParam(dev, VEXIO_GET_PTZ_PROTOCOL, info.get(), sizeof(*info), nullptr), 0u);
     EXPECT_EQ(info->dwCount, 1u);
     EXPECT_EQ(info->nProtocolAttr, 1);
     EXPECT_STREQ(info->szName, "1");
     ASSERT_EQ(TRSIM_FailNext("TR_GetPtzOptAttr", TR_ERR_TIMEOUT, 1), 0);
     Log().Clear();
-    EXPECT_EQ(api().GetConfigParam(dev, 23, info.get(), sizeof(*info), nullptr), 0x81900044u);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_PTZ_PROTOCOL, info.get(), sizeof(*info), nullptr), 0x81900044u);
     EXPECT_GE(Log().Find("VexioPlugin: TR_GetPtzOptAttr fail!"), 0);
 }
 
@@ -291,27 +291,27 @@ TEST_F(AlarmParamFailures, FailedDeviceCallsAreConvertedAndLogged) {
         const char* line;
     };
     const Case cases[] = {
-        {false, 11, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!"},
-        {false, 12, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!"},
-        {false, 13, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_BLINDALARM_CFG fail!"},
-        {false, 15, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_VIDEOLOSTALARM_CFG fail!"},
-        {false, 16, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_VIDEO_COVER fail!"},
-        {false, 17, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_VIDEO_COVER fail!"},
-        {false, 24, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_ALARMCFG fail!"},
-        {false, 26, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_ALARMCFG fail!"},
-        {true, 6, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_MOTIONALARM_CFG fail!"},
-        {true, 7, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!"},
-        {true, 8, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_BLINDALARM_CFG fail!"},
-        {true, 10, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_VIDEOLOSTALARM_CFG fail!"},
-        {true, 12, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_VIDEO_COVER fail!"},
-        {true, 20, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_ALARMCFG fail!"},
+        {false, VEXIO_GET_MOTION, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!"},
+        {false, VEXIO_GET_MOTION_AREA, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!"},
+        {false, VEXIO_GET_HIDE_ALARM, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_BLINDALARM_CFG fail!"},
+        {false, VEXIO_GET_VIDEO_LOST, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_VIDEOLOSTALARM_CFG fail!"},
+        {false, VEXIO_GET_HIDE, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_VIDEO_COVER fail!"},
+        {false, VEXIO_GET_HIDE_AREA, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_VIDEO_COVER fail!"},
+        {false, VEXIO_GET_ALARM_IN, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_ALARMCFG fail!"},
+        {false, VEXIO_GET_EXCEPTION, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_ALARMCFG fail!"},
+        {true, VEXIO_SET_MOTION, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_MOTIONALARM_CFG fail!"},
+        {true, VEXIO_SET_MOTION_AREA, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!"},
+        {true, VEXIO_SET_HIDE_ALARM, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_BLINDALARM_CFG fail!"},
+        {true, VEXIO_SET_VIDEO_LOST, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_VIDEOLOSTALARM_CFG fail!"},
+        {true, VEXIO_SET_HIDE_AREA, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_VIDEO_COVER fail!"},
+        {true, VEXIO_SET_EXCEPTION, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_ALARMCFG fail!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         // Records that name channel 1 where a write needs one.
         std::vector<uint8_t> record = buffer;
-        const size_t channelAt = c.command == 6 ? 4 : c.command == 12 ? 482 : 2;
-        if (c.write && c.command != 7) std::memcpy(record.data() + channelAt, "\x01\x00", 2);
+        const size_t channelAt = c.command == VEXIO_SET_MOTION ? 4 : c.command == VEXIO_SET_HIDE_AREA ? 482 : 2;
+        if (c.write && c.command != VEXIO_SET_MOTION_AREA) std::memcpy(record.data() + channelAt, "\x01\x00", 2);
         uint32_t channel = 1;
         ASSERT_EQ(TRSIM_FailNext(c.operation, TR_ERR_TIMEOUT, 1), 0);
         Log().Clear();
@@ -326,8 +326,8 @@ TEST_F(AlarmParamFailures, FailedDeviceCallsAreConvertedAndLogged) {
     // A buffer smaller than the record is refused before the device is asked.
     const int traffic = ConfigTraffic();
     uint32_t channel = 1;
-    EXPECT_EQ(api().GetConfigParam(dev, 24, buffer.data(), 100, &channel), 0x81900017u);
-    EXPECT_EQ(api().SetConfigParam(dev, 7, buffer.data(), 24581, nullptr), 0x81900017u);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_ALARM_IN, buffer.data(), 100, &channel), 0x81900017u);
+    EXPECT_EQ(api().SetConfigParam(dev, VEXIO_SET_MOTION_AREA, buffer.data(), 24581, nullptr), 0x81900017u);
     EXPECT_EQ(ConfigTraffic(), traffic);
 }
 

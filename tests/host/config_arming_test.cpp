@@ -12,9 +12,9 @@
 namespace hosttest {
 namespace {
 
-constexpr uint32_t kLoss = 0x20101;
-constexpr uint32_t kBlind = 0x20102;
-constexpr uint32_t kMotion = 0x20103;
+constexpr uint32_t kLoss = VEXIO_EVENT_VIDEO_LOST;
+constexpr uint32_t kBlind = VEXIO_EVENT_VIDEO_SHELTER;
+constexpr uint32_t kMotion = VEXIO_EVENT_MOTION;
 
 std::string Request(uint32_t eventType) { return "{\"eventType\": " + std::to_string(eventType) + "}"; }
 
