@@ -288,9 +288,11 @@ typedef struct VexioMotionParam {
     uint8_t  byReserved[70];     /**< 6 */
 } VexioMotionParam;
 
-/** Motion grid as read, read command 12 (336 bytes). */
+/** Rows of the motion grid that read command 12 reports, at most. */
 #define VEXIO_MOTION_READ_ROWS 18
+/** Columns of the motion grid that read command 12 reports, at most. */
 #define VEXIO_MOTION_READ_COLS 22
+/** Motion grid as read, read command 12 (336 bytes). */
 typedef struct VexioMotionAreaParam {
     uint16_t wRows;              /**< 0: grid rows, at most 18 */
     uint16_t wCols;              /**< 2: grid columns, at most 22 */
@@ -299,9 +301,11 @@ typedef struct VexioMotionAreaParam {
     uint8_t  byReserved[256];    /**< 80 */
 } VexioMotionAreaParam;
 
-/** Motion grid as written, write command 7 (24582 bytes). */
+/** Rows of the cell matrix of write command 7. */
 #define VEXIO_MOTION_SET_ROWS 64
+/** Cells per row of the matrix of write command 7. */
 #define VEXIO_MOTION_SET_COLS 96
+/** Motion grid as written, write command 7 (24582 bytes). */
 typedef struct VexioMotionAreaSet {
     uint8_t  byReserved[4];      /**< 0 */
     uint32_t dwCells[VEXIO_MOTION_SET_ROWS][VEXIO_MOTION_SET_COLS]; /**< 4: cell (r, c), low byte 1 = detect; rows 0-17, columns 0-21 used */
@@ -337,8 +341,9 @@ typedef struct VexioCoverArea {
     uint8_t  byReserved[72];     /**< 8 */
 } VexioCoverArea;
 
-/** Privacy cover areas, read command 17 / write command 12 (554 bytes). */
+/** Cover areas of a VexioHideAreaParam. */
 #define VEXIO_MAX_COVER_AREAS 6
+/** Privacy cover areas, read command 17 / write command 12 (554 bytes). */
 typedef struct VexioHideAreaParam {
     int16_t        wAreaCount;                      /**< 0: areas in use, at most 6 */
     VexioCoverArea stArea[VEXIO_MAX_COVER_AREAS];   /**< 2 */
@@ -375,8 +380,9 @@ typedef struct VexioAlarmSegment {
     uint8_t  byReserved[72];     /**< 8 */
 } VexioAlarmSegment;
 
-/** One day of an alarm input's schedule (730 bytes). */
+/** Time segments of a VexioAlarmDay. */
 #define VEXIO_ALARM_DAY_SEGMENTS 6
+/** One day of an alarm input's schedule (730 bytes). */
 typedef struct VexioAlarmDay {
     char              szDay[16];                           /**< 0: "MON" .. "SUN" */
     int16_t           wSegmentCount;                       /**< 16: segments in use (read: 6) */
@@ -384,9 +390,11 @@ typedef struct VexioAlarmDay {
     uint8_t           byReserved[232];                     /**< 498 */
 } VexioAlarmDay;
 
-/** Alarm input, read command 24 / write command 18 (16852 bytes). */
+/** Alarm-output entries of the alarm input and exception records. */
 #define VEXIO_MAX_ALARM_OUT 64
+/** PTZ links of an alarm input, one per video input. */
 #define VEXIO_MAX_PTZ_LINKS 16
+/** Alarm input, read command 24 / write command 18 (16852 bytes). */
 typedef struct VexioAlarmInParam {
     char              szName[128];                     /**< 0: "Alarmin_%d", channel counted from 0 (read only) */
     uint16_t          wContactType;                    /**< 128: 1 normally open (device type 0), 0 normally closed (type 1) */
@@ -431,10 +439,11 @@ typedef struct VexioRecordDay {
     uint8_t  byReserved[76];     /**< 4 */
 } VexioRecordDay;
 
+/** Half-hour cells of a day of VexioRecordConfig. */
+#define VEXIO_RECORD_CELLS 48
 /** Record schedule in half-hour cells (1248 bytes). Cell k of a day covers
  * k x 30 minutes from midnight: '0' no recording, '1' regular, '2' motion,
  * '4' alarm, '5' motion and alarm. */
-#define VEXIO_RECORD_CELLS 48
 typedef struct VexioRecordConfig {
     int32_t        iRecord;                       /**< 0: 1 recording on; a write with 0 clears the schedule */
     VexioRecordDay stDay[7];                      /**< 4 */
@@ -456,8 +465,9 @@ typedef struct VexioRecordSegment {
     uint8_t  byReserved[8];      /**< 8 */
 } VexioRecordSegment;
 
-/** Record schedule in segments (1808 bytes). */
+/** Segments of a day of VexioRecordConfigEx. */
 #define VEXIO_RECORD_SEGMENTS 8
+/** Record schedule in segments (1808 bytes). */
 typedef struct VexioRecordConfigEx {
     int32_t            iRecord;                            /**< 0: 1 recording on; 0 clears on write */
     VexioRecordDay     stDay[7];                           /**< 4 */
