@@ -60,7 +60,7 @@ const Detector* FindDetector(int64_t eventType) {
 }
 
 uint32_t UnknownType(int64_t eventType) {
-    VX_LOGC(5, KOR_NOT_SUPPORTED, "[type=%lld]not support event type", static_cast<long long>(eventType));
+    VX_LOGC(5, KOR_NOT_SUPPORTED, "[type=" VX_PRId64 "]not support event type", eventType);
     vexio::SetLastError(KOR_NOT_SUPPORTED, "alarm type not support");
     return KOR_NOT_SUPPORTED;
 }
@@ -145,8 +145,8 @@ uint32_t CToriaDeviceObjectImplement::GetArmingSchedule(int32_t channel, char* b
     // it was otherwise.
     const uint64_t needed = static_cast<uint64_t>(answer.size()) + 1;
     if (needed > *bufferLen) {
-        VX_LOGC(5, KOR_INVALID_PARAM, "[InOutBufferSize=%u,needBufferSize=%llu]nInOutBufferSize is insufficient",
-                *bufferLen, static_cast<unsigned long long>(needed));
+        VX_LOGC(5, KOR_INVALID_PARAM, "[InOutBufferSize=%u,needBufferSize=" VX_PRId64 "]nInOutBufferSize is insufficient",
+                *bufferLen, static_cast<int64_t>(needed));
         return KOR_INVALID_PARAM;
     }
     std::memcpy(buffer, answer.c_str(), answer.size() + 1);
