@@ -104,10 +104,12 @@ uint32_t CToriaDeviceObjectImplement::GetArmingSchedule(int32_t channel, char* b
         VX_LOGC(5, KOR_INVALID_PARAM, "param null");
         return KOR_INVALID_PARAM;
     }
-    VX_LOG(2, "[chan=%d,szConfigJson=%s]", channel, buffer);
+    // The request is read within the buffer's size only.
+    const std::string text(buffer, strnlen(buffer, *bufferLen));
+    VX_LOG(2, "[chan=%d,szConfigJson=%s]", channel, text.c_str());
     const int32_t structured = IsSupportJsonConfig();
     ScheduleRequest request;
-    uint32_t result = vexio::config::ParseScheduleRequest(buffer, false, &request);
+    uint32_t result = vexio::config::ParseScheduleRequest(text.c_str(), false, &request);
     if (result != 0) return result;
 
     std::string answer;

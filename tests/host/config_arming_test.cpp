@@ -139,10 +139,19 @@ TEST_P(ArmingSchedule, AnswerOnlyWhenItFitsWithItsTerminator) {
         Log().Clear();
         EXPECT_EQ(api().GetArmingSchedule(dev, "cam_1", buffer.data(), &length), 0x81900017u);
         EXPECT_EQ(buffer, before);
+        // A buffer of 0 bytes holds no request either.
+        if (size == 0) continue;
         EXPECT_GE(Log().Find("[InOutBufferSize=" + std::to_string(size) + ",needBufferSize=" +
                              std::to_string(needed) + "]nInOutBufferSize is insufficient"),
                   0);
     }
+    // The request is not read past the size given: a text without its
+    // terminator inside the buffer is cut there.
+    const std::string request = Request(kMotion);
+    std::vector<char> unterminated(request.begin(), request.end());
+    uint32_t cut = static_cast<uint32_t>(unterminated.size()) - 1;  // without the closing brace
+    EXPECT_EQ(api().GetArmingSchedule(dev, "cam_1", unterminated.data(), &cut), 0x81900017u);
+    EXPECT_EQ(ReadLastError().text, StoredText(static_cast<int32_t>(0x81900017u), "szConfigJson format is wrong"));
 }
 
 TEST_P(ArmingSchedule, MalformedDocumentsAreRefusedWithoutDeviceTraffic) {
