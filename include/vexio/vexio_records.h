@@ -575,6 +575,83 @@ VX_STATIC_ASSERT(offsetof(VexioEventRecord, nUtcOffsetSeconds) == 10284, "UTC of
 VX_STATIC_ASSERT(offsetof(VexioEventRecord, dwEventSource) == 10288, "event source at 10288");
 VX_STATIC_ASSERT(offsetof(VexioEventRecord, dwEventLevel) == 10292, "event level at 10292");
 
+/* ---- PTZ ---- */
+#pragma pack(push, 1)
+
+/** Rectangle drawn on the picture for 3D positioning (PTZ outer command 8). */
+typedef struct VexioPtzRect {
+    int16_t x1; /**< start corner, 0..255 from the left edge */
+    int16_t y1; /**< start corner, 0..255 from the top edge */
+    int16_t x2; /**< end corner, 0..255 */
+    int16_t y2; /**< end corner, 0..255 */
+} VexioPtzRect;
+
+/** PTZ command record of DeviceObject_PTZControl, and the user data of
+ *  DeviceObject_GetPTZConfig (24 bytes at least). */
+typedef struct VexioPtzCommandParam {
+    int16_t  nChannel;        /**< 0: channel as the SDK counts it (from 0) */
+    uint8_t  byReserved[2];   /**< 2: not read */
+    uint32_t dwPtzCmd;        /**< 4: inner PTZ command number */
+    uint32_t dwStop;          /**< 8: 0 start moving / switch on, 1 stop / switch off */
+    uint32_t dwSpeed;         /**< 12: speed of a move (low 8 bits sent), or the
+                                   cruise route counted from 1 (PtzCruiseRoute) */
+    union {
+        uint8_t      byPresetNum; /**< 16: preset number of preset commands (one byte) */
+        VexioPtzRect stRect;      /**< 16: rectangle of 3D positioning */
+    } uArgs;
+} VexioPtzCommandParam;
+
+/** One point of a cruise route or one entry of a preset list (84 bytes). */
+typedef struct VexioPtzPoint {
+    uint32_t dwPresetIndex;   /**< 0: preset number (from 1 in a route) */
+    uint32_t dwDwellTime;     /**< 4: the device's dwell time of the point, seconds */
+    uint32_t dwSpeed;         /**< 8: the device's speed of the point */
+    uint16_t wState;          /**< 12: 0 valid point; 0xFFFF empty position */
+    uint8_t  byReserved[6];   /**< 14: not used */
+    char     szName[64];      /**< 20: preset name, NUL-padded (preset list only) */
+} VexioPtzPoint;
+
+#define VEXIO_PTZ_ROUTE_POINTS 64   /**< points a cruise route read fills at most */
+#define VEXIO_PTZ_LIST_PRESETS 300  /**< entries a preset list fills at most */
+#define VEXIO_PTZ_WRITE_POINTS 32   /**< points a cruise route write takes at most */
+
+/** Cruise route or preset list (GetPTZConfig 3 and 9, SetPTZConfig 4 and 5).
+ *  The host sizes it: a route read needs the first 64 points (5400 bytes),
+ *  a preset list all 300 (25224 bytes). */
+typedef struct VexioPtzPointList {
+    int16_t       nChannel;          /**< 0: channel as the SDK counts it */
+    uint8_t       byReserved1[6];    /**< 2: not used */
+    uint32_t      dwCruiseRoute;     /**< 8: route number, from 1 (PtzCruiseRoute) */
+    uint32_t      dwPointNum;        /**< 12: entries that follow (PtzCruisePtNum);
+                                          0xFFFFFFFF: the route is not enabled */
+    uint8_t       byReserved2[8];    /**< 16: not used */
+    VexioPtzPoint stPoints[VEXIO_PTZ_LIST_PRESETS]; /**< 24: the entries */
+} VexioPtzPointList;
+
+/** Entry of DeviceObject_GetPreset (68 bytes). */
+typedef struct VexioPtzPresetItem {
+    uint32_t dwPresetIndex;   /**< 0: preset number */
+    char     szName[64];      /**< 4: preset name in UTF-8, NUL-padded */
+} VexioPtzPresetItem;
+
+#pragma pack(pop)
+
+VX_STATIC_ASSERT(sizeof(VexioPtzRect) == 8, "PTZ rectangle is 8 bytes");
+VX_STATIC_ASSERT(sizeof(VexioPtzCommandParam) == 24, "PTZ command record is 24 bytes");
+VX_STATIC_ASSERT(offsetof(VexioPtzCommandParam, dwPtzCmd) == 4, "inner command at 4");
+VX_STATIC_ASSERT(offsetof(VexioPtzCommandParam, dwStop) == 8, "stop flag at 8");
+VX_STATIC_ASSERT(offsetof(VexioPtzCommandParam, dwSpeed) == 12, "speed at 12");
+VX_STATIC_ASSERT(offsetof(VexioPtzCommandParam, uArgs) == 16, "preset and rectangle at 16");
+VX_STATIC_ASSERT(sizeof(VexioPtzPoint) == 84, "PTZ point is 84 bytes");
+VX_STATIC_ASSERT(offsetof(VexioPtzPoint, wState) == 12, "point state at 12");
+VX_STATIC_ASSERT(offsetof(VexioPtzPoint, szName) == 20, "point name at 20");
+VX_STATIC_ASSERT(offsetof(VexioPtzPointList, dwCruiseRoute) == 8, "route at 8");
+VX_STATIC_ASSERT(offsetof(VexioPtzPointList, dwPointNum) == 12, "point count at 12");
+VX_STATIC_ASSERT(offsetof(VexioPtzPointList, stPoints) == 24, "points at 24");
+VX_STATIC_ASSERT(offsetof(VexioPtzPointList, stPoints[VEXIO_PTZ_ROUTE_POINTS]) == 5400, "a route record is 5400 bytes");
+VX_STATIC_ASSERT(sizeof(VexioPtzPointList) == 25224, "a preset list record is 25224 bytes");
+VX_STATIC_ASSERT(sizeof(VexioPtzPresetItem) == 68, "preset item is 68 bytes");
+
 #ifdef __cplusplus
 }
 #endif

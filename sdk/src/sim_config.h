@@ -46,6 +46,7 @@ enum class FieldType : uint8_t {
     Bool8,   // one byte 0/1 <-> true/false
     Bool32,  // 32-bit 0/1 <-> true/false
     Text,    // `width` bytes in the system code page, NUL-terminated unless full <-> UTF-8 text
+    F64,     // 64-bit floating point <-> any JSON number
     U8Array,   // `width` bytes <-> an array of `width` numbers
     I32Array,  // `width` signed 32-bit values <-> an array of `width` numbers
 };
@@ -169,6 +170,8 @@ std::string WriteJson(const Json::Value& value);
 
 // ---- areas ----
 void AddBaseConfig(ConfigTables* tables);
+void AddStatusConfig(ConfigTables* tables);
+void AddPtzConfig(ConfigTables* tables);  // sim_config_ptz.cpp
 
 // ---- alarm detection and record schedules ----
 // (sim_config_alarm.cpp, sim_config_record.cpp)

@@ -119,7 +119,7 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
     if (!r.Text("address", true, &device->address) || !r.Number("port", true, 1, 65535, &port) ||
         !r.Users(&device->users) || !r.Text("serial", false, &device->facts.serial) ||
         !r.Byte("channels", &device->facts.channels) || !r.Byte("alarmInputs", &device->facts.alarmInputs) ||
-        !r.Byte("alarmOutputs", &device->facts.alarmOutputs) || !r.Byte("disks", &device->facts.disks) ||
+        !r.Byte("alarmOutputs", &device->facts.alarmOutputs) || (!(object.isMember("disks") && object["disks"].isArray()) && !r.Byte("disks", &device->facts.disks)) ||
         !r.Byte("deviceType", &device->facts.deviceType) || !r.Text("model", false, &device->facts.model) ||
         !r.Number("softwareVersion", false, INT32_MIN, INT32_MAX, &version) ||
         !r.Flag("structuredConfig", &device->facts.structuredConfig) ||
@@ -127,7 +127,9 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
         !r.Texts("channelNames", &device->facts.channelNames) || !r.Text("name", false, &device->name) ||
         !r.Byte("audioChannels", &device->audioChannels) ||
         !ReadDeviceMedia(object, index, &device->media, reason) ||
-        !ReadDeviceEvents(object, index, device->facts, &device->events, reason)) {
+        !ReadDeviceEvents(object, index, device->facts, &device->events, reason) ||
+        !ReadDeviceStatus(object, index, &device->facts, &device->status, reason) ||
+        !ReadDevicePtz(object, index, device, reason)) {
         return false;
     }
     if (device->address.empty()) return r.Fail("\"address\" is empty");

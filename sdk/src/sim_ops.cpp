@@ -33,6 +33,8 @@ const std::vector<OpTable>& Areas() {
         MakeOpTable(kControlRows),
         ConfigOperations(),
         QueryOperations(),
+        StatusOperations(),
+        PtzOperations(),
         AlarmOperations(),
     };
     return *areas;

@@ -54,6 +54,8 @@ constexpr OpTable MakeOpTable(const OpRow (&rows)[N]) {
 // The areas' tables (each defined beside the area's device code).
 OpTable ConfigOperations();
 OpTable QueryOperations();
+OpTable StatusOperations();
+OpTable PtzOperations();  // sim_ptz_ops.cpp
 OpTable AlarmOperations();  // sim_config_alarm.cpp
 
 // The handler of operation and type: an exact row first, then the

@@ -12,6 +12,13 @@
 #include "login/login_key.h"
 #include "vexio/vexio_plugin.h"
 
+namespace tinyxml2 {
+class XMLDocument;
+}
+namespace Json {
+class Value;
+}
+
 class CToriaDeviceObjectImplement {
 public:
     CToriaDeviceObjectImplement();
@@ -125,9 +132,44 @@ public:
     uint32_t SetPTZConfig(uint32_t command, void* param, uint32_t size, void* extra);
     uint32_t PtzGetPreset(uint32_t channel, void* items, int32_t* count);
     uint32_t TransMethod(const char* method, uint32_t value, char* output, uint32_t* outputLen);
+    // Handlers behind the dispatchers (src/ptz/ptz_control.cpp,
+    // src/ptz/ptz_presets.cpp); records as vexio_records.h declares them.
+    uint32_t PtzNormalControl(const VexioPtzCommandParam* param);
+    uint32_t PtzPresetControl(const VexioPtzCommandParam* param);
+    uint32_t PtzCruiseControl(const VexioPtzCommandParam* param);
+    uint32_t PtzTrackControl(const VexioPtzCommandParam* param);
+    uint32_t PtzSelZoomControl(const VexioPtzCommandParam* param);
+    uint32_t PtzGetPresetList(VexioPtzPointList* output, const VexioPtzCommandParam* userData);
+    uint32_t PtzGetCruise(VexioPtzPointList* output, const VexioPtzCommandParam* userData);
+    uint32_t PtzSetCruise(const VexioPtzPointList* input);
+    uint32_t PtzDelCruise(const VexioPtzPointList* input);
+    // One route (from 1) of the SDK channel into points; *count: capacity in,
+    // points written out (-1: the route is not enabled).
+    uint32_t GetCruisePoint(int32_t channel, uint32_t route, VexioPtzPoint* points, int32_t* count);
+    // The first *count points as route `route` (from 1) of the SDK channel.
+    uint32_t SetCruisePoint(int32_t channel, uint32_t route, const VexioPtzPoint* points, const int32_t* count);
+    // Extended methods (src/ptz/trans_*.cpp): the whole parsed request; the
+    // answering ones also the host's buffer and its size word.
+    uint32_t AddPointToCruiseRoute(const Json::Value& request);
+    uint32_t DelPointFromCruiseRoute(const Json::Value& request);
+    uint32_t GetCruiseRoute(const Json::Value& request, char* output, uint32_t* outputLen);
+    uint32_t SetPtzPos(const Json::Value& request);
+    uint32_t GetPtzPos(const Json::Value& request, char* output, uint32_t* outputLen);
+    uint32_t PTZResetZero(const Json::Value& request);
+    uint32_t GetGisInfo(const Json::Value& request, char* output, uint32_t* outputLen);
+    uint32_t GetPtzPosAbility(const Json::Value& request, char* output, uint32_t* outputLen);
+    uint32_t SearchCameraRecordByMonth(const Json::Value& request, char* output, uint32_t* outputLen);
 
     // ---- status (src/status) ----
     uint32_t GetWorkStatus(char* buffer, uint32_t size);
+    // The work-status report (src/status/work_status.cpp): the full and the
+    // short report into the host's buffer, and their sections added to the
+    // document being built.
+    uint32_t GetWorkStatusAll(char* buffer, uint32_t size);
+    uint32_t GetWorkStatus_Status(char* buffer, uint32_t size);
+    uint32_t GetCamereWorkStatus(tinyxml2::XMLDocument* document);
+    uint32_t GetRecordStatus(tinyxml2::XMLDocument* document);
+    uint32_t GetCamereWorkStatus_Status(tinyxml2::XMLDocument* document);
     uint32_t GetConnStatus(void* buffer, uint32_t size, void* extra);  // read command 35
     uint32_t GetDevModel(void* buffer, uint32_t size, void* extra);    // read command 37
 

@@ -464,6 +464,9 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         StepRegistry(d);
         StepMedia(d);
         StepEvents(d);
+        StatusTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); },
+                   [&d](const std::string& t) { d.report.Note(t); });
+        PtzTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); }, [&d](const std::string& t) { d.report.Note(t); });
         StepSchedules(d);
         StepStop(d);
     } else {
