@@ -89,8 +89,8 @@ run_tests() {
 # gtest filter of its tests that run threads against each other.
 TSAN_TESTS=(
   "vexio_unit_tests:DisconnectPool.*:EventManager.*:LoginRegistryTest.*:DeviceLoginTest.*:SearchWorker.*"
-  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*"
-  "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*:DeviceSearch.*"
+  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*:NetSdkTest.SwitchingOff*"
+  "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*:DeviceSearch.*:TimeNaming.Switching*"
 )
 
 # run_tsan_tests DIR: every entry of TSAN_TESTS under ThreadSanitizer.

@@ -795,7 +795,6 @@ VEXIO_API uint32_t DeviceObject_SetConfigParam(VexioDevice dev, uint32_t command
  * @param dev The device object, logged in.
  * @param ntp The NTP record, by value.
  * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_SetNtpCfg(VexioDevice dev, VexioNtpConfig ntp);
 
@@ -804,7 +803,6 @@ VEXIO_API uint32_t DeviceObject_SetNtpCfg(VexioDevice dev, VexioNtpConfig ntp);
  * @param dev      The device object, logged in.
  * @param[out] ntp The NTP record; its IPv6 server text is left as it was.
  * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetNtpCfg(VexioDevice dev, VexioNtpConfig* ntp);
 
@@ -813,7 +811,6 @@ VEXIO_API uint32_t DeviceObject_GetNtpCfg(VexioDevice dev, VexioNtpConfig* ntp);
  * @param dev  The device object, logged in.
  * @param name New name, UTF-8 (the device keeps at most 16 bytes).
  * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_SetDevName(VexioDevice dev, const char* name);
 
@@ -827,8 +824,6 @@ VEXIO_API uint32_t DeviceObject_SetDevName(VexioDevice dev, const char* name);
  *         4021 without a login); ::VEXIO_ERR_INVALID_PARAM for a NULL or bad
  *         `physicalId` or channel below 1 (checked before `dev`; last error
  *         0x81900017); ::VEXIO_FAIL for a NULL `dev` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1) once
- *       the id has been checked.
  */
 VEXIO_API uint32_t DeviceObject_SetChannelName(VexioDevice dev, const char* physicalId, const char* name);
 

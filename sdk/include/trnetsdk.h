@@ -1094,6 +1094,237 @@ TR_API TR_BOOL TR_CALL TR_QueryNewSystemInfo(TR_HANDLE lLoginID, const char* szC
 TR_API TR_BOOL TR_CALL TR_QueryRecordStatus(TR_HANDLE lLoginID, int nChannelId, int nRecordFileType,
                                             const TR_TIME* tmMonth, char* pchCardid,
                                             TR_RECORD_MONTH_STATUS* pRecordStatus, int waittime);
+/* ==== configuration: network, servers, users, time and naming ========== */
+/* Further binary commands of TR_GetDevConfig / TR_SetDevConfig (device-wide,
+ * channel -1) and of TR_GetConfig / TR_SetConfig. */
+#define TR_DEV_MULTI_DDNS       12   /* TR_DEV_MULTI_DDNS_CFG, device-wide */
+#define TR_DEV_DNS_CFG          28   /* TR_DEV_DNS, device-wide */
+#define TR_DEV_NTP_CFG          29   /* TR_DEV_NTP, device-wide */
+/* TR_GetConfig / TR_SetConfig: a channel's title (TR_CFG_ENCODE_CHANNEL_TITLE,
+ * channel counted from 0); the same name as TR_DEV_CHANNELCFG and
+ * "ChannelTitle" hold. */
+#define NET_EM_CFG_ENCODE_CHANNELTITLE 1108
+
+#define TR_MAX_DDNS_SERVERS     10
+
+#pragma pack(push, 1)
+
+/* TR_DEV_DNS_CFG: DNS servers (288 bytes). */
+typedef struct TR_DEV_DNS {
+    char     szPrimaryDns[16];         /* 0 */
+    char     szSecondaryDns[16];       /* 16 */
+    uint8_t  byReserved[256];          /* 32 */
+} TR_DEV_DNS;
+
+/* One DDNS server of TR_DEV_MULTI_DDNS (944 bytes). */
+typedef struct TR_DDNS_SERVER {
+    uint32_t dwId;                     /* 0 */
+    uint8_t  byReserved1[8];           /* 4 */
+    uint32_t bEnable;                  /* 12: 1 in use */
+    char     szServerType[32];         /* 16: provider type text */
+    char     szServerIp[248];          /* 48: server address */
+    uint32_t dwServerPort;             /* 296 */
+    char     szDomainName[256];        /* 300 */
+    char     szUserName[64];           /* 556 */
+    char     szUserPsw[32];            /* 620 */
+    char     szAlias[32];              /* 652 */
+    uint32_t dwAlivePeriod;            /* 684: keep-alive period, seconds */
+    uint8_t  byReserved2[256];         /* 688 */
+} TR_DDNS_SERVER;
+
+/* TR_DEV_MULTI_DDNS: the DDNS server list (9448 bytes). */
+typedef struct TR_DEV_MULTI_DDNS_CFG {
+    uint32_t       dwSize;                          /* 9448 */
+    uint32_t       dwDdnsServerNum;                 /* 4: servers in use of the list */
+    TR_DDNS_SERVER struDdnsServer[TR_MAX_DDNS_SERVERS]; /* 8 */
+} TR_DEV_MULTI_DDNS_CFG;
+
+/* TR_DEV_NTP_CFG: the device's NTP client (308 bytes). */
+#define TR_NTP_ADDRESS_IP       0    /* dwAddressType: the server by szHostIp */
+#define TR_NTP_ADDRESS_DOMAIN   1    /* dwAddressType: the server by szDomainName */
+typedef struct TR_DEV_NTP {
+    uint32_t bEnable;                  /* 0: 1 on */
+    uint32_t dwPort;                   /* 4 */
+    char     szHostIp[32];             /* 8: server address */
+    char     szDomainName[128];        /* 40: server name */
+    uint32_t dwAddressType;            /* 168: TR_NTP_ADDRESS_* */
+    uint32_t dwUpdatePeriod;           /* 172: minutes between updates */
+    int32_t  nTimeZone;                /* 176: hours from UTC */
+    uint8_t  byReserved[128];          /* 180 */
+} TR_DEV_NTP;
+
+/* NET_EM_CFG_ENCODE_CHANNELTITLE (260 bytes); dwSize must hold 260. */
+typedef struct TR_CFG_ENCODE_CHANNEL_TITLE {
+    uint32_t dwSize;                   /* 260 */
+    char     szChannelName[256];       /* 4 */
+} TR_CFG_ENCODE_CHANNEL_TITLE;
+
+/* Structured "NTP" (316 bytes): the NTP client, the same facts as TR_DEV_NTP. */
+typedef struct TR_CFG_NTP {
+    uint32_t bEnable;                  /* 0 */
+    uint32_t dwPort;                   /* 4 */
+    char     szAddress[32];            /* 8 */
+    char     szDomainName[128];        /* 40 */
+    uint32_t dwAddressType;            /* 168 */
+    uint32_t dwUpdatePeriod;           /* 172 */
+    int32_t  nTimeZone;                /* 176 */
+    uint8_t  byReserved[136];          /* 180 */
+} TR_CFG_NTP;
+
+/* One server of structured "DDNS" (736 bytes). */
+typedef struct TR_CFG_DDNS_SERVER {
+    uint32_t bEnable;                  /* 0 */
+    char     szType[32];               /* 4 */
+    char     szAddress[248];           /* 36 */
+    uint32_t dwPort;                   /* 284 */
+    char     szDomainName[256];        /* 288 */
+    char     szUserName[64];           /* 544 */
+    char     szPassword[32];           /* 608 */
+    char     szAlias[32];              /* 640 */
+    uint32_t dwKeepAlive;              /* 672 */
+    uint8_t  byReserved[60];           /* 676 */
+} TR_CFG_DDNS_SERVER;
+
+/* Structured "DDNS" (7360 bytes): the DDNS server list of TR_DEV_MULTI_DDNS. */
+typedef struct TR_CFG_DDNS {
+    TR_CFG_DDNS_SERVER stServers[TR_MAX_DDNS_SERVERS];
+} TR_CFG_DDNS;
+
+/* Structured "DNS" (256 bytes): the DNS servers of TR_DEV_DNS_CFG. */
+typedef struct TR_CFG_DNS {
+    char     szPrimary[16];            /* 0 */
+    char     szSecondary[16];          /* 16 */
+    uint8_t  byReserved[224];          /* 32 */
+} TR_CFG_DNS;
+
+/* ---- user accounts ---- */
+#define TR_MAX_RIGHTS           100
+#define TR_MAX_GROUPS           20
+#define TR_MAX_USERS            200
+#define TR_USER_NAME_BYTES      16
+#define TR_USER_PSW_BYTES       16
+
+/* A right the device knows (68 bytes). */
+typedef struct TR_OPR_RIGHT {
+    uint32_t dwID;                     /* 0 */
+    char     name[32];                 /* 4 */
+    char     memo[32];                 /* 36 */
+} TR_OPR_RIGHT;
+
+/* A user group (456 bytes). */
+typedef struct TR_USER_GROUP_INFO {
+    uint32_t dwID;                     /* 0: from 1 */
+    char     name[16];                 /* 4 */
+    uint32_t dwRightNum;               /* 20 */
+    uint32_t rights[TR_MAX_RIGHTS];    /* 24 */
+    char     memo[32];                 /* 424 */
+} TR_USER_GROUP_INFO;
+
+/* A user account (512 bytes); also the operation records of
+ * TR_OperateUserInfoEx. */
+typedef struct TR_USER_INFO {
+    uint32_t dwID;                     /* 0: from 1 */
+    uint32_t dwGroupID;                /* 4 */
+    char     name[TR_USER_NAME_BYTES]; /* 8 */
+    char     passWord[TR_USER_PSW_BYTES]; /* 24 */
+    uint32_t dwRightNum;               /* 40 */
+    uint32_t rights[TR_MAX_RIGHTS];    /* 44 */
+    char     memo[32];                 /* 444 */
+    uint32_t dwReusable;               /* 476: 1 the account may log in more than once */
+    uint8_t  byReserved[32];           /* 480 */
+} TR_USER_INFO;
+
+/* TR_QueryUserInfoEx answer (118592 bytes): rights, groups and accounts, the
+ * counts saying how many entries of each list are in use. Names and
+ * passwords are NUL-terminated unless they fill their field. */
+typedef struct TR_USER_MANAGE_INFO {
+    uint32_t           dwRightNum;                  /* 0 */
+    TR_OPR_RIGHT       rightList[TR_MAX_RIGHTS];    /* 4 */
+    uint32_t           dwGroupNum;                  /* 6804 */
+    TR_USER_GROUP_INFO groupList[TR_MAX_GROUPS];    /* 6808 */
+    uint32_t           dwUserNum;                   /* 15928 */
+    TR_USER_INFO       userList[TR_MAX_USERS];      /* 15932 */
+    uint32_t           dwSpecial;                   /* 118332 */
+    uint8_t            byReserved[256];             /* 118336 */
+} TR_USER_MANAGE_INFO;
+
+#pragma pack(pop)
+
+TR_STATIC_ASSERT(sizeof(TR_DEV_DNS) == 288, "TR_DEV_DNS is 288 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DNS, szSecondaryDns) == 16, "secondary DNS at 16");
+TR_STATIC_ASSERT(sizeof(TR_DDNS_SERVER) == 944, "TR_DDNS_SERVER is 944 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, bEnable) == 12, "DDNS enable at 12");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szServerType) == 16, "DDNS type at 16");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, dwServerPort) == 296, "DDNS port at 296");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szDomainName) == 300, "DDNS domain at 300");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szUserName) == 556, "DDNS user at 556");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szUserPsw) == 620, "DDNS password at 620");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szAlias) == 652, "DDNS alias at 652");
+TR_STATIC_ASSERT(sizeof(TR_DEV_MULTI_DDNS_CFG) == 9448, "TR_DEV_MULTI_DDNS_CFG is 9448 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MULTI_DDNS_CFG, struDdnsServer) == 8, "DDNS servers at 8");
+TR_STATIC_ASSERT(sizeof(TR_DEV_NTP) == 308, "TR_DEV_NTP is 308 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, szHostIp) == 8, "NTP address at 8");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, szDomainName) == 40, "NTP name at 40");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, dwAddressType) == 168, "NTP address type at 168");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, dwUpdatePeriod) == 172, "NTP interval at 172");
+TR_STATIC_ASSERT(sizeof(TR_CFG_ENCODE_CHANNEL_TITLE) == 260, "TR_CFG_ENCODE_CHANNEL_TITLE is 260 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_ENCODE_CHANNEL_TITLE, szChannelName) == 4, "channel title at 4");
+TR_STATIC_ASSERT(sizeof(TR_CFG_NTP) == 316, "TR_CFG_NTP is 316 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_DDNS_SERVER) == 736, "TR_CFG_DDNS_SERVER is 736 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_DDNS) == 7360, "TR_CFG_DDNS is 7360 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_DNS) == 256, "TR_CFG_DNS is 256 bytes");
+TR_STATIC_ASSERT(sizeof(TR_OPR_RIGHT) == 68, "TR_OPR_RIGHT is 68 bytes");
+TR_STATIC_ASSERT(sizeof(TR_USER_GROUP_INFO) == 456, "TR_USER_GROUP_INFO is 456 bytes");
+TR_STATIC_ASSERT(sizeof(TR_USER_INFO) == 512, "TR_USER_INFO is 512 bytes");
+TR_STATIC_ASSERT(offsetof(TR_USER_INFO, name) == 8, "user name at 8");
+TR_STATIC_ASSERT(offsetof(TR_USER_INFO, passWord) == 24, "user password at 24");
+TR_STATIC_ASSERT(sizeof(TR_USER_MANAGE_INFO) == 118592, "TR_USER_MANAGE_INFO is 118592 bytes");
+TR_STATIC_ASSERT(offsetof(TR_USER_MANAGE_INFO, dwGroupNum) == 6804, "group count at 6804");
+TR_STATIC_ASSERT(offsetof(TR_USER_MANAGE_INFO, dwUserNum) == 15928, "user count at 15928");
+TR_STATIC_ASSERT(offsetof(TR_USER_MANAGE_INFO, userList) == 15932, "users at 15932");
+
+/* The device's accounts: rights, groups and users (the lists' entries that
+ * the counts name). info must point to a whole TR_USER_MANAGE_INFO. */
+TR_API TR_BOOL TR_CALL TR_QueryUserInfoEx(TR_HANDLE lLoginID, TR_USER_MANAGE_INFO* info, int waittime);
+
+/* Change the device's accounts. opParam and subParam point to a
+ * TR_USER_GROUP_INFO (group operations) or TR_USER_INFO (user operations):
+ *   TR_USER_OP_ADD_GROUP     opParam the new group (name; its id is chosen)
+ *   TR_USER_OP_DELETE_GROUP  opParam names the group; refused while it has users
+ *   TR_USER_OP_MODIFY_GROUP  opParam the new name, subParam the old
+ *   TR_USER_OP_ADD_USER      opParam the new account (name, password, group id)
+ *   TR_USER_OP_DELETE_USER   opParam names the account
+ *   TR_USER_OP_MODIFY_USER   opParam the new name and group id, subParam the
+ *                            old account's name
+ *   TR_USER_OP_MODIFY_PSW    opParam the name and the new password, subParam
+ *                            the name and the current password
+ * An unknown account or group fails with TR_ERR_USER, a wrong current
+ * password with TR_ERR_PASSWORD, a name already taken, an empty name or a
+ * full list with TR_ERR_PARAM; other operations with TR_ERR_NOT_SUPPORTED.
+ * A changed password is the one the next login must give. */
+#define TR_USER_OP_ADD_GROUP    0
+#define TR_USER_OP_DELETE_GROUP 1
+#define TR_USER_OP_MODIFY_GROUP 2
+#define TR_USER_OP_ADD_USER     3
+#define TR_USER_OP_DELETE_USER  4
+#define TR_USER_OP_MODIFY_USER  5
+#define TR_USER_OP_MODIFY_PSW   6
+TR_API TR_BOOL TR_CALL TR_OperateUserInfoEx(TR_HANDLE lLoginID, int nOperateType, void* opParam, void* subParam,
+                                            int waittime);
+
+/* The device clock (its local time). A device keeps its own time: once set,
+ * it runs on from the time set. TR_SetupDeviceTime fails with TR_ERR_PARAM
+ * for a date or time of day that does not exist (years 1970 to 9999). */
+TR_API TR_BOOL TR_CALL TR_QueryDeviceTime(TR_HANDLE lLoginID, TR_TIME* pDeviceTime, int waittime);
+TR_API TR_BOOL TR_CALL TR_SetupDeviceTime(TR_HANDLE lLoginID, const TR_TIME* pDeviceTime);
+
+/* Device control. TR_CTRL_SHUTDOWN switches the device off: every login it
+ * holds drops (with the disconnect callback) and the device is unreachable
+ * (logins fail with TR_ERR_CONNECT) for the fleet key "offSeconds" of that
+ * device (default 10), then answers again. pInBuf is not read. Other codes
+ * fail with TR_ERR_NOT_SUPPORTED. */
+#define TR_CTRL_SHUTDOWN        1
+TR_API TR_BOOL TR_CALL TR_ControlDevice(TR_HANDLE lLoginID, int type, void* pInBuf, int waittime);
 /* ==== configuration: alarm detection and record schedules ============= */
 /* Binary commands of TR_GetDevConfig / TR_SetDevConfig. TR_DEV_RECORDCFG is
  * per channel; given channel -1 it answers (and takes) every channel's

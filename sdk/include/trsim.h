@@ -176,6 +176,23 @@ TR_API int TR_CALL TRSIM_GetNewDevConfig(const char* address, int port, const ch
 TR_API int TR_CALL TRSIM_SetNewDevConfig(const char* address, int port, const char* name, int channel,
                                          const char* text);
 
+/* Network services, accounts, clock and power (sim_config_net.cpp,
+ * sim_net_ops.cpp):
+ *   Documents: "DNS" (device-wide): {"Primary": text, "Secondary": text};
+ *   "DDNS" (device-wide): {"Servers": [{"Enable": true/false, "Type",
+ *   "Address", "Port", "Domain", "User", "Password", "Alias", "KeepAlive"},
+ *   ... 10 entries]}; "NTP" (device-wide): {"Enable", "Port", "Address",
+ *   "Domain", "AddressType", "UpdatePeriod", "TimeZone"}.
+ *   Facts: device.DNS (TR_DEV_DNS_CFG), device.DDNS with ServerCount and
+ *   Servers[0..9] (also Id) (TR_DEV_MULTI_DDNS), device.NTP (TR_DEV_NTP_CFG),
+ *   channel.ChannelTitle.Name also through NET_EM_CFG_ENCODE_CHANNELTITLE.
+ *   Accounts (TR_QueryUserInfoEx / TR_OperateUserInfoEx) are the fleet's
+ *   "users", the first in group 1 "admin", the others in group 2 "user".
+ *   Fleet key "offSeconds" (0..3600, default 10): how long the device stays
+ *   unreachable after TR_ControlDevice switched it off. Each device keeps
+ *   its own clock (TR_QueryDeviceTime / TR_SetupDeviceTime), starting at
+ *   the machine's local time. */
+
 /* From now on the query `operation` ("TR_QueryDevState", "TR_QuerySystemInfo",
  * "TR_QueryChannelName", ...) of that type answers every login of the device
  * with exactly this block and returned length instead of the device's own

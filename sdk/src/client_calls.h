@@ -58,6 +58,11 @@ namespace trsdk {
     X(QueryRemotDevState)   \
     X(QueryNewSystemInfo)   \
     X(QueryRecordStatus)    \
+    X(QueryUserInfoEx)      \
+    X(OperateUserInfoEx)    \
+    X(QueryDeviceTime)      \
+    X(SetupDeviceTime)      \
+    X(ControlDevice)        \
     X(GetPtzOptAttr)
 
 enum class Op : int {

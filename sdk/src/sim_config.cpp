@@ -396,6 +396,7 @@ const ConfigTables& Tables() {
         AddBaseConfig(t);
         AddStatusConfig(t);
         AddPtzConfig(t);
+        AddNetConfig(t);
         AddAlarmConfig(t);
         AddRecordConfig(t);
         CheckKinds(*t);

@@ -172,6 +172,8 @@ std::string WriteJson(const Json::Value& value);
 void AddBaseConfig(ConfigTables* tables);
 void AddStatusConfig(ConfigTables* tables);
 void AddPtzConfig(ConfigTables* tables);  // sim_config_ptz.cpp
+// DNS, DDNS, NTP and the channel title command (sim_config_net.cpp).
+void AddNetConfig(ConfigTables* tables);
 
 // ---- alarm detection and record schedules ----
 // (sim_config_alarm.cpp, sim_config_record.cpp)

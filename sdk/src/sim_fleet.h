@@ -23,6 +23,13 @@ namespace sim {
 struct SimUser {
     std::string name;
     std::string password;
+    uint32_t group = 0;  // id of its SimGroup; 0 until the accounts are first used (sim_net_ops.cpp)
+};
+
+// A user group of a device's accounts.
+struct SimGroup {
+    uint32_t id = 0;  // from 1
+    std::string name;
 };
 
 // Media of a device (fleet keys "fps", "bitrateKbps", "records").
@@ -83,6 +90,14 @@ struct SimDevice {
     std::string name;
     uint8_t audioChannels = 0;
     Json::Value config;
+    // Accounts, clock and power (sim_net_ops.cpp): the user groups, the
+    // device clock's offset from the machine's local clock in seconds, and
+    // switching off: for how long (fleet key "offSeconds") and until when.
+    std::vector<SimGroup> groups;
+    int64_t clockOffsetSeconds = 0;
+    int offSeconds = 10;
+    bool switchedOff = false;
+    std::chrono::steady_clock::time_point onAgain{};
     // Fixed answers a test set with TRSIM_SetQueryAnswer, by operation and type.
     std::map<std::pair<std::string, int32_t>, std::vector<uint8_t>> answers;
     SimStatus status;
@@ -97,6 +112,9 @@ bool ReadDeviceStatus(const Json::Value& object, int index, DeviceFacts* facts, 
                       std::string* reason);
 // An alarm message the device sends raises the alarm inputs it flags.
 void NoteAlarmInputs(SimDevice* device, uint32_t command, const std::vector<uint8_t>& buffer);
+// Whether the device is switched off now (it then refuses logins as an
+// unreachable device); sim_net_ops.cpp.
+bool SwitchedOff(SimDevice& device);
 
 // The alarm keys of one device object (sim_events_json.cpp); facts are the
 // device's own, already read. False with the reason.

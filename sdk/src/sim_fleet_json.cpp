@@ -116,6 +116,7 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
 
     int64_t port = 0;
     int64_t version = device->facts.softwareVersion;
+    int64_t offSeconds = device->offSeconds;
     if (!r.Text("address", true, &device->address) || !r.Number("port", true, 1, 65535, &port) ||
         !r.Users(&device->users) || !r.Text("serial", false, &device->facts.serial) ||
         !r.Byte("channels", &device->facts.channels) || !r.Byte("alarmInputs", &device->facts.alarmInputs) ||
@@ -126,6 +127,7 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
         !r.Flag("secondLoginOnly", &device->secondLoginOnly) ||
         !r.Texts("channelNames", &device->facts.channelNames) || !r.Text("name", false, &device->name) ||
         !r.Byte("audioChannels", &device->audioChannels) ||
+        !r.Number("offSeconds", false, 0, 3600, &offSeconds) ||
         !ReadDeviceMedia(object, index, &device->media, reason) ||
         !ReadDeviceEvents(object, index, device->facts, &device->events, reason) ||
         !ReadDeviceStatus(object, index, &device->facts, &device->status, reason) ||
@@ -136,6 +138,7 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
     if (device->facts.serial.size() > kSerialBytes) return r.Fail("\"serial\" is longer than 48 bytes");
     device->port = static_cast<uint16_t>(port);
     device->facts.softwareVersion = static_cast<int32_t>(version);
+    device->offSeconds = static_cast<int>(offSeconds);
     // The configuration model last: it starts from everything read above.
     const Json::Value* overrides = object.isMember("config") ? &object["config"] : nullptr;
     std::string why;

@@ -35,6 +35,7 @@ const std::vector<OpTable>& Areas() {
         QueryOperations(),
         StatusOperations(),
         PtzOperations(),
+        NetOperations(),
         AlarmOperations(),
     };
     return *areas;

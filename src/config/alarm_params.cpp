@@ -31,12 +31,6 @@ T RecordOf(const void* buffer) {
     return record;
 }
 
-uint32_t NullBuffer() {
-    vexio::SetLastError(vexio::LASTERR_NULL_ARGUMENT);
-    VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: config buffer is NULL");
-    return KOR_INVALID_PARAM;
-}
-
 // Switching a detector on arms it with handling bit 0 and the first section
 // of every day in use all day; the other sections stay as they are.
 void ArmAllDay(TR_TSECT (&week)[TR_N_WEEKS][TR_N_REC_TSECT], uint32_t* actionMask) {
@@ -122,7 +116,7 @@ const char* const kDayNames[7] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN
 
 uint32_t CToriaDeviceObjectImplement::GetMotionParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
@@ -145,7 +139,7 @@ uint32_t CToriaDeviceObjectImplement::GetMotionParam(void* buffer, uint32_t size
 uint32_t CToriaDeviceObjectImplement::SetDevMotionParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     const VexioMotionParam record = RecordOf<VexioMotionParam>(buffer);
     const int32_t channel = record.wChannel - 1;
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
@@ -170,7 +164,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevMotionParam(void* buffer, uint32_t s
 
 uint32_t CToriaDeviceObjectImplement::GetMotionAreaParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
@@ -197,7 +191,7 @@ uint32_t CToriaDeviceObjectImplement::GetMotionAreaParam(void* buffer, uint32_t 
 uint32_t CToriaDeviceObjectImplement::SetDevMotionAreaParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     std::unique_ptr<VexioMotionAreaSet> record = vexio::config::NewZeroed<VexioMotionAreaSet>();
     std::unique_ptr<TR_DEV_MOTION_CFG> motion = vexio::config::NewZeroed<TR_DEV_MOTION_CFG>();
     if (!record || !motion) return VX_OUT_OF_MEMORY(nullptr);
@@ -221,7 +215,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevMotionAreaParam(void* buffer, uint32
 
 uint32_t CToriaDeviceObjectImplement::GetHideAlarmParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
@@ -239,7 +233,7 @@ uint32_t CToriaDeviceObjectImplement::GetHideAlarmParam(void* buffer, uint32_t s
 uint32_t CToriaDeviceObjectImplement::SetDevHideAlarmParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     const VexioHideAlarmParam record = RecordOf<VexioHideAlarmParam>(buffer);
     const int32_t channel = record.wChannel - 1;
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
@@ -262,7 +256,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevHideAlarmParam(void* buffer, uint32_
 
 uint32_t CToriaDeviceObjectImplement::GetVILostParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
@@ -280,7 +274,7 @@ uint32_t CToriaDeviceObjectImplement::GetVILostParam(void* buffer, uint32_t size
 uint32_t CToriaDeviceObjectImplement::SetDevVideoLostParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     const VexioVideoLostParam record = RecordOf<VexioVideoLostParam>(buffer);
     const int32_t channel = record.wChannel - 1;
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
@@ -304,7 +298,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevVideoLostParam(void* buffer, uint32_
 
 uint32_t CToriaDeviceObjectImplement::GetHideParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
@@ -321,7 +315,7 @@ uint32_t CToriaDeviceObjectImplement::GetHideParam(void* buffer, uint32_t size, 
 
 uint32_t CToriaDeviceObjectImplement::GetHideAreaParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
@@ -349,7 +343,7 @@ uint32_t CToriaDeviceObjectImplement::GetHideAreaParam(void* buffer, uint32_t si
 uint32_t CToriaDeviceObjectImplement::SetDevHideAreaParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     const VexioHideAreaParam record = RecordOf<VexioHideAreaParam>(buffer);
     const int32_t channel = record.wChannel - 1;
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
@@ -383,7 +377,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevHideAreaParam(void* buffer, uint32_t
 uint32_t CToriaDeviceObjectImplement::GetPTZProtocolInfo(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     TR_PTZ_OPT_ATTR attributes{};
     unsigned int returned = 0;
     if (TR_GetPtzOptAttr(m_hLoginHandle.load(), 1, &attributes, sizeof(attributes), &returned, kPtzWaitMs) == 0) {
@@ -424,7 +418,7 @@ uint32_t ReadAlarmState(int64_t login, int32_t channel, bool withSystem, AlarmSt
 
 uint32_t CToriaDeviceObjectImplement::GetAlarmInParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
@@ -470,7 +464,7 @@ uint32_t CToriaDeviceObjectImplement::GetAlarmInParam(void* buffer, uint32_t siz
 uint32_t CToriaDeviceObjectImplement::SetDevAlarmInParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     std::unique_ptr<VexioAlarmInParam> record = vexio::config::NewZeroed<VexioAlarmInParam>();
     if (!record) return VX_OUT_OF_MEMORY(nullptr);
     std::memcpy(record.get(), buffer, sizeof(*record));
@@ -516,7 +510,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevAlarmInParam(void* buffer, uint32_t 
 uint32_t CToriaDeviceObjectImplement::GetExceptionParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     AlarmState state;
     const uint32_t result = ReadAlarmState(m_hLoginHandle.load(), -1, true, &state);
     if (result != 0) return result;
@@ -530,7 +524,7 @@ uint32_t CToriaDeviceObjectImplement::GetExceptionParam(void* buffer, uint32_t s
 uint32_t CToriaDeviceObjectImplement::SetDevExceptionParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
     (void)extra;
-    if (buffer == nullptr) return NullBuffer();
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     const VexioExceptionParam record = RecordOf<VexioExceptionParam>(buffer);
     AlarmState state;
     const uint32_t result = ReadAlarmState(m_hLoginHandle.load(), -1, false, &state);

@@ -69,6 +69,22 @@ public:
     uint32_t GetDevBaseParam(void* buffer, uint32_t size, void* extra);
     uint32_t GetImageParam(void* buffer, uint32_t size, void* extra);  // read 22 (src/config/image_params.cpp)
 
+    // ---- network, server, users, time and naming (src/config/net_params.cpp,
+    //      user_params.cpp, time_naming.cpp); dispatch handlers by command ----
+    uint32_t GetServerParamInfo(void* buffer, uint32_t size, void* extra);   // read 2
+    uint32_t SetServerParamInfo(void* buffer, uint32_t size, void* extra);   // write 1
+    uint32_t GetDevNetParam(void* buffer, uint32_t size, void* extra);       // read 5
+    uint32_t SetDevNetParam(void* buffer, uint32_t size, void* extra);       // write 2 (extra: changed flag)
+    uint32_t GetDevDDNSParam(void* buffer, uint32_t size, void* extra);      // read 6
+    uint32_t SetDevDDNSParam(void* buffer, uint32_t size, void* extra);      // write 3
+    uint32_t GetDevVersionParam(void* buffer, uint32_t size, void* extra);   // read 7
+    uint32_t GetDevUserParam(void* buffer, uint32_t size, void* extra);      // read 9
+    uint32_t SetDevUserParam(void* buffer, uint32_t size, void* extra);      // write 4
+    uint32_t GetDevTime(void* buffer, uint32_t size, void* extra);           // read 36
+    uint32_t SetDevTime(void* buffer, uint32_t size, void* extra);           // write 23
+    uint32_t SetDevOff(void* buffer, uint32_t size, void* extra);            // write 24 (reads nothing)
+    uint32_t SetChannelNameParam(void* buffer, uint32_t size, void* extra);  // write 25 (extra: channel)
+
     // ---- structured configuration (src/config/structured_config.cpp) ----
     // The device's document `name` for the SDK channel (counted from 0, -1
     // device-wide) into the caller's structure of `size` bytes, through the

@@ -15,8 +15,4 @@
 // ---- configuration outside the command dispatch ----
 uint32_t CToriaDeviceObjectImplement::GetVideoParam(uint32_t*, uint32_t*, uint32_t*, uint32_t*) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::SetVideoParam(uint32_t, uint32_t, uint32_t, uint32_t) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetNtpCfg(VexioNtpConfig) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::GetNtpCfg(VexioNtpConfig*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetDevName(const char*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetChannelName(int32_t, const char*) { VX_NOT_OFFERED(); }
 

@@ -377,6 +377,18 @@ void StepEvents(Demo& d) {
                [&d](const std::string& text) { d.report.Note(text); });
 }
 
+// ---- time: the device clock ------------------------------------------------------------
+void StepTime(Demo& d) {
+    d.report.Section("time");
+    if (d.fleet.empty()) {
+        d.report.Check(false, "the fleet has a device for the clock");
+        return;
+    }
+    const FleetDevice& device = d.fleet.front();
+    d.report.Note("against " + Label(device));
+    TimeTour(d.api, device, [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); });
+}
+
 // ---- schedules: a motion schedule and a record schedule ------------------------------
 void StepSchedules(Demo& d) {
     d.report.Section("schedules");
@@ -467,6 +479,7 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         StatusTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); },
                    [&d](const std::string& t) { d.report.Note(t); });
         PtzTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); }, [&d](const std::string& t) { d.report.Note(t); });
+        StepTime(d);
         StepSchedules(d);
         StepStop(d);
     } else {

@@ -47,6 +47,12 @@ const Subcommand kSubcommands[] = {
      RunPtz},
     {"method", "ADDRESS PORT USER PASSWORD '<json>'",
      "call an extended method (TransMethod) and print its answer document", RunMethod},
+    {"time", "ADDRESS PORT USER PASSWORD [get|set \"YYYY-MM-DD HH:MM:SS\"]",
+     "read the device clock, or set it and read it back", RunTime},
+    {"ntp", "ADDRESS PORT USER PASSWORD [get|set SERVER PORT INTERVAL]",
+     "read the device's NTP client settings, or switch it on with a server and read them back", RunNtp},
+    {"name", "ADDRESS PORT USER PASSWORD device|channel [N] TEXT",
+     "rename the device, or its channel N (from 1)", RunName},
     {"schedule", "ADDRESS PORT USER PASSWORD get|set CHANNEL EVENT-TYPE [JSON]",
      "read or write a detector's arming schedule (EVENT-TYPE loss, blind, motion or a number; JSON a document "
      "or its time-block list)",

@@ -55,6 +55,11 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_GetPTZConfig)       \
     X(DeviceObject_SetPTZConfig)       \
     X(DeviceObject_TransMethod)        \
+    X(DeviceObject_SetConfigParam)     \
+    X(DeviceObject_SetNtpCfg)          \
+    X(DeviceObject_GetNtpCfg)          \
+    X(DeviceObject_SetDevName)         \
+    X(DeviceObject_SetChannelName)     \
     X(Plugin_SetConfig)                \
     X(ZPLUGIN_GetPluginInterface)      \
     X(DeviceObject_GetArmingSchedule)  \
@@ -302,5 +307,13 @@ int RunMethod(Probe& probe, const std::vector<std::string>& args);
 bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
              const std::function<bool(bool, const std::string&)>& check,
              const std::function<void(const std::string&)>& note);
+// Time, NTP and names (cmd_time.cpp).
+int RunTime(Probe& probe, const std::vector<std::string>& args);
+int RunNtp(Probe& probe, const std::vector<std::string>& args);
+int RunName(Probe& probe, const std::vector<std::string>& args);
+// The demo's clock part against one device: its clock read, set and read
+// back; each step goes through check. True when all held.
+bool TimeTour(const PluginApi& api, const FleetDevice& device,
+              const std::function<bool(bool, const std::string&)>& check);
 
 }  // namespace probe
