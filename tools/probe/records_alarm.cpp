@@ -1,7 +1,7 @@
 // Readable descriptions of the alarm-detection records: read commands 11 to
 // 26 and write commands 6 to 20.
 #include "records.h"
-#include "vexio/vexio_records.h"
+#include "vexio/vexio_plugin.h"
 
 namespace probe {
 namespace {
@@ -9,26 +9,26 @@ namespace {
 #define F VEXIO_PROBE_FIELD
 #define A VEXIO_PROBE_ARRAY
 
-VEXIO_PROBE_RECORD(RecordDescription{false, 11, "VexioMotionParam", sizeof(VexioMotionParam), true,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_MOTION, "VexioMotionParam", sizeof(VexioMotionParam), true,
                                      {F(VexioMotionParam, wEnable, U16), F(VexioMotionParam, wSensitivity, U16)}});
-VEXIO_PROBE_RECORD(RecordDescription{true, 6, "VexioMotionParam", sizeof(VexioMotionParam), false,
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_MOTION, "VexioMotionParam", sizeof(VexioMotionParam), false,
                                      {F(VexioMotionParam, wEnable, U16), F(VexioMotionParam, wSensitivity, U16),
                                       F(VexioMotionParam, wChannel, I16)}});
-VEXIO_PROBE_RECORD(RecordDescription{false, 12, "VexioMotionAreaParam", sizeof(VexioMotionAreaParam), true,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_MOTION_AREA, "VexioMotionAreaParam", sizeof(VexioMotionAreaParam), true,
                                      {F(VexioMotionAreaParam, wRows, U16), F(VexioMotionAreaParam, wCols, U16),
                                       A(VexioMotionAreaParam, dwRowBits, U32, VEXIO_MOTION_READ_ROWS)}});
-VEXIO_PROBE_RECORD(RecordDescription{true, 7, "VexioMotionAreaSet", sizeof(VexioMotionAreaSet), false,
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_MOTION_AREA, "VexioMotionAreaSet", sizeof(VexioMotionAreaSet), false,
                                      {A(VexioMotionAreaSet, dwCells, U32, VEXIO_MOTION_SET_ROWS * VEXIO_MOTION_SET_COLS),
                                       F(VexioMotionAreaSet, wChannel, I16)}});
-VEXIO_PROBE_RECORD(RecordDescription{false, 13, "VexioHideAlarmParam", sizeof(VexioHideAlarmParam), true,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_HIDE_ALARM, "VexioHideAlarmParam", sizeof(VexioHideAlarmParam), true,
                                      {F(VexioHideAlarmParam, wLevel, U16)}});
-VEXIO_PROBE_RECORD(RecordDescription{true, 8, "VexioHideAlarmParam", sizeof(VexioHideAlarmParam), false,
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_HIDE_ALARM, "VexioHideAlarmParam", sizeof(VexioHideAlarmParam), false,
                                      {F(VexioHideAlarmParam, wLevel, U16), F(VexioHideAlarmParam, wChannel, I16)}});
-VEXIO_PROBE_RECORD(RecordDescription{false, 15, "VexioVideoLostParam", sizeof(VexioVideoLostParam), true,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_VIDEO_LOST, "VexioVideoLostParam", sizeof(VexioVideoLostParam), true,
                                      {F(VexioVideoLostParam, wEnable, U16)}});
-VEXIO_PROBE_RECORD(RecordDescription{true, 10, "VexioVideoLostParam", sizeof(VexioVideoLostParam), false,
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_VIDEO_LOST, "VexioVideoLostParam", sizeof(VexioVideoLostParam), false,
                                      {F(VexioVideoLostParam, wEnable, U16), F(VexioVideoLostParam, wChannel, I16)}});
-VEXIO_PROBE_RECORD(RecordDescription{false, 16, "VexioHideParam", sizeof(VexioHideParam), true,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_HIDE, "VexioHideParam", sizeof(VexioHideParam), true,
                                      {F(VexioHideParam, wHide, U16)}});
 
 // Cover areas: left, top, right, bottom of each area, in the 352 x 288 space.
@@ -36,16 +36,16 @@ VEXIO_PROBE_RECORD(RecordDescription{false, 16, "VexioHideParam", sizeof(VexioHi
     RecordField{"stArea[" #i "].wLeft", static_cast<uint32_t>(offsetof(VexioHideAreaParam, stArea) +           \
                                                               (i) * sizeof(VexioCoverArea)),                    \
                 RecordField::Kind::I16, 2, 4}
-VEXIO_PROBE_RECORD(RecordDescription{false, 17, "VexioHideAreaParam", sizeof(VexioHideAreaParam), true,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_HIDE_AREA, "VexioHideAreaParam", sizeof(VexioHideAreaParam), true,
                                      {F(VexioHideAreaParam, wAreaCount, I16), VEXIO_PROBE_AREA(0), VEXIO_PROBE_AREA(1),
                                       VEXIO_PROBE_AREA(2), VEXIO_PROBE_AREA(3), VEXIO_PROBE_AREA(4),
                                       VEXIO_PROBE_AREA(5), F(VexioHideAreaParam, wWidth, U16),
                                       F(VexioHideAreaParam, wHeight, U16)}});
-VEXIO_PROBE_RECORD(RecordDescription{true, 12, "VexioHideAreaParam", sizeof(VexioHideAreaParam), false,
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_HIDE_AREA, "VexioHideAreaParam", sizeof(VexioHideAreaParam), false,
                                      {F(VexioHideAreaParam, wAreaCount, I16), VEXIO_PROBE_AREA(0), VEXIO_PROBE_AREA(1),
                                       VEXIO_PROBE_AREA(2), VEXIO_PROBE_AREA(3), VEXIO_PROBE_AREA(4),
                                       VEXIO_PROBE_AREA(5), F(VexioHideAreaParam, wChannel, I16)}});
-VEXIO_PROBE_RECORD(RecordDescription{false, 23, "VexioPTZProtocolInfo", sizeof(VexioPTZProtocolInfo), false,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_PTZ_PROTOCOL, "VexioPTZProtocolInfo", sizeof(VexioPTZProtocolInfo), false,
                                      {F(VexioPTZProtocolInfo, dwCount, U32), F(VexioPTZProtocolInfo, nProtocolAttr, I32),
                                       F(VexioPTZProtocolInfo, szName, Text)}});
 
@@ -73,16 +73,16 @@ VEXIO_PROBE_RECORD(RecordDescription{false, 23, "VexioPTZProtocolInfo", sizeof(V
         F(VexioAlarmInParam, wHandleBit3, U16), F(VexioAlarmInParam, wVideoInNum, I16), VEXIO_PROBE_LINK(0),     \
         VEXIO_PROBE_LINK(1), VEXIO_PROBE_LINK(2), VEXIO_PROBE_LINK(3), VEXIO_PROBE_DAY(0), VEXIO_PROBE_DAY(1),   \
         VEXIO_PROBE_DAY(2), VEXIO_PROBE_DAY(3), VEXIO_PROBE_DAY(4), VEXIO_PROBE_DAY(5), VEXIO_PROBE_DAY(6)
-VEXIO_PROBE_RECORD(RecordDescription{false, 24, "VexioAlarmInParam", sizeof(VexioAlarmInParam), true,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_ALARM_IN, "VexioAlarmInParam", sizeof(VexioAlarmInParam), true,
                                      {F(VexioAlarmInParam, szName, Text), VEXIO_PROBE_ALARM_IN_FIELDS,
                                       F(VexioAlarmInParam, wAlarmOutNum, U16)}});
-VEXIO_PROBE_RECORD(RecordDescription{true, 18, "VexioAlarmInParam", sizeof(VexioAlarmInParam), false,
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_ALARM_IN, "VexioAlarmInParam", sizeof(VexioAlarmInParam), false,
                                      {VEXIO_PROBE_ALARM_IN_FIELDS, F(VexioAlarmInParam, wChannel, I16)}});
-VEXIO_PROBE_RECORD(RecordDescription{false, 26, "VexioExceptionParam", sizeof(VexioExceptionParam), false,
+VEXIO_PROBE_RECORD(RecordDescription{false, VEXIO_GET_EXCEPTION, "VexioExceptionParam", sizeof(VexioExceptionParam), false,
                                      {F(VexioExceptionParam, wHandleBit8, U16), F(VexioExceptionParam, wHandleBit0, U16),
                                       F(VexioExceptionParam, wHandleBit7, U16), F(VexioExceptionParam, wHandleBit3, U16),
                                       F(VexioExceptionParam, wAlarmOutNum, U16)}});
-VEXIO_PROBE_RECORD(RecordDescription{true, 20, "VexioExceptionParam", sizeof(VexioExceptionParam), false,
+VEXIO_PROBE_RECORD(RecordDescription{true, VEXIO_SET_EXCEPTION, "VexioExceptionParam", sizeof(VexioExceptionParam), false,
                                      {F(VexioExceptionParam, wHandleBit8, U16), F(VexioExceptionParam, wHandleBit0, U16),
                                       F(VexioExceptionParam, wHandleBit3, U16)}});
 
