@@ -506,7 +506,6 @@ VEXIO_API uint32_t DeviceObject_SetVideoParamEx(VexioDevice dev, void* param);
  *                          and channel counted from 1 are read.
  * @param[out] recordConfig The record configuration record.
  * @return 0 or a standard code; 0 with last error 4012 for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetRecordConfig(VexioDevice dev, void* device, void* recordConfig);
 
@@ -517,7 +516,6 @@ VEXIO_API uint32_t DeviceObject_GetRecordConfig(VexioDevice dev, void* device, v
  * @param[out] recordConfigEx The extended record configuration record (1808 bytes).
  * @param reserved            Not read.
  * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetRecordConfigEx(VexioDevice dev, void* device, void* recordConfigEx, void* reserved);
 
@@ -528,7 +526,6 @@ VEXIO_API uint32_t DeviceObject_GetRecordConfigEx(VexioDevice dev, void* device,
  * @param recordConfig The record configuration record; recording switch 0
  *                     clears the whole schedule.
  * @return 0 or a standard code; 0 with last error 4012 for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_SetRecordConfig(VexioDevice dev, void* device, void* recordConfig);
 
@@ -541,7 +538,6 @@ VEXIO_API uint32_t DeviceObject_SetRecordConfig(VexioDevice dev, void* device, v
  *                       record's switch to 0 first); others are refused.
  * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` or
  *         `recordConfigEx` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_SetRecordConfigEx(VexioDevice dev, void* recordConfigEx, void* device, uint32_t type);
 
@@ -837,8 +833,6 @@ VEXIO_API uint32_t DeviceObject_SetChannelName(VexioDevice dev, const char* phys
  * @return 0 or a standard code; ::VEXIO_ERR_INVALID_PARAM for a bad
  *         `physicalId` (checked before `dev`, no last error) or request;
  *         ::VEXIO_FAIL for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1) once
- *       the id has been checked.
  */
 VEXIO_API uint32_t DeviceObject_GetArmingSchedule(VexioDevice dev, const char* physicalId, char* buffer,
                                                   uint32_t* bufferLen);
@@ -853,8 +847,6 @@ VEXIO_API uint32_t DeviceObject_GetArmingSchedule(VexioDevice dev, const char* p
  * @return 0 or a standard code; ::VEXIO_ERR_INVALID_PARAM for a bad
  *         `physicalId` (checked before `dev`) or document; ::VEXIO_FAIL for a
  *         NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1) once
- *       the id has been checked.
  */
 VEXIO_API uint32_t DeviceObject_SetArmingSchedule(VexioDevice dev, const char* physicalId, const char* text,
                                                   uint32_t length);

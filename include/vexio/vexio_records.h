@@ -461,6 +461,266 @@ VX_STATIC_ASSERT(offsetof(VexioNtpConfig, dwInterval) == 40, "NTP interval at 40
 VX_STATIC_ASSERT(offsetof(VexioNtpConfig, szIPv6Server) == 44, "NTP IPv6 server at 44");
 VX_STATIC_ASSERT(offsetof(VexioVoiceData, dwLength) == 8, "voice data length at 8");
 
+/* ---- alarm detection, read commands 11 to 26 / write commands 6 to 20 ---- */
+#pragma pack(push, 1)
+
+/** Motion detection, read command 11 / write command 6 (76 bytes). */
+typedef struct VexioMotionParam {
+    uint16_t wEnable;            /**< 0: 0 off; on write the low byte is stored */
+    uint16_t wSensitivity;       /**< 2: counted from 0 (device level - 1); 255 = detection off */
+    int16_t  wChannel;           /**< 4: channel counted from 1 (write only) */
+    uint8_t  byReserved[70];     /**< 6 */
+} VexioMotionParam;
+
+/** Rows of the motion grid that read command 12 reports, at most. */
+#define VEXIO_MOTION_READ_ROWS 18
+/** Columns of the motion grid that read command 12 reports, at most. */
+#define VEXIO_MOTION_READ_COLS 22
+/** Motion grid as read, read command 12 (336 bytes). */
+typedef struct VexioMotionAreaParam {
+    uint16_t wRows;              /**< 0: grid rows, at most 18 */
+    uint16_t wCols;              /**< 2: grid columns, at most 22 */
+    uint16_t wReserved[2];       /**< 4: 0 */
+    uint32_t dwRowBits[VEXIO_MOTION_READ_ROWS]; /**< 8: per row, bit c set when cell c detects */
+    uint8_t  byReserved[256];    /**< 80 */
+} VexioMotionAreaParam;
+
+/** Rows of the cell matrix of write command 7. */
+#define VEXIO_MOTION_SET_ROWS 64
+/** Cells per row of the matrix of write command 7. */
+#define VEXIO_MOTION_SET_COLS 96
+/** Motion grid as written, write command 7 (24582 bytes). */
+typedef struct VexioMotionAreaSet {
+    uint8_t  byReserved[4];      /**< 0 */
+    uint32_t dwCells[VEXIO_MOTION_SET_ROWS][VEXIO_MOTION_SET_COLS]; /**< 4: cell (r, c), low byte 1 = detect; rows 0-17, columns 0-21 used */
+    int16_t  wChannel;           /**< 24580: channel counted from 1 */
+} VexioMotionAreaSet;
+
+/** Video blocking alarm, read command 13 / write command 8 (74 bytes). */
+typedef struct VexioHideAlarmParam {
+    uint16_t wLevel;             /**< 0: 0 off, else the level (read: at most 3) */
+    int16_t  wChannel;           /**< 2: channel counted from 1 (write only) */
+    uint8_t  byReserved[70];     /**< 4 */
+} VexioHideAlarmParam;
+
+/** Video loss alarm, read command 15 / write command 10 (74 bytes). */
+typedef struct VexioVideoLostParam {
+    uint16_t wEnable;            /**< 0: 0 off, else on (its low byte is stored) */
+    int16_t  wChannel;           /**< 2: channel counted from 1 (write only) */
+    uint8_t  byReserved[70];     /**< 4 */
+} VexioVideoLostParam;
+
+/** Privacy cover flag, read command 16 (74 bytes). */
+typedef struct VexioHideParam {
+    uint16_t wHide;              /**< 0: 1 when the channel has a cover block */
+    uint8_t  byReserved[72];     /**< 2 */
+} VexioHideParam;
+
+/** A cover area in the 352 x 288 picture space (80 bytes). */
+typedef struct VexioCoverArea {
+    int16_t  wLeft;              /**< 0 */
+    int16_t  wTop;               /**< 2 */
+    int16_t  wRight;             /**< 4 */
+    int16_t  wBottom;            /**< 6 */
+    uint8_t  byReserved[72];     /**< 8 */
+} VexioCoverArea;
+
+/** Cover areas of a VexioHideAreaParam. */
+#define VEXIO_MAX_COVER_AREAS 6
+/** Privacy cover areas, read command 17 / write command 12 (554 bytes). */
+typedef struct VexioHideAreaParam {
+    int16_t        wAreaCount;                      /**< 0: areas in use, at most 6 */
+    VexioCoverArea stArea[VEXIO_MAX_COVER_AREAS];   /**< 2 */
+    int16_t        wChannel;                        /**< 482: channel counted from 1 (write only) */
+    uint8_t        byReserved[66];                  /**< 484 */
+    uint16_t       wWidth;                          /**< 550: 352 (read only) */
+    uint16_t       wHeight;                         /**< 552: 288 (read only) */
+} VexioHideAreaParam;
+
+/** PTZ protocol offer, read command 23 (28748 bytes). */
+typedef struct VexioPTZProtocolInfo {
+    uint32_t dwCount;            /**< 0: 1 */
+    int32_t  nProtocolAttr;      /**< 4: the device's protocol attribute byte, passed through */
+    char     szName[36];         /**< 8: "1" */
+    uint8_t  byReserved[28704];  /**< 44 */
+} VexioPTZProtocolInfo;
+
+/** PTZ link of an alarm input to one video input (84 bytes). */
+typedef struct VexioAlarmPtzLink {
+    uint16_t wType;              /**< 0: link type (read) */
+    uint16_t wValue;             /**< 2: link value (read) */
+    uint16_t wSetType;           /**< 4: link type (read; the write takes its low byte) */
+    uint16_t wSetValue;          /**< 6: link value (read; the write takes its low byte) */
+    uint16_t wReserved[2];       /**< 8: 0 */
+    uint8_t  byReserved[72];     /**< 12 */
+} VexioAlarmPtzLink;
+
+/** A time segment of an alarm input's day (80 bytes). */
+typedef struct VexioAlarmSegment {
+    uint16_t wBeginHour;         /**< 0 */
+    uint16_t wBeginMinute;       /**< 2 */
+    uint16_t wEndHour;           /**< 4 */
+    uint16_t wEndMinute;         /**< 6 */
+    uint8_t  byReserved[72];     /**< 8 */
+} VexioAlarmSegment;
+
+/** Time segments of a VexioAlarmDay. */
+#define VEXIO_ALARM_DAY_SEGMENTS 6
+/** One day of an alarm input's schedule (730 bytes). */
+typedef struct VexioAlarmDay {
+    char              szDay[16];                           /**< 0: "MON" .. "SUN" */
+    int16_t           wSegmentCount;                       /**< 16: segments in use (read: 6) */
+    VexioAlarmSegment stSegment[VEXIO_ALARM_DAY_SEGMENTS]; /**< 18 */
+    uint8_t           byReserved[232];                     /**< 498 */
+} VexioAlarmDay;
+
+/** Alarm-output entries of the alarm input and exception records. */
+#define VEXIO_MAX_ALARM_OUT 64
+/** PTZ links of an alarm input, one per video input. */
+#define VEXIO_MAX_PTZ_LINKS 16
+/** Alarm input, read command 24 / write command 18 (16852 bytes). */
+typedef struct VexioAlarmInParam {
+    char              szName[128];                     /**< 0: "Alarmin_%d", channel counted from 0 (read only) */
+    uint16_t          wContactType;                    /**< 128: 1 normally open (device type 0), 0 normally closed (type 1) */
+    uint16_t          wEnable;                         /**< 130 */
+    uint16_t          wReserved1;                      /**< 132: 0 */
+    uint16_t          wHandleBit8;                     /**< 134: handling bit 8 (a write only sets it) */
+    uint16_t          wHandleBit0;                     /**< 136: handling bit 0 (a write only sets it) */
+    uint16_t          wHandleBit3;                     /**< 138: handling bit 3 (a write only sets it) */
+    uint16_t          wAlarmOutNum;                    /**< 140: alarm outputs of the device (read only) */
+    uint16_t          wReserved2;                      /**< 142: 0 */
+    uint8_t           byReserved3[4];                  /**< 144 */
+    int16_t           wVideoInNum;                     /**< 148: read: video inputs; write: PTZ links to store */
+    uint16_t          wAlarmOut[VEXIO_MAX_ALARM_OUT];  /**< 150: 0 (read only) */
+    uint8_t           byReserved4[640];                /**< 278 */
+    VexioAlarmPtzLink stPtzLink[VEXIO_MAX_PTZ_LINKS];  /**< 918: one per video input */
+    uint8_t           byReserved5[9408];               /**< 2262 */
+    VexioAlarmDay     stDay[7];                        /**< 11670: day 0 = Monday */
+    int16_t           wChannel;                        /**< 16780: alarm input counted from 1 (write only) */
+    uint8_t           byReserved6[70];                 /**< 16782 */
+} VexioAlarmInParam;
+
+/** Exception handling, read command 26 / write command 20 (470 bytes); the
+ * handling mask is that of alarm input 1. */
+typedef struct VexioExceptionParam {
+    uint8_t  byReserved1[128];                 /**< 0 */
+    uint16_t wReserved2;                       /**< 128: 0 */
+    uint16_t wHandleBit8;                      /**< 130: a write only sets it */
+    uint16_t wHandleBit0;                      /**< 132: a write only sets it */
+    uint16_t wHandleBit7;                      /**< 134: read only */
+    uint16_t wHandleBit3;                      /**< 136: a write only sets it */
+    uint16_t wAlarmOutNum;                     /**< 138: alarm outputs of the device (read only) */
+    uint16_t wReserved3;                       /**< 140: 0 */
+    uint16_t wAlarmOut[VEXIO_MAX_ALARM_OUT];   /**< 142: 0 (read only) */
+    uint8_t  byReserved4[200];                 /**< 270 */
+} VexioExceptionParam;
+
+/* ---- record schedules: DeviceObject_GetRecordConfig(Ex) / SetRecordConfig(Ex) ---- */
+
+/** A day block of the record schedules (80 bytes). */
+typedef struct VexioRecordDay {
+    uint32_t dwFirst;            /**< 0: a read sets 0 */
+    uint8_t  byReserved[76];     /**< 4 */
+} VexioRecordDay;
+
+/** Half-hour cells of a day of VexioRecordConfig. */
+#define VEXIO_RECORD_CELLS 48
+/** Record schedule in half-hour cells (1248 bytes). Cell k of a day covers
+ * k x 30 minutes from midnight: '0' no recording, '1' regular, '2' motion,
+ * '4' alarm, '5' motion and alarm. */
+typedef struct VexioRecordConfig {
+    int32_t        iRecord;                       /**< 0: 1 recording on; a write with 0 clears the schedule */
+    VexioRecordDay stDay[7];                      /**< 4 */
+    char           szCells[7][VEXIO_RECORD_CELLS]; /**< 564: day 0 = Monday */
+    uint8_t        byReserved1[12];               /**< 900 */
+    uint32_t       dwRedundancy;                  /**< 912: read only */
+    uint32_t       dwValid;                       /**< 916: a read sets 1 */
+    uint8_t        byReserved2[324];              /**< 920 */
+    uint32_t       dwStreamType;                  /**< 1244: stream recorded (taken by a write) */
+} VexioRecordConfig;
+
+/** A record segment (16 bytes). */
+typedef struct VexioRecordSegment {
+    uint8_t  byBeginHour;        /**< 0 */
+    uint8_t  byBeginMinute;      /**< 1 */
+    uint8_t  byEndHour;          /**< 2 */
+    uint8_t  byEndMinute;        /**< 3 */
+    uint32_t dwKind;             /**< 4: 0 not used, 1 regular, 2 motion, 4 alarm, 5 motion and alarm */
+    uint8_t  byReserved[8];      /**< 8 */
+} VexioRecordSegment;
+
+/** Segments of a day of VexioRecordConfigEx. */
+#define VEXIO_RECORD_SEGMENTS 8
+/** Record schedule in segments (1808 bytes). */
+typedef struct VexioRecordConfigEx {
+    int32_t            iRecord;                            /**< 0: 1 recording on; 0 clears on write */
+    VexioRecordDay     stDay[7];                           /**< 4 */
+    uint8_t            byReserved1[4];                     /**< 564 */
+    VexioRecordSegment stSegment[7][VEXIO_RECORD_SEGMENTS]; /**< 568: day 0 = Monday */
+    uint8_t            byReserved2[12];                    /**< 1464 */
+    uint32_t           dwRedundancy;                       /**< 1476: read only */
+    uint32_t           dwValid;                            /**< 1480: a read sets 1 */
+    uint8_t            byReserved3[320];                   /**< 1484 */
+    uint32_t           dwStreamType;                       /**< 1804: stream recorded */
+} VexioRecordConfigEx;
+
+#pragma pack(pop)
+
+VX_STATIC_ASSERT(sizeof(VexioMotionParam) == 76, "motion record is 76 bytes");
+VX_STATIC_ASSERT(offsetof(VexioMotionParam, wChannel) == 4, "motion channel at 4");
+VX_STATIC_ASSERT(sizeof(VexioMotionAreaParam) == 336, "motion grid record is 336 bytes");
+VX_STATIC_ASSERT(offsetof(VexioMotionAreaParam, dwRowBits) == 8, "motion grid rows at 8");
+VX_STATIC_ASSERT(sizeof(VexioMotionAreaSet) == 24582, "motion grid write record is 24582 bytes");
+VX_STATIC_ASSERT(offsetof(VexioMotionAreaSet, dwCells) == 4, "motion grid cells at 4");
+VX_STATIC_ASSERT(offsetof(VexioMotionAreaSet, wChannel) == 24580, "motion grid channel at 24580");
+VX_STATIC_ASSERT(sizeof(VexioHideAlarmParam) == 74, "blocking record is 74 bytes");
+VX_STATIC_ASSERT(offsetof(VexioHideAlarmParam, wChannel) == 2, "blocking channel at 2");
+VX_STATIC_ASSERT(sizeof(VexioVideoLostParam) == 74, "video-loss record is 74 bytes");
+VX_STATIC_ASSERT(offsetof(VexioVideoLostParam, wChannel) == 2, "video-loss channel at 2");
+VX_STATIC_ASSERT(sizeof(VexioHideParam) == 74, "cover flag record is 74 bytes");
+VX_STATIC_ASSERT(sizeof(VexioCoverArea) == 80, "cover area is 80 bytes");
+VX_STATIC_ASSERT(sizeof(VexioHideAreaParam) == 554, "cover area record is 554 bytes");
+VX_STATIC_ASSERT(offsetof(VexioHideAreaParam, stArea) == 2, "cover areas at 2");
+VX_STATIC_ASSERT(offsetof(VexioHideAreaParam, wChannel) == 482, "cover channel at 482");
+VX_STATIC_ASSERT(offsetof(VexioHideAreaParam, wWidth) == 550, "cover width at 550");
+VX_STATIC_ASSERT(offsetof(VexioHideAreaParam, wHeight) == 552, "cover height at 552");
+VX_STATIC_ASSERT(sizeof(VexioPTZProtocolInfo) == 28748, "PTZ protocol record is 28748 bytes");
+VX_STATIC_ASSERT(offsetof(VexioPTZProtocolInfo, nProtocolAttr) == 4, "protocol attribute at 4");
+VX_STATIC_ASSERT(offsetof(VexioPTZProtocolInfo, szName) == 8, "protocol name at 8");
+VX_STATIC_ASSERT(sizeof(VexioAlarmPtzLink) == 84, "PTZ link is 84 bytes");
+VX_STATIC_ASSERT(sizeof(VexioAlarmSegment) == 80, "alarm segment is 80 bytes");
+VX_STATIC_ASSERT(sizeof(VexioAlarmDay) == 730, "alarm day is 730 bytes");
+VX_STATIC_ASSERT(offsetof(VexioAlarmDay, wSegmentCount) == 16, "segment count at 16");
+VX_STATIC_ASSERT(offsetof(VexioAlarmDay, stSegment) == 18, "segments at 18");
+VX_STATIC_ASSERT(sizeof(VexioAlarmInParam) == 16852, "alarm input record is 16852 bytes");
+VX_STATIC_ASSERT(offsetof(VexioAlarmInParam, wContactType) == 128, "contact type at 128");
+VX_STATIC_ASSERT(offsetof(VexioAlarmInParam, wHandleBit8) == 134, "handling bit 8 at 134");
+VX_STATIC_ASSERT(offsetof(VexioAlarmInParam, wAlarmOutNum) == 140, "alarm outputs at 140");
+VX_STATIC_ASSERT(offsetof(VexioAlarmInParam, wVideoInNum) == 148, "video inputs at 148");
+VX_STATIC_ASSERT(offsetof(VexioAlarmInParam, wAlarmOut) == 150, "alarm output list at 150");
+VX_STATIC_ASSERT(offsetof(VexioAlarmInParam, stPtzLink) == 918, "PTZ links at 918");
+VX_STATIC_ASSERT(offsetof(VexioAlarmInParam, stDay) == 11670, "days at 11670");
+VX_STATIC_ASSERT(offsetof(VexioAlarmInParam, wChannel) == 16780, "alarm input channel at 16780");
+VX_STATIC_ASSERT(sizeof(VexioExceptionParam) == 470, "exception record is 470 bytes");
+VX_STATIC_ASSERT(offsetof(VexioExceptionParam, wHandleBit8) == 130, "exception bit 8 at 130");
+VX_STATIC_ASSERT(offsetof(VexioExceptionParam, wHandleBit7) == 134, "exception bit 7 at 134");
+VX_STATIC_ASSERT(offsetof(VexioExceptionParam, wAlarmOutNum) == 138, "exception alarm outputs at 138");
+VX_STATIC_ASSERT(offsetof(VexioExceptionParam, wAlarmOut) == 142, "exception alarm output list at 142");
+VX_STATIC_ASSERT(sizeof(VexioRecordDay) == 80, "record day block is 80 bytes");
+VX_STATIC_ASSERT(offsetof(VexioRecordConfig, stDay) == 4, "record days at 4");
+VX_STATIC_ASSERT(offsetof(VexioRecordConfig, szCells) == 564, "record cells at 564");
+VX_STATIC_ASSERT(offsetof(VexioRecordConfig, dwRedundancy) == 912, "record redundancy at 912");
+VX_STATIC_ASSERT(offsetof(VexioRecordConfig, dwValid) == 916, "record valid word at 916");
+VX_STATIC_ASSERT(offsetof(VexioRecordConfig, dwStreamType) == 1244, "record stream type at 1244");
+VX_STATIC_ASSERT(sizeof(VexioRecordConfig) == 1248, "record configuration is 1248 bytes");
+VX_STATIC_ASSERT(sizeof(VexioRecordSegment) == 16, "record segment is 16 bytes");
+VX_STATIC_ASSERT(offsetof(VexioRecordSegment, dwKind) == 4, "segment kind at 4");
+VX_STATIC_ASSERT(sizeof(VexioRecordConfigEx) == 1808, "extended record configuration is 1808 bytes");
+VX_STATIC_ASSERT(offsetof(VexioRecordConfigEx, stSegment) == 568, "record segments at 568");
+VX_STATIC_ASSERT(offsetof(VexioRecordConfigEx, dwRedundancy) == 1476, "extended redundancy at 1476");
+VX_STATIC_ASSERT(offsetof(VexioRecordConfigEx, dwValid) == 1480, "extended valid word at 1480");
+VX_STATIC_ASSERT(offsetof(VexioRecordConfigEx, dwStreamType) == 1804, "extended stream type at 1804");
+
 /* ---- events ---- */
 #pragma pack(push, 1)
 

@@ -1529,6 +1529,229 @@ TR_STATIC_ASSERT(offsetof(TR_CFG_VIDEO_COLOR_ENTRY, nHue) == 48, "colour hue at 
 TR_STATIC_ASSERT(offsetof(TR_CFG_VIDEO_COLOR_ENTRY, dwMode) == 60, "colour mode at 60");
 TR_STATIC_ASSERT(sizeof(TR_CFG_VIDEO_COLOR) == 1544, "TR_CFG_VIDEO_COLOR is 1544 bytes");
 TR_STATIC_ASSERT(offsetof(TR_CFG_VIDEO_COLOR, stEntries) == 8, "colour entries at 8");
+/* ==== configuration: alarm detection and record schedules ============= */
+/* Binary commands of TR_GetDevConfig / TR_SetDevConfig. TR_DEV_RECORDCFG is
+ * per channel; given channel -1 it answers (and takes) every channel's
+ * structure, one after the other. TR_DEV_ALARMCFG is device-wide. */
+#define TR_DEV_RECORDCFG           5    /* TR_DEV_RECORD_CFG, per channel (or -1: all) */
+#define TR_DEV_ALARMCFG            7    /* TR_DEV_ALARM_SCHEDULE, device-wide */
+#define TR_DEV_VIDEO_COVER         17   /* TR_DEV_VIDEO_COVER_CFG, per channel */
+#define TR_DEV_MOTIONALARM_CFG     59   /* TR_DEV_MOTION_CFG, per channel */
+#define TR_DEV_VIDEOLOSTALARM_CFG  60   /* TR_DEV_DETECTOR_CFG, per channel */
+#define TR_DEV_BLINDALARM_CFG      61   /* TR_DEV_DETECTOR_CFG, per channel */
+
+#define TR_N_WEEKS                 7    /* days of a week, Sunday first */
+#define TR_N_REC_TSECT             6    /* time sections of a day */
+#define TR_MAX_ALARM_IN_NUM        16
+#define TR_MAX_VIDEO_IN_NUM        16
+#define TR_MOTION_GRID             32   /* rows and columns of the motion grid */
+#define TR_MAX_COVER_BLOCKS        16
+
+#pragma pack(push, 1)
+
+/* One time section of a day (28 bytes): a flag (record mask for records,
+ * 1 = in use for detectors), then begin and end time. */
+typedef struct TR_TSECT {
+    int32_t iEnable;                   /* 0 */
+    int32_t iBeginHour;                /* 4 */
+    int32_t iBeginMin;                 /* 8 */
+    int32_t iBeginSec;                 /* 12 */
+    int32_t iEndHour;                  /* 16 */
+    int32_t iEndMin;                   /* 20 */
+    int32_t iEndSec;                   /* 24 */
+} TR_TSECT;
+
+/* TR_DEV_RECORDCFG: one channel's record schedule (1184 bytes). Record
+ * masks: 1 motion, 2 alarm, 4 regular, 8 motion and alarm. */
+typedef struct TR_DEV_RECORD_CFG {
+    uint32_t dwSize;                                   /* 1184 */
+    TR_TSECT stSect[TR_N_WEEKS][TR_N_REC_TSECT];       /* 4 */
+    uint8_t  byReserved1;                              /* 1180 */
+    uint8_t  byRedundancy;                             /* 1181 */
+    uint8_t  byRecordType;                             /* 1182: stream recorded */
+    uint8_t  byReserved2;                              /* 1183 */
+} TR_DEV_RECORD_CFG;
+
+/* Structured "Record" (2704 bytes). */
+typedef struct TR_CFG_RECORD {
+    int32_t  nChannelID;                               /* 0: counted from 0 */
+    TR_TSECT stuTimeSection[TR_N_WEEKS][TR_N_REC_TSECT]; /* 4 */
+    int32_t  nReserved;                                /* 1180 */
+    int32_t  bRedundancyEn;                            /* 1184 */
+    int32_t  nStreamType;                              /* 1188 */
+    uint8_t  byReserved[1512];                         /* 1192 */
+} TR_CFG_RECORD;
+
+/* TR_DEV_MOTIONALARM_CFG: motion detection of a channel (3164 bytes). */
+typedef struct TR_DEV_MOTION_CFG {
+    uint8_t  byMotionEn;                               /* 0 */
+    uint8_t  byReserved1;                              /* 1 */
+    uint16_t wSenseLevel;                              /* 2: 1 (lowest) .. 6 */
+    uint16_t wMotionRow;                               /* 4 */
+    uint16_t wMotionCol;                               /* 6 */
+    uint8_t  byDetected[TR_MOTION_GRID][TR_MOTION_GRID]; /* 8: 1 = cell detects */
+    TR_TSECT stSect[TR_N_WEEKS][TR_N_REC_TSECT];       /* 1032 */
+    uint32_t dwActionMask;                             /* 2208: alarm handling */
+    uint8_t  byReserved2[952];                         /* 2212 */
+} TR_DEV_MOTION_CFG;
+
+/* TR_DEV_VIDEOLOSTALARM_CFG and TR_DEV_BLINDALARM_CFG: video loss or
+ * blocking detection of a channel (2136 bytes). */
+typedef struct TR_DEV_DETECTOR_CFG {
+    uint8_t  byEnable;                                 /* 0 */
+    uint8_t  byLevel;                                  /* 1: blocking only, 1..6 */
+    uint8_t  byReserved1[2];                           /* 2 */
+    TR_TSECT stSect[TR_N_WEEKS][TR_N_REC_TSECT];       /* 4 */
+    uint32_t dwActionMask;                             /* 1180 */
+    uint8_t  byReserved2[952];                         /* 1184 */
+} TR_DEV_DETECTOR_CFG;
+
+/* A privacy cover block (52 bytes), in the 0..8191 picture space. */
+typedef struct TR_COVER_BLOCK {
+    TR_RECT  rcBlock;                                  /* 0 */
+    uint32_t dwColor;                                  /* 16 */
+    uint8_t  byBlockType;                              /* 20 */
+    uint8_t  byEncode;                                 /* 21 */
+    uint8_t  byPreview;                                /* 22 */
+    uint8_t  byReserved[29];                           /* 23 */
+} TR_COVER_BLOCK;
+
+/* TR_DEV_VIDEO_COVER: privacy cover of a channel (904 bytes). */
+typedef struct TR_DEV_VIDEO_COVER_CFG {
+    uint8_t        byReserved1[37];                    /* 0 */
+    uint8_t        byCoverBlockNum;                    /* 37 */
+    uint8_t        byReserved2[2];                     /* 38 */
+    TR_COVER_BLOCK stCoverBlock[TR_MAX_COVER_BLOCKS];  /* 40 */
+    uint8_t        byReserved3[32];                    /* 872 */
+} TR_DEV_VIDEO_COVER_CFG;
+
+/* A PTZ link of an alarm (8 bytes). */
+typedef struct TR_PTZ_LINK {
+    int32_t iType;                                     /* 0 */
+    int32_t iValue;                                    /* 4 */
+} TR_PTZ_LINK;
+
+/* One alarm entry of TR_DEV_ALARMCFG (1520 bytes): an alarm input, or the
+ * video loss or blocking alarm of a channel. */
+typedef struct TR_ALARM_ENTRY {
+    uint8_t     byAlarmType;                           /* 0: input contact, 0 normally open, 1 normally closed */
+    uint8_t     byAlarmEn;                             /* 1 */
+    uint8_t     byReserved1[2];                        /* 2 */
+    TR_TSECT    stSect[TR_N_WEEKS][TR_N_REC_TSECT];    /* 4 */
+    uint32_t    dwActionMask;                          /* 1180: alarm handling */
+    uint8_t     byReserved2[76];                       /* 1184 */
+    TR_PTZ_LINK stPtzLink[TR_MAX_VIDEO_IN_NUM];        /* 1260 */
+    uint8_t     byReserved3[132];                      /* 1388 */
+} TR_ALARM_ENTRY;
+
+/* The motion alarm of a channel inside TR_DEV_ALARMCFG (2548 bytes). */
+typedef struct TR_MOTION_ENTRY {
+    uint8_t  byReserved1[1032];                        /* 0 */
+    TR_TSECT stSect[TR_N_WEEKS][TR_N_REC_TSECT];       /* 1032 */
+    uint32_t dwActionMask;                             /* 2208 */
+    uint8_t  byReserved2[336];                         /* 2212 */
+} TR_MOTION_ENTRY;
+
+/* TR_DEV_ALARMCFG: every alarm of the device (142956 bytes). */
+typedef struct TR_DEV_ALARM_SCHEDULE {
+    uint32_t        dwSize;                            /* 142956 */
+    TR_ALARM_ENTRY  stAlarmIn[TR_MAX_ALARM_IN_NUM];    /* 4 */
+    TR_ALARM_ENTRY  stNetAlarmIn[TR_MAX_ALARM_IN_NUM]; /* 24324: not offered */
+    TR_MOTION_ENTRY stMotion[TR_MAX_VIDEO_IN_NUM];     /* 48644 */
+    TR_ALARM_ENTRY  stVideoLost[TR_MAX_VIDEO_IN_NUM];  /* 89412 */
+    TR_ALARM_ENTRY  stBlind[TR_MAX_VIDEO_IN_NUM];      /* 113732 */
+    uint8_t         byReserved[4904];                  /* 138052 */
+} TR_DEV_ALARM_SCHEDULE;
+
+/* Structured "LossDetect" (338336 bytes). */
+typedef struct TR_CFG_LOSS_DETECT {
+    int32_t  bEnable;                                  /* 0 */
+    uint8_t  byReserved[337156];                       /* 4 */
+    TR_TSECT stuTimeSection[TR_N_WEEKS][TR_N_REC_TSECT]; /* 337160 */
+} TR_CFG_LOSS_DETECT;
+
+/* Structured "BlindDetect" (338340 bytes). */
+typedef struct TR_CFG_BLIND_DETECT {
+    int32_t  bEnable;                                  /* 0 */
+    int32_t  nLevel;                                   /* 4 */
+    uint8_t  byReserved[337156];                       /* 8 */
+    TR_TSECT stuTimeSection[TR_N_WEEKS][TR_N_REC_TSECT]; /* 337164 */
+} TR_CFG_BLIND_DETECT;
+
+/* Structured "MotionDetect" (689060 bytes). */
+typedef struct TR_CFG_MOTION_DETECT {
+    int32_t  bEnable;                                  /* 0 */
+    int32_t  nSensitivity;                             /* 4 */
+    uint8_t  byReserved1[338188];                      /* 8 */
+    TR_TSECT stuTimeSection[TR_N_WEEKS][TR_N_REC_TSECT]; /* 338196 */
+    uint8_t  byReserved2[349688];                      /* 339372 */
+} TR_CFG_MOTION_DETECT;
+
+/* Answer of TR_GetPtzOptAttr (56 bytes). */
+typedef struct TR_PTZ_OPT_ATTR {
+    uint8_t byReserved1[48];                           /* 0 */
+    int8_t  chProtocolAttr;                            /* 48: attribute of the protocol */
+    uint8_t byReserved2[7];                            /* 49 */
+} TR_PTZ_OPT_ATTR;
+
+#pragma pack(pop)
+
+TR_STATIC_ASSERT(sizeof(TR_TSECT) == 28, "TR_TSECT is 28 bytes");
+TR_STATIC_ASSERT(sizeof(TR_DEV_RECORD_CFG) == 1184, "TR_DEV_RECORD_CFG is 1184 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_RECORD_CFG, stSect) == 4, "record sections at 4");
+TR_STATIC_ASSERT(offsetof(TR_DEV_RECORD_CFG, byRedundancy) == 1181, "redundancy at 1181");
+TR_STATIC_ASSERT(offsetof(TR_DEV_RECORD_CFG, byRecordType) == 1182, "record stream type at 1182");
+TR_STATIC_ASSERT(sizeof(TR_CFG_RECORD) == 2704, "TR_CFG_RECORD is 2704 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_RECORD, stuTimeSection) == 4, "record document sections at 4");
+TR_STATIC_ASSERT(offsetof(TR_CFG_RECORD, bRedundancyEn) == 1184, "record document redundancy at 1184");
+TR_STATIC_ASSERT(offsetof(TR_CFG_RECORD, nStreamType) == 1188, "record document stream type at 1188");
+TR_STATIC_ASSERT(sizeof(TR_DEV_MOTION_CFG) == 3164, "TR_DEV_MOTION_CFG is 3164 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MOTION_CFG, wSenseLevel) == 2, "sensitivity at 2");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MOTION_CFG, wMotionRow) == 4, "grid rows at 4");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MOTION_CFG, wMotionCol) == 6, "grid columns at 6");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MOTION_CFG, byDetected) == 8, "grid at 8");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MOTION_CFG, stSect) == 1032, "motion sections at 1032");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MOTION_CFG, dwActionMask) == 2208, "motion handling at 2208");
+TR_STATIC_ASSERT(sizeof(TR_DEV_DETECTOR_CFG) == 2136, "TR_DEV_DETECTOR_CFG is 2136 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DETECTOR_CFG, stSect) == 4, "detector sections at 4");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DETECTOR_CFG, dwActionMask) == 1180, "detector handling at 1180");
+TR_STATIC_ASSERT(sizeof(TR_COVER_BLOCK) == 52, "TR_COVER_BLOCK is 52 bytes");
+TR_STATIC_ASSERT(offsetof(TR_COVER_BLOCK, dwColor) == 16, "cover colour at 16");
+TR_STATIC_ASSERT(offsetof(TR_COVER_BLOCK, byBlockType) == 20, "cover block type at 20");
+TR_STATIC_ASSERT(offsetof(TR_COVER_BLOCK, byPreview) == 22, "cover preview at 22");
+TR_STATIC_ASSERT(sizeof(TR_DEV_VIDEO_COVER_CFG) == 904, "TR_DEV_VIDEO_COVER_CFG is 904 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_VIDEO_COVER_CFG, byCoverBlockNum) == 37, "cover block count at 37");
+TR_STATIC_ASSERT(offsetof(TR_DEV_VIDEO_COVER_CFG, stCoverBlock) == 40, "cover blocks at 40");
+TR_STATIC_ASSERT(sizeof(TR_PTZ_LINK) == 8, "TR_PTZ_LINK is 8 bytes");
+TR_STATIC_ASSERT(sizeof(TR_ALARM_ENTRY) == 1520, "TR_ALARM_ENTRY is 1520 bytes");
+TR_STATIC_ASSERT(offsetof(TR_ALARM_ENTRY, stSect) == 4, "alarm sections at 4");
+TR_STATIC_ASSERT(offsetof(TR_ALARM_ENTRY, dwActionMask) == 1180, "alarm handling at 1180");
+TR_STATIC_ASSERT(offsetof(TR_ALARM_ENTRY, stPtzLink) == 1260, "PTZ links at 1260");
+TR_STATIC_ASSERT(sizeof(TR_MOTION_ENTRY) == 2548, "TR_MOTION_ENTRY is 2548 bytes");
+TR_STATIC_ASSERT(offsetof(TR_MOTION_ENTRY, stSect) == 1032, "motion entry sections at 1032");
+TR_STATIC_ASSERT(offsetof(TR_MOTION_ENTRY, dwActionMask) == 2208, "motion entry handling at 2208");
+TR_STATIC_ASSERT(sizeof(TR_DEV_ALARM_SCHEDULE) == 142956, "TR_DEV_ALARM_SCHEDULE is 142956 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_ALARM_SCHEDULE, stAlarmIn) == 4, "alarm inputs at 4");
+TR_STATIC_ASSERT(offsetof(TR_DEV_ALARM_SCHEDULE, stMotion) + offsetof(TR_MOTION_ENTRY, stSect) == 49676,
+                 "motion sections at 49676");
+TR_STATIC_ASSERT(offsetof(TR_DEV_ALARM_SCHEDULE, stVideoLost) + offsetof(TR_ALARM_ENTRY, stSect) == 89416,
+                 "video-loss sections at 89416");
+TR_STATIC_ASSERT(offsetof(TR_DEV_ALARM_SCHEDULE, stBlind) + offsetof(TR_ALARM_ENTRY, stSect) == 113736,
+                 "blocking sections at 113736");
+TR_STATIC_ASSERT(sizeof(TR_CFG_LOSS_DETECT) == 338336, "TR_CFG_LOSS_DETECT is 338336 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_LOSS_DETECT, stuTimeSection) == 337160, "loss sections at 337160");
+TR_STATIC_ASSERT(sizeof(TR_CFG_BLIND_DETECT) == 338340, "TR_CFG_BLIND_DETECT is 338340 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_BLIND_DETECT, stuTimeSection) == 337164, "blind sections at 337164");
+TR_STATIC_ASSERT(sizeof(TR_CFG_MOTION_DETECT) == 689060, "TR_CFG_MOTION_DETECT is 689060 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_MOTION_DETECT, stuTimeSection) == 338196, "motion document sections at 338196");
+TR_STATIC_ASSERT(sizeof(TR_PTZ_OPT_ATTR) == 56, "TR_PTZ_OPT_ATTR is 56 bytes");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_OPT_ATTR, chProtocolAttr) == 48, "protocol attribute at 48");
+
+/* The attributes of PTZ protocol dwProtocolIndex (counted from 1) into a
+ * TR_PTZ_OPT_ATTR; dwBufLen must hold 56 (else TR_ERR_PARAM); an index the
+ * device does not offer fails with TR_ERR_PARAM. waittime in ms. */
+TR_API TR_BOOL TR_CALL TR_GetPtzOptAttr(TR_HANDLE lLoginID, unsigned int dwProtocolIndex, void* lpOutBuffer,
+                                        unsigned int dwBufLen, unsigned int* lpBytesReturned, int waittime);
 
 #ifdef __cplusplus
 }

@@ -62,7 +62,8 @@ namespace trsdk {
     X(OperateUserInfoEx)    \
     X(QueryDeviceTime)      \
     X(SetupDeviceTime)      \
-    X(ControlDevice)
+    X(ControlDevice)        \
+    X(GetPtzOptAttr)
 
 enum class Op : int {
 #define TRSDK_OP_ENUM(name) name,

@@ -8,6 +8,7 @@
 #include <set>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "sdk_codepage.h"
@@ -112,17 +113,37 @@ uint32_t TypeWidth(const FieldMap& field) {
         case FieldType::Bool32:
             return 4;
         case FieldType::Text:
+        case FieldType::U8Array:
             return field.width;
         case FieldType::F64:
             return 8;
+        case FieldType::I32Array:
+            return field.width * 4;
     }
     return 0;
+}
+
+// ---- arrays: a run of numbers of one type, a JSON array of `width` numbers ----
+bool IsArray(FieldType type) { return type == FieldType::U8Array || type == FieldType::I32Array; }
+
+// Element i of an array field, as a field of its own.
+FieldMap Element(const FieldMap& field, uint32_t i) {
+    FieldMap element;
+    element.type = field.type == FieldType::U8Array ? FieldType::U8 : FieldType::I32;
+    element.offset = field.offset + i * (element.type == FieldType::U8 ? 1u : 4u);
+    return element;
 }
 
 bool IsSigned(FieldType type) { return type == FieldType::I8 || type == FieldType::I16 || type == FieldType::I32; }
 bool IsBool(FieldType type) { return type == FieldType::Bool8 || type == FieldType::Bool32; }
 
-Json::Value DefaultValue(FieldType type) {
+Json::Value DefaultValue(const FieldMap& field) {
+    const FieldType type = field.type;
+    if (IsArray(type)) {
+        Json::Value zeros(Json::arrayValue);
+        for (uint32_t i = 0; i < field.width; ++i) zeros.append(0);
+        return zeros;
+    }
     if (type == FieldType::Text) return Json::Value("");
     if (IsBool(type)) return Json::Value(false);
     if (type == FieldType::F64) return Json::Value(0.0);
@@ -171,6 +192,13 @@ bool CleanUtf8(const std::string& text) {
 }
 
 bool Fits(const FieldMap& field, const Json::Value& value) {
+    if (IsArray(field.type)) {
+        if (!value.isArray() || value.size() != field.width) return false;
+        for (uint32_t i = 0; i < field.width; ++i) {
+            if (!Fits(Element(field, i), value[i])) return false;
+        }
+        return true;
+    }
     if (field.type == FieldType::Text) {
         if (!value.isString()) return false;
         const std::string text = value.asString();
@@ -194,6 +222,13 @@ bool Fits(const FieldMap& field, const Json::Value& value) {
 // A JSON value into the field's bytes (little-endian; texts in the system
 // code page, cut at the field's width).
 void PutField(const FieldMap& field, const Json::Value& value, uint8_t* base) {
+    if (IsArray(field.type)) {
+        const bool given = value.isArray();
+        for (uint32_t i = 0; i < field.width; ++i) {
+            PutField(Element(field, i), given && i < value.size() ? value[i] : Json::Value(0), base);
+        }
+        return;
+    }
     uint8_t* at = base + field.offset;
     if (field.type == FieldType::Text) {
         const std::string text = value.isString() ? SystemFromUtf8(value.asString()) : std::string();
@@ -219,6 +254,11 @@ void PutField(const FieldMap& field, const Json::Value& value, uint8_t* base) {
 }
 
 Json::Value GetField(const FieldMap& field, const uint8_t* base) {
+    if (IsArray(field.type)) {
+        Json::Value values(Json::arrayValue);
+        for (uint32_t i = 0; i < field.width; ++i) values.append(GetField(Element(field, i), base));
+        return values;
+    }
     const uint8_t* at = base + field.offset;
     if (field.type == FieldType::Text) {
         const char* text = reinterpret_cast<const char*>(at);
@@ -341,7 +381,7 @@ std::vector<FieldMap> Repeat(const std::vector<FieldMap>& rows, int count, uint3
 namespace {
 
 // What kind of model value a field type keeps.
-int Kind(FieldType type) { return type == FieldType::Text ? 2 : IsBool(type) ? 1 : 0; }
+int Kind(FieldType type) { return IsArray(type) ? 3 : type == FieldType::Text ? 2 : IsBool(type) ? 1 : 0; }
 
 // Two fields that name one fact must agree on its kind: a table mistake
 // that no test of a single view would show.
@@ -373,6 +413,8 @@ const ConfigTables& Tables() {
         AddPtzConfig(t);
         AddNetConfig(t);
         AddEncodeConfig(t);
+        AddAlarmConfig(t);
+        AddRecordConfig(t);
         CheckKinds(*t);
         return t;
     }();
@@ -401,27 +443,45 @@ Json::Value* MutableModelValue(Json::Value* model, const std::string& path, int 
     return const_cast<Json::Value*>(Find(*model, ModelPath(path, channel)));
 }
 
-bool BuildModel(const SimDevice& device, const Json::Value* overrides, Json::Value* model, std::string* reason) {
+namespace {
+
+// The model with every table's fields at their defaults. It depends only on
+// the channel count, so it is built once per count and copied.
+Json::Value Skeleton(int channels) {
+    static std::mutex* mutex = new std::mutex();
+    static std::map<int, Json::Value>* built = new std::map<int, Json::Value>();
+    std::lock_guard<std::mutex> lock(*mutex);
+    const auto known = built->find(channels);
+    if (known != built->end()) return known->second;
+
     Json::Value root(Json::objectValue);
     root["device"] = Json::Value(Json::objectValue);
     root["channels"] = Json::Value(Json::arrayValue);
-    for (int c = 0; c < device.facts.channels; ++c) root["channels"].append(Json::Value(Json::objectValue));
-    const int channels = device.facts.channels;
-
-    auto seed = [&](const std::string& path, FieldType type) {
+    for (int c = 0; c < channels; ++c) root["channels"].append(Json::Value(Json::objectValue));
+    auto seed = [&](const std::string& path, const FieldMap& field) {
         const int copies = path.compare(0, 8, "channel.") == 0 ? channels : 1;
         for (int c = 0; c < copies; ++c) {
             Json::Value* value = Create(&root, ModelPath(path, c));
-            if (value != nullptr && value->isNull()) *value = DefaultValue(type);
+            if (value != nullptr && value->isNull()) *value = DefaultValue(field);
         }
     };
     const ConfigTables& tables = Tables();
     for (const BinaryCommand& command : tables.commands) {
-        for (const FieldMap& field : command.fields) seed(field.path, field.type);
+        for (const FieldMap& field : command.fields) seed(field.path, field);
     }
     for (const StructuredName& name : tables.names) {
-        for (const FieldMap& field : name.fields) seed(DocumentPath(name) + "." + field.path, field.type);
+        for (const FieldMap& field : name.fields) seed(DocumentPath(name) + "." + field.path, field);
     }
+    built->emplace(channels, root);
+    return root;
+}
+
+}  // namespace
+
+bool BuildModel(const SimDevice& device, const Json::Value* overrides, Json::Value* model, std::string* reason) {
+    const int channels = device.facts.channels;
+    Json::Value root = Skeleton(channels);
+    const ConfigTables& tables = Tables();
     for (ConfigSeeder seeder : tables.seeders) seeder(device, &root);
     if (overrides != nullptr && !overrides->isNull()) {
         if (!MergeOverrides(*overrides, &root, std::string(), reason)) return false;

@@ -47,13 +47,15 @@ enum class FieldType : uint8_t {
     Bool32,  // 32-bit 0/1 <-> true/false
     Text,    // `width` bytes in the system code page, NUL-terminated unless full <-> UTF-8 text
     F64,     // 64-bit floating point <-> any JSON number
+    U8Array,   // `width` bytes <-> an array of `width` numbers
+    I32Array,  // `width` signed 32-bit values <-> an array of `width` numbers
 };
 
 struct FieldMap {
     std::string path;
     uint32_t offset = 0;
     FieldType type = FieldType::U8;
-    uint32_t width = 0;  // Text: bytes of the field
+    uint32_t width = 0;  // Text: bytes of the field; arrays: their numbers
 };
 
 // A field of a structure, by member name: TRSIM_FIELD("device.System.DeviceType",
@@ -64,6 +66,13 @@ struct FieldMap {
     ::trsdk::sim::FieldMap {                                                                            \
         path, static_cast<uint32_t>(offsetof(type, member)), ::trsdk::sim::FieldType::Text,            \
             static_cast<uint32_t>(sizeof(static_cast<type*>(nullptr)->member))                          \
+    }
+
+// An array field of `count` numbers from a member on:
+// TRSIM_ARRAY("channel.Motion.Grid[#]", T, byDetected[0], U8Array, 32).
+#define TRSIM_ARRAY(path, type, member, kind, count)                                                \
+    ::trsdk::sim::FieldMap {                                                                        \
+        path, static_cast<uint32_t>(offsetof(type, member)), ::trsdk::sim::FieldType::kind, (count) \
     }
 
 // `count` copies of `rows` at offset + i * stride (i from 0), with every "#"
@@ -178,6 +187,16 @@ void AddNetConfig(ConfigTables* tables);
 // Device information, encoding and picture: daylight saving, text overlays,
 // "Encode" and "VideoColor" (sim_config_enc.cpp).
 void AddEncodeConfig(ConfigTables* tables);
+
+// ---- alarm detection and record schedules ----
+// (sim_config_alarm.cpp, sim_config_record.cpp)
+void AddAlarmConfig(ConfigTables* tables);
+void AddRecordConfig(ConfigTables* tables);
+// The week of TR_TSECT sections at `offset` (7 days, Sunday first, of 6
+// sections), as the paths "<prefix>TimeSection[day][section]": arrays of the
+// seven values [flag, begin hour, minute, second, end hour, minute, second].
+// A "#" in the prefix is left for Repeat.
+std::vector<FieldMap> WeekFields(const std::string& prefix, uint32_t offset);
 
 }  // namespace sim
 }  // namespace trsdk

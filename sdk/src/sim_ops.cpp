@@ -36,6 +36,7 @@ const std::vector<OpTable>& Areas() {
         StatusOperations(),
         PtzOperations(),
         NetOperations(),
+        AlarmOperations(),
     };
     return *areas;
 }

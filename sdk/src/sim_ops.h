@@ -57,6 +57,7 @@ OpTable QueryOperations();
 OpTable StatusOperations();
 OpTable PtzOperations();  // sim_ptz_ops.cpp
 OpTable NetOperations();  // accounts, clock, device control (sim_net_ops.cpp)
+OpTable AlarmOperations();  // sim_config_alarm.cpp
 
 // The handler of operation and type: an exact row first, then the
 // operation's kAnyType row; null when the devices do not know it.

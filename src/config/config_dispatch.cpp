@@ -59,22 +59,22 @@ const CommandRow kReadRows[] = {
     /*  8 */ CommandRow{RowKind::RefusedLogged, kToriaSdkNotSupport, nullptr, 0},  // GetDevIpcParam
     /*  9 */ H(&CToriaDeviceObjectImplement::GetDevUserParam, sizeof(VexioUserParam)),
     /* 10 */ H(&CToriaDeviceObjectImplement::GetCompressionParam, sizeof(VexioCompressionParam)),
-    /* 11 */ H(),  // GetMotionParam
-    /* 12 */ H(),  // GetMotionAreaParam
-    /* 13 */ H(),  // GetHideAlarmParam
+    /* 11 */ H(&CToriaDeviceObjectImplement::GetMotionParam, sizeof(VexioMotionParam)),
+    /* 12 */ H(&CToriaDeviceObjectImplement::GetMotionAreaParam, sizeof(VexioMotionAreaParam)),
+    /* 13 */ H(&CToriaDeviceObjectImplement::GetHideAlarmParam, sizeof(VexioHideAlarmParam)),
     /* 14 */ Refused(kToriaSdkNotSupport),
-    /* 15 */ H(),  // GetVILostParam
-    /* 16 */ H(),  // GetHideParam
-    /* 17 */ H(),  // GetHideAreaParam
+    /* 15 */ H(&CToriaDeviceObjectImplement::GetVILostParam, sizeof(VexioVideoLostParam)),
+    /* 16 */ H(&CToriaDeviceObjectImplement::GetHideParam, sizeof(VexioHideParam)),
+    /* 17 */ H(&CToriaDeviceObjectImplement::GetHideAreaParam, sizeof(VexioHideAreaParam)),
     /* 18 */ H(&CToriaDeviceObjectImplement::GetPicParam, sizeof(VexioPicParam)),
     /* 19 */ H(&CToriaDeviceObjectImplement::GetShowStringParam, sizeof(VexioShowStringParam)),
     /* 20 */ H(&CToriaDeviceObjectImplement::GetRS485Param, sizeof(VexioRS485Param)),
     /* 21 */ Refused(kToriaNotSupport),
     /* 22 */ H(&CToriaDeviceObjectImplement::GetImageParam, sizeof(VexioImageParam)),
-    /* 23 */ H(),  // GetPTZProtocolInfo
-    /* 24 */ H(),  // GetAlarmInParam
+    /* 23 */ H(&CToriaDeviceObjectImplement::GetPTZProtocolInfo, sizeof(VexioPTZProtocolInfo)),
+    /* 24 */ H(&CToriaDeviceObjectImplement::GetAlarmInParam, sizeof(VexioAlarmInParam)),
     /* 25 */ Refused(kToriaNotSupport),
-    /* 26 */ H(),  // GetExceptionParam
+    /* 26 */ H(&CToriaDeviceObjectImplement::GetExceptionParam, sizeof(VexioExceptionParam)),
     /* 27 */ H(&CToriaDeviceObjectImplement::GetResolutionList, sizeof(VexioResolutionList)),
     /* 28 */ Unsupported(),
     /* 29 */ Unsupported(),
@@ -97,21 +97,21 @@ const CommandRow kWriteRows[] = {
     /*  3 */ H(&CToriaDeviceObjectImplement::SetDevDDNSParam, sizeof(VexioDdnsParam)),
     /*  4 */ H(&CToriaDeviceObjectImplement::SetDevUserParam, sizeof(VexioUserParam)),
     /*  5 */ H(&CToriaDeviceObjectImplement::SetDevCompressionParam, sizeof(VexioCompressionParam)),
-    /*  6 */ H(),  // SetDevMotionParam
-    /*  7 */ H(),  // SetDevMotionAreaParam
-    /*  8 */ H(),  // SetDevHideAlarmParam
+    /*  6 */ H(&CToriaDeviceObjectImplement::SetDevMotionParam, sizeof(VexioMotionParam)),
+    /*  7 */ H(&CToriaDeviceObjectImplement::SetDevMotionAreaParam, sizeof(VexioMotionAreaSet)),
+    /*  8 */ H(&CToriaDeviceObjectImplement::SetDevHideAlarmParam, sizeof(VexioHideAlarmParam)),
     /*  9 */ Refused(kToriaSdkNotSupport),
-    /* 10 */ H(),  // SetDevVideoLostParam
+    /* 10 */ H(&CToriaDeviceObjectImplement::SetDevVideoLostParam, sizeof(VexioVideoLostParam)),
     /* 11 */ Refused(kToriaSdkNotSupport),
-    /* 12 */ H(),  // SetDevHideAreaParam
+    /* 12 */ H(&CToriaDeviceObjectImplement::SetDevHideAreaParam, sizeof(VexioHideAreaParam)),
     /* 13 */ H(&CToriaDeviceObjectImplement::SetDevPicParam, sizeof(VexioPicParam)),
     /* 14 */ H(&CToriaDeviceObjectImplement::SetDevShowStringParam, sizeof(VexioShowStringParam)),
     /* 15 */ H(&CToriaDeviceObjectImplement::SetDevRS485Param, sizeof(VexioRS485Param)),
     /* 16 */ Refused(kToriaNotSupport),
     /* 17 */ H(&CToriaDeviceObjectImplement::SetDevImageParam, sizeof(VexioImageParam)),
-    /* 18 */ H(),  // SetDevAlarmInParam
+    /* 18 */ H(&CToriaDeviceObjectImplement::SetDevAlarmInParam, sizeof(VexioAlarmInParam)),
     /* 19 */ Refused(kToriaSdkNotSupport),
-    /* 20 */ H(),  // SetDevExceptionParam
+    /* 20 */ H(&CToriaDeviceObjectImplement::SetDevExceptionParam, sizeof(VexioExceptionParam)),
     /* 21 */ Refused(kToriaSdkNotSupport),
     /* 22 */ Refused(kToriaSdkNotSupport),
     /* 23 */ H(&CToriaDeviceObjectImplement::SetDevTime, sizeof(VexioDevTime)),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/config_common.h"
+#include "config/week_sections.h"
 #include "login/login_key.h"
 #include "vexio/vexio_plugin.h"
 
@@ -134,6 +135,31 @@ public:
     uint32_t SetDevRS485Param(void* buffer, uint32_t size, void* extra);        // write 15
     uint32_t SetDevImageParam(void* buffer, uint32_t size, void* extra);        // write 17
     uint32_t GetResolutionList(void* buffer, uint32_t size, void* extra);       // read 27
+    // ---- alarm detection (src/config/alarm_params.cpp): configuration
+    // commands, handler(buffer, size, extra) ----
+    uint32_t GetMotionParam(void* buffer, uint32_t size, void* extra);         // read 11
+    uint32_t GetMotionAreaParam(void* buffer, uint32_t size, void* extra);     // read 12
+    uint32_t GetHideAlarmParam(void* buffer, uint32_t size, void* extra);      // read 13
+    uint32_t GetVILostParam(void* buffer, uint32_t size, void* extra);         // read 15
+    uint32_t GetHideParam(void* buffer, uint32_t size, void* extra);           // read 16
+    uint32_t GetHideAreaParam(void* buffer, uint32_t size, void* extra);       // read 17
+    uint32_t GetPTZProtocolInfo(void* buffer, uint32_t size, void* extra);     // read 23
+    uint32_t GetAlarmInParam(void* buffer, uint32_t size, void* extra);        // read 24
+    uint32_t GetExceptionParam(void* buffer, uint32_t size, void* extra);      // read 26
+    uint32_t SetDevMotionParam(void* buffer, uint32_t size, void* extra);      // write 6
+    uint32_t SetDevMotionAreaParam(void* buffer, uint32_t size, void* extra);  // write 7
+    uint32_t SetDevHideAlarmParam(void* buffer, uint32_t size, void* extra);   // write 8
+    uint32_t SetDevVideoLostParam(void* buffer, uint32_t size, void* extra);   // write 10
+    uint32_t SetDevHideAreaParam(void* buffer, uint32_t size, void* extra);    // write 12
+    uint32_t SetDevAlarmInParam(void* buffer, uint32_t size, void* extra);     // write 18
+    uint32_t SetDevExceptionParam(void* buffer, uint32_t size, void* extra);   // write 20
+    // Arming schedules (src/config/arming_schedule.cpp): the write between
+    // its begin and end lines.
+    uint32_t WriteArmingSchedule(int32_t channel, const char* text);
+    // Record schedules (src/config/record_config.cpp): the built week of a
+    // channel's schedule to the device (iRecord 0 clears it).
+    uint32_t WriteRecordSchedule(const void* device, int32_t iRecord, const vexio::config::WeekSections& week,
+                                 uint32_t streamType, bool extended);
 
     // ---- PTZ (src/ptz) ----
     uint32_t PTZControl(uint32_t command, void* param, uint32_t size, void* extra);

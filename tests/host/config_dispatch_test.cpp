@@ -88,21 +88,6 @@ TEST_F(ConfigDispatch, CommandsOutsideTheTablesAndUnsupportedRows) {
     }
 }
 
-// A command whose handler is not in this build answers as an unsupported one.
-TEST_F(ConfigDispatch, CommandWithoutHandlerAnswersAsUnsupported) {
-    VexioDevice dev = LoggedIn(kDevices[1]);
-    for (Op op : {Op::Read, Op::Write}) {
-        SCOPED_TRACE(OpName(op));
-        Canary canary;
-        // Commands whose handlers other areas build.
-        const uint32_t command =
-            op == Op::Read ? uint32_t{VEXIO_GET_EXCEPTION} : uint32_t{VEXIO_SET_EXCEPTION};
-        EXPECT_EQ(Dispatch(op, dev, command, canary.bytes.data()), 0x8190005Cu);
-        EXPECT_EQ(ReadLastError().code, 4020u);
-        EXPECT_TRUE(canary.Untouched());
-    }
-}
-
 TEST_F(ConfigDispatch, RefusedRowsRecordTheirText) {
     VexioDevice dev = LoggedIn(kDevices[1]);
     struct Cmd {

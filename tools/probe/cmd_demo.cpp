@@ -432,6 +432,19 @@ void StepTime(Demo& d) {
     TimeTour(d.api, device, [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); });
 }
 
+// ---- schedules: a motion schedule and a record schedule ------------------------------
+void StepSchedules(Demo& d) {
+    d.report.Section("schedules");
+    if (d.fleet.empty() || d.fleet.front().users.empty()) {
+        d.report.Check(false, "the fleet's first device has a user for the schedules");
+        return;
+    }
+    const FleetDevice& device = d.fleet.front();
+    d.report.Note("against " + Label(device));
+    ScheduleTour(d.api, device.address, device.port, device.users.front().name, device.users.front().password,
+                 [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); });
+}
+
 void StepStop(Demo& d) {
     d.report.Section("stop");
     int logoutsBefore = Calls("TR_Logout");
@@ -511,6 +524,7 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
                    [&d](const std::string& t) { d.report.Note(t); });
         PtzTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); }, [&d](const std::string& t) { d.report.Note(t); });
         StepTime(d);
+        StepSchedules(d);
         StepStop(d);
     } else {
         d.report.Note("the plugin did not start; nothing more to try");

@@ -57,6 +57,14 @@ const Subcommand kSubcommands[] = {
      "read a configuration record as JSON, or change fields of one by name (read, change, write); list shows the "
      "records",
      RunConfig},
+    {"schedule", "ADDRESS PORT USER PASSWORD get|set CHANNEL EVENT-TYPE [JSON]",
+     "read or write a detector's arming schedule (EVENT-TYPE loss, blind, motion or a number; JSON a document "
+     "or its time-block list)",
+     RunSchedule},
+    {"record-schedule", "ADDRESS PORT USER PASSWORD get|set CHANNEL [DAY=HH:MM-HH:MM[/KIND],...] [off]",
+     "read or write a channel's record schedule, printed as a week (DAY mon..sun; KIND 1 regular, 2 motion, "
+     "4 alarm, 5 both; off clears)",
+     RunRecordSchedule},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {

@@ -61,7 +61,11 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_SetDevName)         \
     X(DeviceObject_SetChannelName)     \
     X(Plugin_SetConfig)                \
-    X(ZPLUGIN_GetPluginInterface)
+    X(ZPLUGIN_GetPluginInterface)      \
+    X(DeviceObject_GetArmingSchedule)  \
+    X(DeviceObject_SetArmingSchedule)  \
+    X(DeviceObject_GetRecordConfigEx)  \
+    X(DeviceObject_SetRecordConfigEx)
 
 struct PluginApi {
 #define VEXIO_PROBE_DECLARE(name) decltype(&::name) name = nullptr;
@@ -286,6 +290,13 @@ int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
 bool EventsTour(const PluginApi& api, const FleetDevice& device,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note);
+// Schedules (cmd_schedule.cpp).
+int RunSchedule(Probe& probe, const std::vector<std::string>& args);
+int RunRecordSchedule(Probe& probe, const std::vector<std::string>& args);
+// The demo's schedule part against one device: a motion schedule and a
+// record schedule written and read back; each step goes through check.
+bool ScheduleTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
+                  const std::string& password, const std::function<bool(bool, const std::string&)>& check);
 
 // PTZ (cmd_ptz.cpp).
 int RunPtz(Probe& probe, const std::vector<std::string>& args);
