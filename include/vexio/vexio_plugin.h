@@ -134,9 +134,10 @@ VEXIO_API uint32_t DeviceObject_TransMethod(VexioDevice dev, const char* method,
 VEXIO_API uint32_t DeviceObject_SetEventCallBack(VexioDevice dev, VexioEventCallback cb, void* user);
 VEXIO_API uint32_t DeviceObject_SetAlarmOut(VexioDevice dev, uint32_t output, uint32_t value);
 VEXIO_API uint32_t DeviceObject_GetAlarmOut(VexioDevice dev, uint32_t output, uint32_t* value);
-VEXIO_API uint32_t DeviceObject_CapturePicture(VexioDevice dev, uint32_t channel, uint32_t quality, uint32_t size,
-                                               uint32_t mode, uint8_t* buffer, uint32_t bufferSize,
-                                               uint32_t* written, void* reserved);
+/* channel counted from 1; picture type (only 0 is taken); picture size (0, 1, 2); quality (0, 1 or 2). */
+VEXIO_API uint32_t DeviceObject_CapturePicture(VexioDevice dev, uint32_t channel, uint32_t picType,
+                                               uint32_t picSize, uint32_t quality, uint8_t* buffer,
+                                               uint32_t bufferSize, uint32_t* written, void* reserved);
 VEXIO_API uint32_t DeviceObject_GetWorkStatus(VexioDevice dev, char* buffer, uint32_t size);
 
 #ifdef __cplusplus

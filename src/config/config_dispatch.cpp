@@ -28,6 +28,9 @@ struct CommandRow {
     RowKind kind;
     const char* refusal;
     ConfigHandler handler;
+    // Answered also without a login: the connection state, which is how the
+    // host learns that a device whose login was torn down went offline.
+    bool withoutLogin = false;
 };
 
 constexpr const char* kToriaSdkNotSupport = "toriaSDK not support";
@@ -80,7 +83,7 @@ const CommandRow kReadRows[] = {
     /* 32 */ H(),  // GetDevChannelNum
     /* 33 */ H(),  // GetDevInfoParamEx
     /* 34 */ Unsupported(),
-    /* 35 */ H(&CToriaDeviceObjectImplement::GetConnStatus),
+    /* 35 */ CommandRow{RowKind::Handler, nullptr, &CToriaDeviceObjectImplement::GetConnStatus, true},
     /* 36 */ H(),  // GetDevTime
     /* 37 */ H(&CToriaDeviceObjectImplement::GetDevModel),
 };
@@ -131,14 +134,14 @@ const CommandRow& RowFor(const CommandRow (&rows)[N], int32_t command) {
 template <size_t N>
 uint32_t Dispatch(CToriaDeviceObjectImplement* dev, const CommandRow (&rows)[N], const char* notLoggedIn,
                   uint32_t command, void* buffer, uint32_t size, void* extra) {
-    if (dev->m_hLoginHandle.load() == 0) {
+    const int32_t cmd = static_cast<int32_t>(command);
+    const CommandRow& row = RowFor(rows, cmd);
+    if (dev->m_hLoginHandle.load() == 0 && !row.withoutLogin) {
         vexio::SetLastError(vexio::LASTERR_NOT_LOGGED_IN);
         VX_LOGC(5, KOR_NOT_LOGGED_IN, "%s", notLoggedIn);
         return KOR_GENERAL;
     }
-    const int32_t cmd = static_cast<int32_t>(command);
     VX_LOG(5, "[command=%d]", cmd);
-    const CommandRow& row = RowFor(rows, cmd);
     switch (row.kind) {
         case RowKind::Handler:
             return (dev->*row.handler)(buffer, size, extra);
@@ -180,18 +183,19 @@ uint32_t CToriaDeviceObjectImplement::GetDevBaseParam(void* buffer, uint32_t siz
         VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: GetDevBaseParam buffer is NULL");
         return KOR_INVALID_PARAM;
     }
+    const VexioDvrInfo info = DvrInfo();
     VexioDevBaseParam record{};
     // Up to 48 bytes; not terminated when the serial fills the field.
-    std::memcpy(record.szSerialNumber, m_stDvrInfo.sSerialNumber,
-                strnlen(m_stDvrInfo.sSerialNumber, sizeof(m_stDvrInfo.sSerialNumber)));
-    record.wChannelNum = m_stDvrInfo.byChanNum;
-    record.wChannelNum2 = m_stDvrInfo.byChanNum;
-    record.wDevType = m_stDvrInfo.byDVRType;
-    record.wDiskNum = m_stDvrInfo.byDiskNum;
-    record.wAlarmInNum = m_stDvrInfo.byAlarmInPortNum;
-    record.wAlarmInNum2 = m_stDvrInfo.byAlarmInPortNum;
-    record.wAlarmOutNum = m_stDvrInfo.byAlarmOutPortNum;
-    record.wAlarmOutNum2 = m_stDvrInfo.byAlarmOutPortNum;
+    std::memcpy(record.szSerialNumber, info.sSerialNumber,
+                strnlen(info.sSerialNumber, sizeof(info.sSerialNumber)));
+    record.wChannelNum = info.byChanNum;
+    record.wChannelNum2 = info.byChanNum;
+    record.wDevType = info.byDVRType;
+    record.wDiskNum = info.byDiskNum;
+    record.wAlarmInNum = info.byAlarmInPortNum;
+    record.wAlarmInNum2 = info.byAlarmInPortNum;
+    record.wAlarmOutNum = info.byAlarmOutPortNum;
+    record.wAlarmOutNum2 = info.byAlarmOutPortNum;
     std::memcpy(buffer, &record, sizeof(record));
     return 0;
 }

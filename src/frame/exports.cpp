@@ -120,7 +120,11 @@ VexioDevice DeviceObject_CreateInstance(void) {
 
 uint32_t DeviceObject_DestroyInstance(VexioDevice dev) {
     CToriaEventMgr::Instance()->RemoveSubEventDev(Dev(dev));
-    delete Dev(dev);
+    if (dev != nullptr) {
+        // Nothing the SDK still calls back into may outlive the object.
+        Dev(dev)->StopActivities();
+        delete Dev(dev);
+    }
     return 0;
 }
 
@@ -472,11 +476,11 @@ uint32_t DeviceObject_GetAlarmOut(VexioDevice dev, uint32_t output, uint32_t* va
     return Dev(dev)->GetAlarmOut(output, value);
 }
 
-uint32_t DeviceObject_CapturePicture(VexioDevice dev, uint32_t channel, uint32_t quality, uint32_t size,
-                                     uint32_t mode, uint8_t* buffer, uint32_t bufferSize, uint32_t* written,
+uint32_t DeviceObject_CapturePicture(VexioDevice dev, uint32_t channel, uint32_t picType, uint32_t picSize,
+                                     uint32_t quality, uint8_t* buffer, uint32_t bufferSize, uint32_t* written,
                                      void* reserved) {
     if (dev == nullptr) return NullArgument(KOR_FAIL);
-    return Dev(dev)->CapturePicture(channel, quality, size, mode, buffer, bufferSize, written, reserved);
+    return Dev(dev)->CapturePicture(channel, picType, picSize, quality, buffer, bufferSize, written, reserved);
 }
 
 uint32_t DeviceObject_GetWorkStatus(VexioDevice dev, char* buffer, uint32_t size) {

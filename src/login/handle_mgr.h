@@ -29,6 +29,10 @@ public:
                      CToriaDeviceObjectImplement* owner = nullptr);
     void LogoutDevice(const trInfo* key, int64_t handle);
     void ForceLogoutDevice(const trInfo* key, int64_t handle);
+    // ForceLogoutDevice for the entry that holds this handle, whatever its
+    // key: a login the SDK reported as lost while no subscribed object held
+    // it. Nothing happens when no entry holds the handle.
+    void ForceLogoutByHandle(int64_t handle);
     // Fallback login through the SDK's second method; handle or 0.
     int64_t LoginSecondDevice(const char* address, uint16_t port, const char* user, const char* password,
                               VexioDvrInfo* info);
@@ -45,7 +49,12 @@ private:
         int64_t handle = 0;
         uint32_t loggingIn = 0;
         VexioDvrInfo info{};
+        trInfo key;  // for the log lines of a logout by handle
     };
+    using Entries = std::map<std::string, std::unique_ptr<Entry>>;
+    // Remove the entry (mutex held through `lock`, released here), end the
+    // SDK login and write the ForceLogoutDevice line.
+    void ForceLogoutEntry(Entries::iterator it, std::unique_lock<std::mutex>& lock);
     // Wait for a login of the same key in progress; see QueryLoginId.
     int WaitForLoginInProgress(const trInfo* key, const std::string& keyText, std::atomic<int64_t>* handle,
                                VexioDvrInfo* info);
@@ -53,7 +62,7 @@ private:
     void TakeReference(const trInfo* key, Entry* entry, std::atomic<int64_t>* handle, VexioDvrInfo* info);
 
     std::mutex m_mutex;
-    std::map<std::string, std::unique_ptr<Entry>> m_entries;
+    Entries m_entries;
 };
 
 }  // namespace vexio

@@ -35,14 +35,17 @@ struct Canary {
 
 class ConfigDispatch : public StartedLibrary {};
 
-TEST_F(ConfigDispatch, WithoutLoginEveryCommandIsRefusedBeforeDispatch) {
+// Read command 35 alone answers without a login (the connection state, see
+// the connection event tests).
+TEST_F(ConfigDispatch, WithoutLoginEveryOtherCommandIsRefusedBeforeDispatch) {
     VexioDevice dev = Create();
     struct Cmd {
         Op op;
         uint32_t command;
     };
     const Cmd cases[] = {{Op::Read, 1}, {Op::Read, 3}, {Op::Read, 8}, {Op::Read, 14}, {Op::Read, 0},
-                         {Op::Read, 38}, {Op::Write, 1}, {Op::Write, 9}, {Op::Write, 26}};
+                         {Op::Read, 37}, {Op::Read, 38}, {Op::Write, 1}, {Op::Write, 9}, {Op::Write, 26},
+                         {Op::Write, 35}};
     for (const Cmd& c : cases) {
         SCOPED_TRACE(std::string(OpName(c.op)) + " " + std::to_string(c.command));
         Log().Clear();
