@@ -70,6 +70,21 @@ typedef struct VexioVoiceData {
     uint32_t       dwLength;     /* 8 */
 } VexioVoiceData;
 
+/* ---- configuration commands ------------------------------------------ */
+/* Records of DeviceObject_GetConfigParam / DeviceObject_SetConfigParam, by
+ * command; each area of configuration adds its records here. */
+
+/* Image colours, read command 22 / write command 17 (80 bytes). Values 0 to
+ * 250 (the device's 0 to 100 times 2.5). */
+typedef struct VexioImageParam {
+    int16_t  wHue;               /* 0 */
+    int16_t  wContrast;          /* 2 */
+    int16_t  wBrightness;        /* 4 */
+    int16_t  wSaturation;        /* 6 */
+    int16_t  wChannel;           /* 8: counted from 1 (write only) */
+    uint8_t  byReserved[70];     /* 10 */
+} VexioImageParam;
+
 /* ---- media ---------------------------------------------------------- */
 
 /* Stream request record of DeviceObject_StartStream (64 bytes). */
@@ -181,6 +196,10 @@ typedef struct VexioMediaInfo {
 } VexioMediaInfo;
 
 #pragma pack(pop)
+
+VX_STATIC_ASSERT(sizeof(VexioImageParam) == 80, "VexioImageParam is 80 bytes");
+VX_STATIC_ASSERT(offsetof(VexioImageParam, wSaturation) == 6, "saturation at 6");
+VX_STATIC_ASSERT(offsetof(VexioImageParam, wChannel) == 8, "image channel at 8");
 
 VX_STATIC_ASSERT(sizeof(VexioStreamRequest) == 64, "stream request is 64 bytes");
 VX_STATIC_ASSERT(offsetof(VexioStreamRequest, pszDevAddr) == 8, "address at 8");

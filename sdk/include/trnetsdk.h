@@ -7,8 +7,9 @@
  *    listen calls succeed only when they return exactly 1.
  *  - After a failure TR_GetLastError() answers the calling thread's SDK error
  *    (each thread has its own; a successful call leaves it as it was).
- *  - Every operation except TR_Init and TR_GetLastError fails with
- *    TR_ERR_NOINIT before TR_Init and after TR_Cleanup.
+ *  - Every operation except TR_Init, TR_GetLastError and the conversions
+ *    TR_ParseData and TR_PacketData fails with TR_ERR_NOINIT before TR_Init
+ *    and after TR_Cleanup.
  *  - Handles are never reused within a process run.
  *  - Callbacks are always invoked on threads owned by the SDK.
  *  - Structures are packed; their sizes are part of the ABI and checked below.
@@ -432,6 +433,276 @@ TR_API TR_BOOL   TR_CALL TR_SnapPictureToFile(TR_HANDLE lLoginID, const TR_SNAP_
  * every talk handle is unknown and both fail with TR_ERR_INVALID_HANDLE. */
 TR_API TR_BOOL   TR_CALL TR_TalkSendData(TR_HANDLE lTalkHandle, const char* pSendBuf, unsigned int dwBufSize);
 TR_API TR_BOOL   TR_CALL TR_StopTalkEx(TR_HANDLE lTalkHandle);
+
+/* ==== configuration: binary structures, structured documents, queries == */
+/* Binary configuration. TR_GetDevConfig fills the command's structure for
+ * the channel (counted from 0; -1 for device-wide commands, which accept and
+ * ignore any other channel): dwOutBufferSize must be exactly the command's
+ * structure size (else TR_ERR_PARAM); *lpBytesReturned (may be NULL) gets
+ * it. Per-channel commands given another channel than one of the device's
+ * fail with TR_ERR_CHANNEL. TR_SetDevConfig takes the same structure back
+ * and changes the fields the device keeps; an unknown command fails with
+ * TR_ERR_NOT_SUPPORTED. waittime in ms. A structure's leading size word (and
+ * the size words of its entries) are written by the device on every read and
+ * not examined on writes. Texts are in the system code page, NUL-terminated
+ * unless they fill their field. */
+#define TR_DEV_DEVICECFG        1    /* TR_DEV_DEVICE_CFG, device-wide */
+#define TR_DEV_NETCFG           2    /* TR_DEV_NET_CFG, device-wide */
+#define TR_DEV_CHANNELCFG       3    /* TR_DEV_CHANNEL_CFG, per channel */
+#define TR_DEV_COMMCFG          6    /* TR_DEV_COMM_CFG, device-wide (accepts a channel) */
+
+TR_API TR_BOOL TR_CALL TR_GetDevConfig(TR_HANDLE lLoginID, unsigned int dwCommand, int lChannel, void* lpOutBuffer,
+                                       unsigned int dwOutBufferSize, unsigned int* lpBytesReturned, int waittime);
+TR_API TR_BOOL TR_CALL TR_SetDevConfig(TR_HANDLE lLoginID, unsigned int dwCommand, int lChannel, void* lpInBuffer,
+                                       unsigned int dwInBufferSize, int waittime);
+
+/* The second configuration interface: command numbers of their own and the
+ * same rules as TR_GetDevConfig / TR_SetDevConfig. */
+TR_API TR_BOOL TR_CALL TR_GetConfig(TR_HANDLE lLoginID, int emCfgOpType, int nChannelID, void* szOutBuffer,
+                                    unsigned int dwOutBufferSize, int waittime, void* reserved);
+TR_API TR_BOOL TR_CALL TR_SetConfig(TR_HANDLE lLoginID, int emCfgOpType, int nChannelID, void* szInBuffer,
+                                    unsigned int dwInBufferSize, int waittime, int* restart, void* reserved);
+
+/* Structured configuration: named JSON documents (see trsim.h for their
+ * members). TR_GetNewDevConfig writes the device's document of szCommand for
+ * the channel (counted from 0, -1 for device-wide names) into szOutBuffer,
+ * NUL-terminated; a text that does not fit fails with TR_ERR_BUFFER_SMALL.
+ * TR_SetNewDevConfig sends a document (the members it names replace the
+ * device's; a malformed text or a member of the wrong kind fails with
+ * TR_ERR_PARAM and changes nothing); *restart (may be NULL) gets 1 when the
+ * device restarts to apply it. *error (may be NULL) gets a second error
+ * value, 0 unless the device refused the document. Devices that keep only
+ * binary structures fail both with TR_ERR_NOT_SUPPORTED; an unknown name
+ * fails the same way. */
+TR_API TR_BOOL TR_CALL TR_GetNewDevConfig(TR_HANDLE lLoginID, const char* szCommand, int nChannelID,
+                                          char* szOutBuffer, unsigned int dwOutBufferSize, int* error, int waittime,
+                                          void* reserved);
+TR_API TR_BOOL TR_CALL TR_SetNewDevConfig(TR_HANDLE lLoginID, const char* szCommand, int nChannelID,
+                                          const char* szInBuffer, unsigned int dwInBufferSize, int* error,
+                                          int* restart, int waittime);
+
+/* Conversion between a document's text and its structure (no device
+ * involved). TR_ParseData reads the NUL-terminated text into the name's
+ * structure (dwOutBufferSize must be exactly its size; members missing from
+ * the text stay zero; a malformed text or a member of the wrong kind fails
+ * with TR_ERR_PARAM); *pReturned (may be NULL) gets the size. TR_PacketData
+ * writes the structure as text, NUL-terminated (TR_ERR_BUFFER_SMALL when it
+ * does not fit). */
+TR_API TR_BOOL TR_CALL TR_ParseData(const char* szCommand, const char* szInBuffer, void* lpOutBuffer,
+                                    unsigned int dwOutBufferSize, unsigned int* pReturned);
+TR_API TR_BOOL TR_CALL TR_PacketData(const char* szCommand, const void* lpInBuffer, unsigned int dwInBufferSize,
+                                     char* szOutBuffer, unsigned int dwOutBufferSize);
+
+/* System information. nSystemType selects the answer; TR_SYSINFO_ABILITY
+ * is a 2048-byte block of 32-bit words, word TR_ABILITY_JSON_CONFIG non-zero
+ * when the device takes structured configuration. maxlen must hold the
+ * answer (else TR_ERR_PARAM); *nSysInfolen gets its length. Other types
+ * fail with TR_ERR_NOT_SUPPORTED. */
+#define TR_SYSINFO_ABILITY      26
+#define TR_ABILITY_JSON_CONFIG  30
+TR_API TR_BOOL TR_CALL TR_QuerySystemInfo(TR_HANDLE lLoginID, int nSystemType, char* pSysInfoBuffer, int maxlen,
+                                          int* nSysInfolen, int waittime);
+
+/* Video channel names: TR_CHANNEL_NAME_SLOT bytes per channel, channel 0
+ * first, in the system code page, NUL-terminated unless the name fills its
+ * slot. As many names as maxlen holds are written; *nChannelCount gets
+ * their number. */
+#define TR_CHANNEL_NAME_SLOT    32
+TR_API TR_BOOL TR_CALL TR_QueryChannelName(TR_HANDLE lLoginID, char* pChannelName, int maxlen, int* nChannelCount,
+                                           int waittime);
+
+#pragma pack(push, 1)
+
+/* TR_DEV_DEVICECFG: system attributes (212 bytes). Version words hold the
+ * major number in the high 16 bits and the minor in the low 16; build-date
+ * words hold year (two digits) << 16 | month << 8 | day. */
+typedef struct TR_DEV_DEVICE_CFG {
+    uint32_t dwSize;                   /* 212 */
+    uint32_t dwSoftwareVersion;        /* 4 */
+    uint32_t dwSoftwareBuildDate;      /* 8 */
+    uint32_t dwDspSoftwareVersion;     /* 12 */
+    uint32_t dwDspSoftwareBuildDate;   /* 16 */
+    uint32_t dwPanelVersion;           /* 20 */
+    uint32_t dwPanelSoftwareBuildDate; /* 24 */
+    uint32_t dwHardwareVersion;        /* 28 */
+    uint8_t  byReserved1[68];          /* 32 */
+    char     sSerialNumber[48];        /* 100 */
+    uint8_t  byDevType;                /* 148 */
+    uint8_t  byReserved2[32];          /* 149 */
+    uint8_t  byVideoInNum;             /* 181: video inputs */
+    uint8_t  byAudioInNum;             /* 182: audio inputs */
+    uint8_t  byAudioChanNum;           /* 183: audio channels */
+    uint8_t  byReserved3[2];           /* 184 */
+    uint8_t  byAlarmInNum;             /* 186 */
+    uint8_t  byAlarmOutNum;            /* 187 */
+    uint8_t  byNetIONum;               /* 188: network interfaces */
+    uint8_t  byReserved4[9];           /* 189 */
+    uint8_t  byOverWrite;              /* 198: overwrite when the disks are full */
+    uint8_t  byReserved5;              /* 199 */
+    uint8_t  byDSTEnable;              /* 200: daylight saving in use */
+    uint8_t  byReserved6;              /* 201 */
+    uint16_t wDevNo;                   /* 202: device number */
+    uint8_t  byReserved7;              /* 204 */
+    uint8_t  byDateFormat;             /* 205 */
+    uint8_t  byReserved8;              /* 206 */
+    uint8_t  byTimeFormat;             /* 207 */
+    uint8_t  byReserved9[4];           /* 208 */
+} TR_DEV_DEVICE_CFG;
+
+/* TR_DEV_NETCFG: network (1852 bytes); the first Ethernet interface inline. */
+typedef struct TR_DEV_NET_CFG {
+    uint32_t dwSize;                   /* 1852 */
+    char     sDevName[16];             /* 4: device name */
+    uint16_t wReserved1;               /* 20 */
+    uint16_t wTcpPort;                 /* 22 */
+    uint16_t wUdpPort;                 /* 24 */
+    uint16_t wHttpPort;                /* 26 */
+    uint8_t  byReserved2[4];           /* 28 */
+    char     sIPAddress[16];           /* 32: first Ethernet interface */
+    char     sSubnetMask[16];          /* 48 */
+    char     sGateway[16];             /* 64 */
+    uint8_t  byInterfaceType;          /* 80: TR_NET_IF_* */
+    uint8_t  byReserved3[3];           /* 81 */
+    char     sMacAddress[40];          /* 84 */
+    uint8_t  byReserved4[94];          /* 124 */
+    uint16_t wAlarmHostPort;           /* 218 */
+    char     sAlarmHostIP[16];         /* 220 */
+    uint8_t  byReserved5[332];         /* 236 */
+    char     sMultiCastIP[16];         /* 568 */
+    uint8_t  byReserved6[212];         /* 584 */
+    uint8_t  byPPPoEEnable;            /* 796 */
+    uint8_t  byReserved7[3];           /* 797 */
+    char     sPPPoEIP[16];             /* 800 */
+    char     sPPPoEUser[64];           /* 816 */
+    char     sPPPoEPassword[32];       /* 880 */
+    uint8_t  byReserved8[940];         /* 912 */
+} TR_DEV_NET_CFG;
+
+/* Interface types of byInterfaceType. */
+#define TR_NET_IF_10M_HALF   1
+#define TR_NET_IF_10M_FULL   2
+#define TR_NET_IF_100M_HALF  3
+#define TR_NET_IF_100M_FULL  4
+#define TR_NET_IF_AUTO_10_100 5
+#define TR_NET_IF_1000M_FULL 6
+#define TR_NET_IF_AUTO       7
+
+/* A rectangle in the device's 0..8191 picture space. */
+typedef struct TR_RECT {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+} TR_RECT;
+
+/* TR_DEV_CHANNELCFG: one video channel (340 bytes). Colours 0..100. */
+typedef struct TR_DEV_CHANNEL_CFG {
+    uint32_t dwSize;                   /* 340 */
+    char     szChannelName[32];        /* 4 */
+    uint8_t  byReserved1[172];         /* 36 */
+    uint8_t  byBrightness;             /* 208 */
+    uint8_t  byContrast;               /* 209 */
+    uint8_t  bySaturation;             /* 210 */
+    uint8_t  byHue;                    /* 211 */
+    uint8_t  byReserved2[48];          /* 212 */
+    TR_RECT  stTimeRect;               /* 260: time overlay */
+    uint8_t  byTimeShow;               /* 276 */
+    uint8_t  byTimeOption;             /* 277 */
+    uint8_t  byReserved3[10];          /* 278 */
+    TR_RECT  stChannelNameRect;        /* 288: channel-name overlay */
+    uint8_t  byChannelNameShow;        /* 304 */
+    uint8_t  byReserved4[35];          /* 305 */
+} TR_DEV_CHANNEL_CFG;
+
+/* The PTZ serial line of one channel (8 bytes). */
+typedef struct TR_DECODER_LINE {
+    uint8_t  byDataBits;               /* 0 */
+    uint8_t  byStopBits;               /* 1: 0 one stop bit, 1 one and a half, 2 two */
+    uint8_t  byParity;                 /* 2 */
+    uint8_t  byBaudIndex;              /* 3: 0 300 .. 9 115200 baud */
+    uint8_t  byReserved1[2];           /* 4 */
+    uint8_t  byDecoderAddress;         /* 6 */
+    uint8_t  byReserved2;              /* 7 */
+} TR_DECODER_LINE;
+
+/* TR_DEV_COMMCFG: serial ports (1916 bytes). */
+#define TR_MAX_DECODER_LINES 16
+typedef struct TR_DEV_COMM_CFG {
+    uint32_t        dwSize;                             /* 1916 */
+    uint8_t         byReserved1[1604];                  /* 4 */
+    TR_DECODER_LINE stDecoder[TR_MAX_DECODER_LINES];    /* 1608: one per channel */
+    uint32_t        dwRS232FuncNameNum;                 /* 1736 */
+    uint8_t         byReserved2[176];                   /* 1740 */
+} TR_DEV_COMM_CFG;
+
+/* Structured "ChannelTitle" (264 bytes). */
+typedef struct TR_CFG_CHANNEL_TITLE {
+    uint32_t dwSize;                   /* 264 */
+    uint32_t dwReserved;               /* 4 */
+    char     szName[256];              /* 8 */
+} TR_CFG_CHANNEL_TITLE;
+
+/* Structured "Network" (174732 bytes): the device-wide network document. */
+typedef struct TR_CFG_NETWORK {
+    char     szDeviceName[128];        /* 0 */
+    char     szDomain[128];            /* 128 */
+    uint8_t  byReserved[174476];       /* 256 */
+} TR_CFG_NETWORK;
+
+#pragma pack(pop)
+
+TR_STATIC_ASSERT(sizeof(TR_DEV_DEVICE_CFG) == 212, "TR_DEV_DEVICE_CFG is 212 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, dwHardwareVersion) == 28, "hardware version at 28");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, sSerialNumber) == 100, "serial number at 100");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, byDevType) == 148, "device type at 148");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, byVideoInNum) == 181, "video inputs at 181");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, byAudioChanNum) == 183, "audio channels at 183");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, byAlarmInNum) == 186, "alarm inputs at 186");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, byNetIONum) == 188, "network interfaces at 188");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, byOverWrite) == 198, "overwrite at 198");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, byDSTEnable) == 200, "daylight saving at 200");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, wDevNo) == 202, "device number at 202");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, byDateFormat) == 205, "date format at 205");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DEVICE_CFG, byTimeFormat) == 207, "time format at 207");
+TR_STATIC_ASSERT(sizeof(TR_DEV_NET_CFG) == 1852, "TR_DEV_NET_CFG is 1852 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sDevName) == 4, "device name at 4");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, wTcpPort) == 22, "TCP port at 22");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, wHttpPort) == 26, "HTTP port at 26");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sIPAddress) == 32, "address at 32");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sSubnetMask) == 48, "subnet mask at 48");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sGateway) == 64, "gateway at 64");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, byInterfaceType) == 80, "interface type at 80");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sMacAddress) == 84, "MAC address at 84");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, wAlarmHostPort) == 218, "alarm host port at 218");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sAlarmHostIP) == 220, "alarm host at 220");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sMultiCastIP) == 568, "multicast address at 568");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, byPPPoEEnable) == 796, "PPPoE enable at 796");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sPPPoEIP) == 800, "PPPoE address at 800");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sPPPoEUser) == 816, "PPPoE user at 816");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NET_CFG, sPPPoEPassword) == 880, "PPPoE password at 880");
+TR_STATIC_ASSERT(sizeof(TR_RECT) == 16, "TR_RECT is 16 bytes");
+TR_STATIC_ASSERT(sizeof(TR_DEV_CHANNEL_CFG) == 340, "TR_DEV_CHANNEL_CFG is 340 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, szChannelName) == 4, "channel name at 4");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, byBrightness) == 208, "brightness at 208");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, byHue) == 211, "hue at 211");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, stTimeRect) == 260, "time overlay at 260");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, byTimeShow) == 276, "time overlay shown at 276");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, byTimeOption) == 277, "time overlay option at 277");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, stChannelNameRect) == 288, "channel-name overlay at 288");
+TR_STATIC_ASSERT(offsetof(TR_DEV_CHANNEL_CFG, byChannelNameShow) == 304, "channel-name overlay shown at 304");
+TR_STATIC_ASSERT(sizeof(TR_DECODER_LINE) == 8, "TR_DECODER_LINE is 8 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DECODER_LINE, byDecoderAddress) == 6, "decoder address at 6");
+TR_STATIC_ASSERT(sizeof(TR_DEV_COMM_CFG) == 1916, "TR_DEV_COMM_CFG is 1916 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_COMM_CFG, stDecoder) == 1608, "decoder lines at 1608");
+TR_STATIC_ASSERT(offsetof(TR_DEV_COMM_CFG, dwRS232FuncNameNum) == 1736, "RS-232 function count at 1736");
+TR_STATIC_ASSERT(sizeof(TR_CFG_CHANNEL_TITLE) == 264, "TR_CFG_CHANNEL_TITLE is 264 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_CHANNEL_TITLE, szName) == 8, "channel title at 8");
+TR_STATIC_ASSERT(sizeof(TR_CFG_NETWORK) == 174732, "TR_CFG_NETWORK is 174732 bytes");
+
+/* ==== configuration: further areas ======================================= */
+/* (network and users, encoding and picture, alarm detection, schedules,
+ * time and naming, device information: each area below adds its commands,
+ * structures and calls in a section of its own.) */
 
 #ifdef __cplusplus
 }

@@ -117,6 +117,73 @@ TR_STATIC_ASSERT(offsetof(TRSIM_PACKET_HEADER, dwFlags) == 28, "flags at 28");
 TR_API int TR_CALL TRSIM_StreamStats(const char* address, int port, int channel, unsigned long long* packetsSent,
                                      unsigned long long* bytesSent);
 
+/* ==== configuration ===================================================== */
+/* Each device keeps one model of its configuration, seen through the binary
+ * commands (TR_GetDevConfig / TR_SetDevConfig, TR_GetConfig / TR_SetConfig)
+ * and the structured documents (TR_GetNewDevConfig / TR_SetNewDevConfig);
+ * a fact that both views hold is the same fact (a channel renamed through
+ * TR_DEV_CHANNELCFG reads back through "ChannelTitle").
+ *
+ * Fleet keys of a device for configuration: "name" (device name, default
+ * ""), "audioChannels" (0..255, default 0), "structuredConfig" (true: the
+ * device takes the structured calls; older devices refuse them), and
+ * "config": facts of the model to start from, as
+ *   {"device": {"Net": {"HttpPort": 8080}}, "channels": [{"Video": {"Hue": 40}}]}
+ * Every fact named must exist in the model with a value of the same kind
+ * (number, text, true/false); a null channel entry keeps that channel as it
+ * is.
+ *
+ * Documents (members and their kinds; texts UTF-8):
+ *   "ChannelTitle" (per channel): {"Name": text}
+ *   "Network" (device-wide, channel -1): {"DeviceName": text, "Domain": text}
+ *
+ * The model's facts (paths as "config" names them):
+ *   device.System: SoftwareVersion, SoftwareBuildDate, DspSoftwareVersion,
+ *     DspSoftwareBuildDate, PanelVersion, PanelSoftwareBuildDate,
+ *     HardwareVersion, SerialNumber, DeviceType, VideoInputs, AudioInputs,
+ *     AudioChannels, AlarmInputs, AlarmOutputs, NetworkInterfaces,
+ *     OverwriteWhenFull, DaylightSaving (true/false), DeviceNumber,
+ *     DateFormat, TimeFormat                               (TR_DEV_DEVICECFG)
+ *   device.Net: TcpPort, UdpPort, HttpPort, Ethernet {Address, SubnetMask,
+ *     Gateway, InterfaceType, MacAddress}, AlarmHost {Address, Port},
+ *     Multicast {Address}, PPPoE {Enable, Address, User, Password}
+ *                                         (TR_DEV_NETCFG, with Network.DeviceName)
+ *   device.Serial: RS232FunctionCount                        (TR_DEV_COMMCFG)
+ *   channel.Video: Brightness, Contrast, Saturation, Hue, TimeOverlay and
+ *     TitleOverlay {Show, Left, Top, Right, Bottom, (time only) Option}
+ *                                   (TR_DEV_CHANNELCFG, with ChannelTitle.Name)
+ *   channel.Decoder: DataBits, StopBits, Parity, BaudIndex, Address
+ *                                             (TR_DEV_COMMCFG, channels 1..16)
+ *
+ * The control calls below work before TR_Init and without a login, and are
+ * not SDK calls (TRSIM_CallCount does not count them). */
+
+/* The device's binary view as the device holds it: the structure of a
+ * command (of either configuration interface) for the channel (counted from
+ * 0, or -1), `size` its exact size. 0, or -1 for an unknown device, command,
+ * channel or size. */
+TR_API int TR_CALL TRSIM_GetDevConfig(const char* address, int port, unsigned int command, int channel, void* buffer,
+                                      unsigned int size);
+TR_API int TR_CALL TRSIM_SetDevConfig(const char* address, int port, unsigned int command, int channel,
+                                      const void* buffer, unsigned int size);
+
+/* The device's structured view, whatever the device's kind: the document's
+ * text (NUL-terminated), or a text whose members replace the device's. 0, or
+ * -1 for an unknown device or name, a text too long for the buffer, or a
+ * malformed text. */
+TR_API int TR_CALL TRSIM_GetNewDevConfig(const char* address, int port, const char* name, int channel, char* text,
+                                         unsigned int size);
+TR_API int TR_CALL TRSIM_SetNewDevConfig(const char* address, int port, const char* name, int channel,
+                                         const char* text);
+
+/* From now on the query `operation` ("TR_QueryDevState", "TR_QuerySystemInfo",
+ * "TR_QueryChannelName", ...) of that type answers every login of the device
+ * with exactly this block and returned length instead of the device's own
+ * answer; size 0 removes the fixed answer. TRSIM_Reset, and replacing the
+ * device, remove them all. 0, or -1 for an unknown device. */
+TR_API int TR_CALL TRSIM_SetQueryAnswer(const char* address, int port, const char* operation, int type,
+                                        const void* block, unsigned int size);
+
 #ifdef __cplusplus
 }
 #endif

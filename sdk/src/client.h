@@ -47,11 +47,18 @@ public:
 
     // ---- events (client_events.cpp); each returns 0 or the SDK error number ----
     uint32_t Listen(TR_HANDLE handle, bool start, bool extended);
-    uint32_t QueryDevState(TR_HANDLE handle, int type, char* buffer, int length, int* returned);
     uint32_t IOControl(TR_HANDLE handle, int type, const void* state, int length);
     uint32_t QueryIOControlState(TR_HANDLE handle, int type, void* state, int maxLength, int* count);
     int OnAlarm(const std::vector<uint64_t>& sessions, const std::string& address, int port, uint32_t command,
                 const std::vector<uint8_t>& buffer) override;
+
+    // ---- generic requests (client_requests.cpp) ----
+    // On an established login: the device's reply, or TR_ERR_NOINIT /
+    // TR_ERR_INVALID_HANDLE without a request.
+    LinkReply Call(TR_HANDLE handle, LinkRequest request);
+    // A control request for the device at request.address:request.port;
+    // works whether or not the SDK is initialised.
+    LinkReply Control(const LinkRequest& request);
 
     // ---- media (client_media*.cpp) ----
     // 0 when the handle is an established login (with its device's address

@@ -39,7 +39,17 @@ namespace trsdk {
     X(SetPlayBackSpeed)     \
     X(SnapPictureToFile)    \
     X(TalkSendData)         \
-    X(StopTalkEx)
+    X(StopTalkEx)           \
+    X(GetDevConfig)         \
+    X(SetDevConfig)         \
+    X(GetConfig)            \
+    X(SetConfig)            \
+    X(GetNewDevConfig)      \
+    X(SetNewDevConfig)      \
+    X(ParseData)            \
+    X(PacketData)           \
+    X(QuerySystemInfo)      \
+    X(QueryChannelName)
 
 enum class Op : int {
 #define TRSDK_OP_ENUM(name) name,
@@ -66,5 +76,13 @@ void SetThreadLastError(uint32_t error);
 // Start a call of op: false, with the thread's error set to the injected
 // one, when the call must fail at once.
 bool EnterApiCall(Op op);
+
+// The TR_BOOL result of an operation: 1 for 0, else 0 with the thread's
+// error set to the number.
+inline int ApiResult(uint32_t error) {
+    if (error == 0) return 1;
+    SetThreadLastError(error);
+    return 0;
+}
 
 }  // namespace trsdk

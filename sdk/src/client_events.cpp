@@ -11,18 +11,6 @@
 
 namespace trsdk {
 
-namespace {
-
-template <typename T>
-uint32_t WriteAnswer(const T& answer, char* buffer, int length, int* returned) {
-    if (buffer == nullptr || length < 0 || static_cast<size_t>(length) < sizeof(T)) return TR_ERR_PARAM;
-    std::memcpy(buffer, &answer, sizeof(T));
-    *returned = static_cast<int>(sizeof(T));
-    return TR_NOERROR;
-}
-
-}  // namespace
-
 uint32_t Client::CheckLogin(TR_HANDLE handle, const char* operation) const {
     if (!m_initialised) return TR_ERR_NOINIT;
     return ValidHandle(handle, operation) ? TR_NOERROR : TR_ERR_INVALID_HANDLE;
@@ -38,33 +26,6 @@ uint32_t Client::Listen(TR_HANDLE handle, bool start, bool extended) {
     const uint32_t error = m_link.Listen(static_cast<uint64_t>(handle), start, extended);
     SdkLog::Instance().Write("%s %" PRId64 ": 0x%08x", name, handle, error);
     return error;
-}
-
-uint32_t Client::QueryDevState(TR_HANDLE handle, int type, char* buffer, int length, int* returned) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const uint32_t error = CheckLogin(handle, "TR_QueryDevState");
-        if (error != TR_NOERROR) return error;
-    }
-    if (returned == nullptr) return TR_ERR_PARAM;
-    if (type != TR_DEVSTATE_SOFTWARE && type != TR_DEVSTATE_TYPE && type != TR_DEVSTATE_ONLINE) {
-        return TR_ERR_NOT_SUPPORTED;
-    }
-    DeviceFacts facts;
-    const uint32_t error = m_link.QueryFacts(static_cast<uint64_t>(handle), &facts);
-    if (error != TR_NOERROR) return error;
-    switch (type) {
-        case TR_DEVSTATE_SOFTWARE:
-            return WriteAnswer(facts.softwareVersion, buffer, length, returned);
-        case TR_DEVSTATE_ONLINE:
-            return WriteAnswer(int32_t{1}, buffer, length, returned);  // it answered
-        default: {
-            TR_DEV_TYPE_INFO info{};
-            const size_t n = std::min(facts.model.size(), sizeof(info.szDevType) - 1);
-            std::memcpy(info.szDevType, facts.model.data(), n);
-            return WriteAnswer(info, buffer, length, returned);
-        }
-    }
 }
 
 uint32_t Client::IOControl(TR_HANDLE handle, int type, const void* state, int length) {

@@ -8,11 +8,7 @@ namespace {
 using trsdk::Client;
 using trsdk::Op;
 
-TR_BOOL Answer(uint32_t error) {
-    if (error == TR_NOERROR) return 1;
-    trsdk::SetThreadLastError(error);
-    return 0;
-}
+TR_BOOL Answer(uint32_t error) { return trsdk::ApiResult(error); }
 
 }  // namespace
 
@@ -29,13 +25,6 @@ TR_API TR_BOOL TR_CALL TR_StartListenEx(TR_HANDLE lLoginID) {
 TR_API TR_BOOL TR_CALL TR_StopListen(TR_HANDLE lLoginID) {
     if (!trsdk::EnterApiCall(Op::StopListen)) return 0;
     return Answer(Client::Instance().Listen(lLoginID, false, false));
-}
-
-TR_API TR_BOOL TR_CALL TR_QueryDevState(TR_HANDLE lLoginID, int nType, char* pBuf, int nBufLen, int* pRetLen,
-                                        int waittime) {
-    (void)waittime;  // the simulated devices answer at once
-    if (!trsdk::EnterApiCall(Op::QueryDevState)) return 0;
-    return Answer(Client::Instance().QueryDevState(lLoginID, nType, pBuf, nBufLen, pRetLen));
 }
 
 TR_API TR_BOOL TR_CALL TR_IOControl(TR_HANDLE lLoginID, int emType, void* pState, int nStateLen) {

@@ -68,6 +68,31 @@ struct RecordFile {
     std::string name;       // at most 127 bytes
 };
 
+// ---- generic requests ----
+// Every operation added since the media and event calls crosses the link as
+// one generic request and its answer: the operation's name, its command or
+// type, the channel and a payload of bytes each way. The device side finds
+// the operation in its tables (sim_ops.h); nothing on the link knows the
+// layout of a payload.
+struct LinkRequest {
+    uint64_t session = 0;     // the login the request runs on; 0 for a control request
+    std::string address;      // a control request's device (session 0)
+    uint16_t port = 0;
+    std::string operation;    // the SDK function's name ("TR_GetDevConfig") or a control name ("TRSIM_...")
+    int32_t type = 0;         // command number, query type or control code
+    int32_t channel = -1;     // as the SDK counts channels; -1 for device-wide requests
+    std::string name;         // the configuration name of the structured calls, or another text argument
+    std::vector<uint8_t> payload;
+    uint32_t answerSize = 0;  // bytes the caller's buffer holds for the answer
+    int32_t waitMs = 0;       // the caller's time-out
+};
+
+struct LinkReply {
+    uint32_t error = 0;             // 0 or the SDK error number
+    std::vector<uint8_t> payload;
+    int32_t detail = 0;             // a second result some operations have (second error value, restart flag)
+};
+
 // ---- events ----
 // One alarm output to switch: index counted from 0, state 0 off or 1 on.
 struct AlarmOutput {
@@ -122,11 +147,12 @@ public:
     // Start (extended: the call that needs a newer device) or stop the
     // session's alarm listening.
     virtual uint32_t Listen(uint64_t session, bool start, bool extended) = 0;
-    // What the device tells about itself now.
-    virtual uint32_t QueryFacts(uint64_t session, DeviceFacts* facts) = 0;
     // Switch alarm outputs, all or none; read the state of every output.
     virtual uint32_t SetAlarmOutputs(uint64_t session, const std::vector<AlarmOutput>& outputs) = 0;
     virtual uint32_t GetAlarmOutputs(uint64_t session, std::vector<uint16_t>* states) = 0;
+
+    // ---- every other operation ----
+    virtual LinkReply Request(const LinkRequest& request) = 0;
 };
 
 // The link the client uses: the in-process simulated fleet.

@@ -1,6 +1,7 @@
 // The TRSIM_ control functions for tests and tools. They work whether or
 // not the SDK is initialised.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +25,21 @@ int AddFleet(const std::string& text, const char* source) {
     trsdk::sim::Fleet::Instance().Add(devices);
     return 0;
 }
+
+trsdk::LinkRequest ControlRequest(const char* operation, const char* address, int port, int32_t type,
+                                  int32_t channel) {
+    trsdk::LinkRequest request;
+    request.operation = operation;
+    request.address = address;
+    request.port = static_cast<uint16_t>(port);
+    request.type = type;
+    request.channel = channel;
+    return request;
+}
+
+bool ValidDevice(const char* address, int port) { return address != nullptr && port > 0 && port <= 65535; }
+
+int ControlResult(const trsdk::LinkReply& reply) { return reply.error == TR_NOERROR ? 0 : -1; }
 
 }  // namespace
 
@@ -69,3 +85,58 @@ TR_API int TR_CALL TRSIM_Disconnect(const char* address, int port) {
 }
 
 TR_API int TR_CALL TRSIM_WaitIdle(int timeoutMs) { return trsdk::Client::Instance().WaitIdle(timeoutMs); }
+
+/* ==== configuration ===================================================== */
+TR_API int TR_CALL TRSIM_GetDevConfig(const char* address, int port, unsigned int command, int channel, void* buffer,
+                                      unsigned int size) {
+    if (!ValidDevice(address, port) || buffer == nullptr) return -1;
+    trsdk::LinkRequest request =
+        ControlRequest("TRSIM_GetDevConfig", address, port, static_cast<int32_t>(command), channel);
+    request.answerSize = size;
+    const trsdk::LinkReply reply = trsdk::Client::Instance().Control(request);
+    if (reply.error != TR_NOERROR || reply.payload.size() != size) return -1;
+    std::memcpy(buffer, reply.payload.data(), size);
+    return 0;
+}
+
+TR_API int TR_CALL TRSIM_SetDevConfig(const char* address, int port, unsigned int command, int channel,
+                                      const void* buffer, unsigned int size) {
+    if (!ValidDevice(address, port) || buffer == nullptr) return -1;
+    trsdk::LinkRequest request =
+        ControlRequest("TRSIM_SetDevConfig", address, port, static_cast<int32_t>(command), channel);
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    request.payload.assign(bytes, bytes + size);
+    return ControlResult(trsdk::Client::Instance().Control(request));
+}
+
+TR_API int TR_CALL TRSIM_GetNewDevConfig(const char* address, int port, const char* name, int channel, char* text,
+                                         unsigned int size) {
+    if (!ValidDevice(address, port) || name == nullptr || text == nullptr || size == 0) return -1;
+    trsdk::LinkRequest request = ControlRequest("TRSIM_GetNewDevConfig", address, port, 0, channel);
+    request.name = name;
+    request.answerSize = size;
+    const trsdk::LinkReply reply = trsdk::Client::Instance().Control(request);
+    if (reply.error != TR_NOERROR || reply.payload.size() >= size) return -1;
+    std::memcpy(text, reply.payload.data(), reply.payload.size());
+    text[reply.payload.size()] = '\0';
+    return 0;
+}
+
+TR_API int TR_CALL TRSIM_SetNewDevConfig(const char* address, int port, const char* name, int channel,
+                                         const char* text) {
+    if (!ValidDevice(address, port) || name == nullptr || text == nullptr) return -1;
+    trsdk::LinkRequest request = ControlRequest("TRSIM_SetNewDevConfig", address, port, 0, channel);
+    request.name = name;
+    request.payload.assign(text, text + std::strlen(text));
+    return ControlResult(trsdk::Client::Instance().Control(request));
+}
+
+TR_API int TR_CALL TRSIM_SetQueryAnswer(const char* address, int port, const char* operation, int type,
+                                        const void* block, unsigned int size) {
+    if (!ValidDevice(address, port) || operation == nullptr || (block == nullptr && size != 0)) return -1;
+    trsdk::LinkRequest request = ControlRequest("TRSIM_SetQueryAnswer", address, port, type, -1);
+    request.name = operation;
+    const uint8_t* bytes = static_cast<const uint8_t*>(block);
+    if (size != 0) request.payload.assign(bytes, bytes + size);
+    return ControlResult(trsdk::Client::Instance().Control(request));
+}

@@ -33,16 +33,6 @@ uint32_t Fleet::Listen(uint64_t session, bool start, bool extended) {
     return TR_NOERROR;
 }
 
-uint32_t Fleet::QueryFacts(uint64_t session, DeviceFacts* facts) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_sessions.find(session);
-    if (it == m_sessions.end()) return TR_ERR_INVALID_HANDLE;
-    const auto device = m_devices.find(it->second.device);
-    if (device == m_devices.end()) return TR_ERR_INVALID_HANDLE;
-    *facts = device->second.facts;
-    return TR_NOERROR;
-}
-
 uint32_t Fleet::SetAlarmOutputs(uint64_t session, const std::vector<AlarmOutput>& outputs) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_sessions.find(session);

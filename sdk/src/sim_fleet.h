@@ -11,11 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include <json/json.h>
+
 #include "link.h"
 
-namespace Json {
-class Value;
-}
 
 namespace trsdk {
 namespace sim {
@@ -56,6 +55,13 @@ struct SimDevice {
     DeviceFacts facts;
     SimMedia media;
     SimEvents events;
+    // Configuration (sim_config.h): fleet keys "name" and "audioChannels",
+    // and the model built from them, the facts and the "config" overrides.
+    std::string name;
+    uint8_t audioChannels = 0;
+    Json::Value config;
+    // Fixed answers a test set with TRSIM_SetQueryAnswer, by operation and type.
+    std::map<std::pair<std::string, int32_t>, std::vector<uint8_t>> answers;
 };
 
 // The alarm keys of one device object (sim_events_json.cpp); facts are the
@@ -100,12 +106,16 @@ public:
 
     // ---- events (sim_events.cpp) ----
     uint32_t Listen(uint64_t session, bool start, bool extended);
-    uint32_t QueryFacts(uint64_t session, DeviceFacts* facts);
     uint32_t SetAlarmOutputs(uint64_t session, const std::vector<AlarmOutput>& outputs);
     uint32_t GetAlarmOutputs(uint64_t session, std::vector<uint16_t>* states);
     // Send an alarm message to the listening logins of the device; how many
     // it reaches (0 for an unknown device).
     int PushAlarm(const std::string& address, int port, uint32_t command, const std::vector<uint8_t>& buffer);
+
+    // ---- every other operation (sim_ops.cpp) ----
+    // A login's request (session set) or a control request for a device
+    // (session 0, address and port).
+    LinkReply Request(const LinkRequest& request);
 
 private:
     Fleet() = default;

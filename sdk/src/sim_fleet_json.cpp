@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "sim_config.h"
 #include "sim_fleet.h"
 
 namespace trsdk {
@@ -123,7 +124,8 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
         !r.Number("softwareVersion", false, INT32_MIN, INT32_MAX, &version) ||
         !r.Flag("structuredConfig", &device->facts.structuredConfig) ||
         !r.Flag("secondLoginOnly", &device->secondLoginOnly) ||
-        !r.Texts("channelNames", &device->facts.channelNames) ||
+        !r.Texts("channelNames", &device->facts.channelNames) || !r.Text("name", false, &device->name) ||
+        !r.Byte("audioChannels", &device->audioChannels) ||
         !ReadDeviceMedia(object, index, &device->media, reason) ||
         !ReadDeviceEvents(object, index, device->facts, &device->events, reason)) {
         return false;
@@ -132,6 +134,10 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
     if (device->facts.serial.size() > kSerialBytes) return r.Fail("\"serial\" is longer than 48 bytes");
     device->port = static_cast<uint16_t>(port);
     device->facts.softwareVersion = static_cast<int32_t>(version);
+    // The configuration model last: it starts from everything read above.
+    const Json::Value* overrides = object.isMember("config") ? &object["config"] : nullptr;
+    std::string why;
+    if (!BuildModel(*device, overrides, &device->config, &why)) return r.Fail("\"config\": " + why);
     return true;
 }
 

@@ -25,15 +25,13 @@ public:
     uint32_t Listen(uint64_t session, bool start, bool extended) override {
         return sim::Fleet::Instance().Listen(session, start, extended);
     }
-    uint32_t QueryFacts(uint64_t session, DeviceFacts* facts) override {
-        return sim::Fleet::Instance().QueryFacts(session, facts);
-    }
     uint32_t SetAlarmOutputs(uint64_t session, const std::vector<AlarmOutput>& outputs) override {
         return sim::Fleet::Instance().SetAlarmOutputs(session, outputs);
     }
     uint32_t GetAlarmOutputs(uint64_t session, std::vector<uint16_t>* states) override {
         return sim::Fleet::Instance().GetAlarmOutputs(session, states);
     }
+    LinkReply Request(const LinkRequest& request) override { return sim::Fleet::Instance().Request(request); }
 };
 
 }  // namespace

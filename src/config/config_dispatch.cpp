@@ -28,6 +28,9 @@ struct CommandRow {
     RowKind kind;
     const char* refusal;
     ConfigHandler handler;
+    // Bytes of the command's host record; 0 for a record without a fixed
+    // size. A buffer size of 0 is taken as a full record.
+    uint32_t recordSize;
     // Answered also without a login: the connection state, which is how the
     // host learns that a device whose login was torn down went offline.
     bool withoutLogin = false;
@@ -36,27 +39,27 @@ struct CommandRow {
 constexpr const char* kToriaSdkNotSupport = "toriaSDK not support";
 constexpr const char* kToriaNotSupport = "toria not support";
 
-constexpr CommandRow H(ConfigHandler handler = nullptr) {
-    return CommandRow{RowKind::Handler, nullptr, handler};
+constexpr CommandRow H(ConfigHandler handler = nullptr, uint32_t recordSize = 0) {
+    return CommandRow{RowKind::Handler, nullptr, handler, recordSize};
 }
 constexpr CommandRow Unsupported() {
-    return CommandRow{RowKind::Unsupported, nullptr, nullptr};
+    return CommandRow{RowKind::Unsupported, nullptr, nullptr, 0};
 }
 constexpr CommandRow Refused(const char* text) {
-    return CommandRow{RowKind::Refused, text, nullptr};
+    return CommandRow{RowKind::Refused, text, nullptr, 0};
 }
 
 // Read commands 0 to 37; the comment names the handler of each row.
 const CommandRow kReadRows[] = {
     /*  0 */ Unsupported(),
-    /*  1 */ H(&CToriaDeviceObjectImplement::GetDevBaseParam),
+    /*  1 */ H(&CToriaDeviceObjectImplement::GetDevBaseParam, sizeof(VexioDevBaseParam)),
     /*  2 */ H(),  // GetServerParamInfo
-    /*  3 */ CommandRow{RowKind::Zero, nullptr, nullptr},
+    /*  3 */ CommandRow{RowKind::Zero, nullptr, nullptr, 0},
     /*  4 */ H(),  // GetDevInfoParam
     /*  5 */ H(),  // GetDevNetParam
     /*  6 */ H(),  // GetDevDDNSParam
     /*  7 */ H(),  // GetDevVersionParam
-    /*  8 */ CommandRow{RowKind::RefusedLogged, kToriaSdkNotSupport, nullptr},  // GetDevIpcParam
+    /*  8 */ CommandRow{RowKind::RefusedLogged, kToriaSdkNotSupport, nullptr, 0},  // GetDevIpcParam
     /*  9 */ H(),  // GetDevUserParam
     /* 10 */ H(),  // GetCompressionParam
     /* 11 */ H(),  // GetMotionParam
@@ -70,7 +73,7 @@ const CommandRow kReadRows[] = {
     /* 19 */ H(),  // GetShowStringParam
     /* 20 */ H(),  // GetRS485Param
     /* 21 */ Refused(kToriaNotSupport),
-    /* 22 */ H(),  // GetImageParam
+    /* 22 */ H(&CToriaDeviceObjectImplement::GetImageParam, sizeof(VexioImageParam)),
     /* 23 */ H(),  // GetPTZProtocolInfo
     /* 24 */ H(),  // GetAlarmInParam
     /* 25 */ Refused(kToriaNotSupport),
@@ -83,7 +86,7 @@ const CommandRow kReadRows[] = {
     /* 32 */ H(),  // GetDevChannelNum
     /* 33 */ H(),  // GetDevInfoParamEx
     /* 34 */ Unsupported(),
-    /* 35 */ CommandRow{RowKind::Handler, nullptr, &CToriaDeviceObjectImplement::GetConnStatus, true},
+    /* 35 */ CommandRow{RowKind::Handler, nullptr, &CToriaDeviceObjectImplement::GetConnStatus, 0, true},
     /* 36 */ H(),  // GetDevTime
     /* 37 */ H(&CToriaDeviceObjectImplement::GetDevModel),
 };
@@ -144,6 +147,14 @@ uint32_t Dispatch(CToriaDeviceObjectImplement* dev, const CommandRow (&rows)[N],
     VX_LOG(5, "[command=%d]", cmd);
     switch (row.kind) {
         case RowKind::Handler:
+            // A buffer shorter than the record would be written or read past
+            // its end: refused before any device traffic.
+            if (size != 0 && row.recordSize != 0 && size < row.recordSize) {
+                vexio::SetLastError(KOR_INVALID_PARAM);
+                VX_LOGC(5, KOR_INVALID_PARAM, "[command=%d,size=%u,needed=%u]VexioPlugin: buffer too small for the record",
+                        cmd, size, row.recordSize);
+                return KOR_INVALID_PARAM;
+            }
             return (dev->*row.handler)(buffer, size, extra);
         case RowKind::Zero:
             return 0;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "config/config_common.h"
 #include "login/login_key.h"
 #include "vexio/vexio_plugin.h"
 
@@ -91,6 +92,26 @@ public:
     uint32_t GetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra);
     uint32_t SetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra);
     uint32_t GetDevBaseParam(void* buffer, uint32_t size, void* extra);
+    uint32_t GetImageParam(void* buffer, uint32_t size, void* extra);  // read 22 (src/config/image_params.cpp)
+
+    // ---- structured configuration (src/config/structured_config.cpp) ----
+    // The device's document `name` for the SDK channel (counted from 0, -1
+    // device-wide) into the caller's structure of `size` bytes, through the
+    // caller's text buffer of kConfigTextSize bytes; 1, or 0 with the last
+    // error recorded. SetNewDevConfig sends the structure back the same way.
+    int GetNewDevConfig(const char* name, int32_t channel, void* structure, uint32_t size, char* text);
+    int SetNewDevConfig(const char* name, int32_t channel, const void* structure, uint32_t size, char* text);
+    template <typename T>
+    int GetNewDevConfig(const char* name, int32_t channel, T* structure, char* text) {
+        return GetNewDevConfig(name, channel, structure, sizeof(T), text);
+    }
+    template <typename T>
+    int SetNewDevConfig(const char* name, int32_t channel, const T* structure, char* text) {
+        return SetNewDevConfig(name, channel, structure, sizeof(T), text);
+    }
+    // Whether the device takes structured configuration (b3ProDev settled):
+    // 1 or 0; 0 also when the device could not be asked.
+    int32_t IsSupportJsonConfig();
     uint32_t GetVideoParam(uint32_t* brightness, uint32_t* contrast, uint32_t* saturation, uint32_t* hue);
     uint32_t SetVideoParam(uint32_t brightness, uint32_t contrast, uint32_t saturation, uint32_t hue);
     uint32_t GetRecordConfig(void* device, void* recordConfig);
@@ -128,7 +149,8 @@ public:
     int32_t m_nChannel = 0;
     int32_t m_nTalkAudioType = -1;
     int32_t m_hTalkHandle = -1;
-    int32_t b3ProDev = -1;
+    // Structured configuration: -1 not yet known, 0 binary only, 1 structured.
+    std::atomic<int32_t> b3ProDev{-1};
     VexioDevLoginPara m_stDevLoginPara{};
     std::atomic<void*> m_pStreamUser{nullptr};
     std::atomic<VexioStreamDataCallback> m_pfnStreamDataCB{nullptr};

@@ -87,6 +87,13 @@ SdkFailure CaptureSdkFailure(bool recordLastError = true);
         VX_LOGC(5, vx_sdk_failure_.code, __VA_ARGS__);                            \
         (outCode) = vx_sdk_failure_.code;                                         \
     } while (0)
+// As VX_SDK_FAILURE, for a caller that answers without the code.
+#define VX_LOG_SDK_FAILURE(...)                    \
+    do {                                           \
+        uint32_t vx_sdk_code_ = 0;                 \
+        VX_SDK_FAILURE(vx_sdk_code_, __VA_ARGS__); \
+        (void)vx_sdk_code_;                        \
+    } while (0)
 #define VX_RETURN_SDK_FAILURE(...)                 \
     do {                                           \
         uint32_t vx_sdk_code_ = 0;                 \

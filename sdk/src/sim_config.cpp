@@ -1,0 +1,479 @@
+// The configuration model of the simulated devices and its two views.
+#include "sim_config.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <exception>
+#include <memory>
+#include <sstream>
+
+#include "sdk_codepage.h"
+#include "sim_fleet.h"
+#include "trnetsdk.h"
+
+namespace trsdk {
+namespace sim {
+namespace {
+
+// ---- paths ----
+// "a.b[2].c" -> steps {a}, {b}, [2], {c}.
+struct Step {
+    std::string member;  // empty for an index step
+    Json::ArrayIndex index = 0;
+};
+
+bool SplitPath(const std::string& path, std::vector<Step>* steps) {
+    size_t i = 0;
+    while (i < path.size()) {
+        if (path[i] == '.') {
+            ++i;
+            continue;
+        }
+        if (path[i] == '[') {
+            const size_t close = path.find(']', i);
+            if (close == std::string::npos || close == i + 1) return false;
+            Json::ArrayIndex index = 0;
+            for (size_t k = i + 1; k < close; ++k) {
+                if (path[k] < '0' || path[k] > '9') return false;
+                index = index * 10 + static_cast<Json::ArrayIndex>(path[k] - '0');
+            }
+            steps->push_back(Step{std::string(), index});
+            i = close + 1;
+            continue;
+        }
+        const size_t end = path.find_first_of(".[", i);
+        const size_t stop = end == std::string::npos ? path.size() : end;
+        steps->push_back(Step{path.substr(i, stop - i), 0});
+        i = stop;
+    }
+    return !steps->empty();
+}
+
+// The model path of a table path: "channel." becomes "channels[channel].".
+std::string ModelPath(const std::string& path, int channel) {
+    static const std::string kChannel = "channel.";
+    if (path.compare(0, kChannel.size(), kChannel) != 0) return path;
+    return "channels[" + std::to_string(channel < 0 ? 0 : channel) + "]." + path.substr(kChannel.size());
+}
+
+const Json::Value* Find(const Json::Value& root, const std::string& path) {
+    std::vector<Step> steps;
+    if (!SplitPath(path, &steps)) return nullptr;
+    const Json::Value* node = &root;
+    for (const Step& step : steps) {
+        if (!step.member.empty()) {
+            if (!node->isObject() || !node->isMember(step.member)) return nullptr;
+            node = &(*node)[step.member];
+        } else {
+            if (!node->isArray() || step.index >= node->size()) return nullptr;
+            node = &(*node)[step.index];
+        }
+    }
+    return node;
+}
+
+// As Find, creating what is missing; channels are never created.
+Json::Value* Create(Json::Value* root, const std::string& path) {
+    std::vector<Step> steps;
+    if (!SplitPath(path, &steps)) return nullptr;
+    Json::Value* node = root;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        const bool channelList = i == 1 && steps[0].member == "channels";
+        if (!step.member.empty()) {
+            if (node->isNull()) *node = Json::Value(Json::objectValue);
+            if (!node->isObject()) return nullptr;
+            node = &(*node)[step.member];
+        } else {
+            if (channelList && (!node->isArray() || step.index >= node->size())) return nullptr;
+            if (node->isNull()) *node = Json::Value(Json::arrayValue);
+            if (!node->isArray()) return nullptr;
+            node = &(*node)[step.index];
+        }
+    }
+    return node;
+}
+
+// ---- fields ----
+uint32_t TypeWidth(const FieldMap& field) {
+    switch (field.type) {
+        case FieldType::U8:
+        case FieldType::I8:
+        case FieldType::Bool8:
+            return 1;
+        case FieldType::U16:
+        case FieldType::I16:
+            return 2;
+        case FieldType::U32:
+        case FieldType::I32:
+        case FieldType::Bool32:
+            return 4;
+        case FieldType::Text:
+            return field.width;
+    }
+    return 0;
+}
+
+bool IsSigned(FieldType type) { return type == FieldType::I8 || type == FieldType::I16 || type == FieldType::I32; }
+bool IsBool(FieldType type) { return type == FieldType::Bool8 || type == FieldType::Bool32; }
+
+Json::Value DefaultValue(FieldType type) {
+    if (type == FieldType::Text) return Json::Value("");
+    if (IsBool(type)) return Json::Value(false);
+    return Json::Value(0);
+}
+
+// Whether a JSON value may stand in a field of that type.
+bool Fits(const FieldMap& field, const Json::Value& value) {
+    if (field.type == FieldType::Text) {
+        if (!value.isString()) return false;
+        return SystemFromUtf8(value.asString()).size() <= field.width;
+    }
+    if (IsBool(field.type)) return value.isBool();
+    if (!value.isIntegral() || value.isBool()) return false;
+    const int bits = static_cast<int>(TypeWidth(field)) * 8;
+    if (IsSigned(field.type)) {
+        if (!value.isInt64()) return false;
+        const int64_t v = value.asInt64();
+        const int64_t lo = -(int64_t{1} << (bits - 1));
+        const int64_t hi = (int64_t{1} << (bits - 1)) - 1;
+        return v >= lo && v <= hi;
+    }
+    if (!value.isUInt64()) return false;
+    return value.asUInt64() <= ((uint64_t{1} << bits) - 1);
+}
+
+// A JSON value into the field's bytes (little-endian; texts in the system
+// code page, cut at the field's width).
+void PutField(const FieldMap& field, const Json::Value& value, uint8_t* base) {
+    uint8_t* at = base + field.offset;
+    if (field.type == FieldType::Text) {
+        const std::string text = value.isString() ? SystemFromUtf8(value.asString()) : std::string();
+        std::memset(at, 0, field.width);
+        std::memcpy(at, text.data(), text.size() < field.width ? text.size() : field.width);
+        return;
+    }
+    uint64_t bits = 0;
+    if (value.isBool()) {
+        bits = value.asBool() ? 1 : 0;
+    } else if (value.isInt64()) {
+        bits = static_cast<uint64_t>(value.asInt64());
+    } else if (value.isUInt64()) {
+        bits = value.asUInt64();
+    }
+    const uint32_t width = TypeWidth(field);
+    for (uint32_t i = 0; i < width; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+Json::Value GetField(const FieldMap& field, const uint8_t* base) {
+    const uint8_t* at = base + field.offset;
+    if (field.type == FieldType::Text) {
+        const char* text = reinterpret_cast<const char*>(at);
+        return Json::Value(Utf8FromSystem(std::string(text, strnlen(text, field.width))));
+    }
+    const uint32_t width = TypeWidth(field);
+    uint64_t bits = 0;
+    for (uint32_t i = 0; i < width; ++i) bits |= static_cast<uint64_t>(at[i]) << (8 * i);
+    if (IsBool(field.type)) return Json::Value(bits != 0);
+    if (IsSigned(field.type)) {
+        const int shift = 64 - static_cast<int>(width) * 8;
+        return Json::Value(static_cast<Json::Int64>(static_cast<int64_t>(bits << shift) >> shift));
+    }
+    return Json::Value(static_cast<Json::UInt64>(bits));
+}
+
+void PutSizeWords(const std::vector<SizeWord>& words, uint8_t* base, uint32_t size) {
+    for (const SizeWord& word : words) {
+        if (word.offset + 4 > size) continue;
+        for (int i = 0; i < 4; ++i) base[word.offset + i] = static_cast<uint8_t>(word.value >> (8 * i));
+    }
+}
+
+bool SameKind(const Json::Value& a, const Json::Value& b) {
+    if (a.isBool() || b.isBool()) return a.isBool() && b.isBool();
+    if (a.isNumeric() || b.isNumeric()) return a.isNumeric() && b.isNumeric();
+    return a.type() == b.type();
+}
+
+// Merge `from` into `into`, which must already hold every fact named.
+bool MergeOverrides(const Json::Value& from, Json::Value* into, const std::string& where, std::string* reason) {
+    if (into->isObject()) {
+        if (!from.isObject()) {
+            *reason = "\"" + (where.empty() ? std::string("config") : where) + "\" must be an object";
+            return false;
+        }
+        for (const std::string& member : from.getMemberNames()) {
+            const std::string path = where.empty() ? member : where + "." + member;
+            if (!into->isMember(member)) {
+                *reason = "the device has no fact \"" + path + "\"";
+                return false;
+            }
+            if (!MergeOverrides(from[member], &(*into)[member], path, reason)) return false;
+        }
+        return true;
+    }
+    if (into->isArray()) {
+        if (!from.isArray() || from.size() > into->size()) {
+            *reason = "\"" + where + "\" must be an array of at most " + std::to_string(into->size()) + " entries";
+            return false;
+        }
+        for (Json::ArrayIndex i = 0; i < from.size(); ++i) {
+            if (from[i].isNull()) continue;  // null keeps an entry as it is
+            if (!MergeOverrides(from[i], &(*into)[i], where + "[" + std::to_string(i) + "]", reason)) return false;
+        }
+        return true;
+    }
+    if (!SameKind(from, *into)) {
+        *reason = "\"" + where + "\" has a value of the wrong kind";
+        return false;
+    }
+    *into = from;
+    return true;
+}
+
+std::string DocumentPath(const StructuredName& name) {
+    return std::string(name.scope == Scope::Device ? "device." : "channel.") + name.name;
+}
+
+int ChannelCount(const Json::Value& model) {
+    const Json::Value* channels = Find(model, "channels");
+    return channels != nullptr && channels->isArray() ? static_cast<int>(channels->size()) : 0;
+}
+
+bool ValidChannel(const Json::Value& model, Scope scope, int channel) {
+    if (scope == Scope::Device) return true;
+    return channel >= 0 && channel < ChannelCount(model);
+}
+
+}  // namespace
+
+std::vector<FieldMap> Repeat(const std::vector<FieldMap>& rows, int count, uint32_t offset, uint32_t stride,
+                             int first) {
+    std::vector<FieldMap> out;
+    out.reserve(rows.size() * static_cast<size_t>(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i) {
+        for (const FieldMap& row : rows) {
+            FieldMap copy = row;
+            copy.offset = offset + static_cast<uint32_t>(i) * stride + row.offset;
+            for (size_t at = copy.path.find('#'); at != std::string::npos; at = copy.path.find('#', at)) {
+                const std::string index = std::to_string(first + i);
+                copy.path.replace(at, 1, index);
+                at += index.size();
+            }
+            out.push_back(std::move(copy));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// What kind of model value a field type keeps.
+int Kind(FieldType type) { return type == FieldType::Text ? 2 : IsBool(type) ? 1 : 0; }
+
+// Two fields that name one fact must agree on its kind: a table mistake
+// that no test of a single view would show.
+void CheckKinds(const ConfigTables& tables) {
+    std::map<std::string, int> kinds;
+    auto check = [&](const std::string& path, FieldType type) {
+        const auto inserted = kinds.emplace(path, Kind(type));
+        if (!inserted.second && inserted.first->second != Kind(type)) {
+            std::fprintf(stderr, "trnetsdk: configuration tables disagree on the kind of %s\n", path.c_str());
+            std::abort();
+        }
+    };
+    for (const BinaryCommand& command : tables.commands) {
+        for (const FieldMap& field : command.fields) check(field.path, field.type);
+    }
+    for (const StructuredName& name : tables.names) {
+        for (const FieldMap& field : name.fields) check(DocumentPath(name) + "." + field.path, field.type);
+    }
+}
+
+}  // namespace
+
+const ConfigTables& Tables() {
+    static const ConfigTables* tables = [] {
+        auto* t = new ConfigTables();
+        // The areas: one line each.
+        AddBaseConfig(t);
+        CheckKinds(*t);
+        return t;
+    }();
+    return *tables;
+}
+
+const BinaryCommand* FindCommand(const char* family, uint32_t command) {
+    for (const BinaryCommand& c : Tables().commands) {
+        if (c.command == command && std::strcmp(c.family, family) == 0) return &c;
+    }
+    return nullptr;
+}
+
+const StructuredName* FindName(const std::string& name) {
+    for (const StructuredName& n : Tables().names) {
+        if (name == n.name) return &n;
+    }
+    return nullptr;
+}
+
+const Json::Value* ModelValue(const Json::Value& model, const std::string& path, int channel) {
+    return Find(model, ModelPath(path, channel));
+}
+
+Json::Value* MutableModelValue(Json::Value* model, const std::string& path, int channel) {
+    return const_cast<Json::Value*>(Find(*model, ModelPath(path, channel)));
+}
+
+bool BuildModel(const SimDevice& device, const Json::Value* overrides, Json::Value* model, std::string* reason) {
+    Json::Value root(Json::objectValue);
+    root["device"] = Json::Value(Json::objectValue);
+    root["channels"] = Json::Value(Json::arrayValue);
+    for (int c = 0; c < device.facts.channels; ++c) root["channels"].append(Json::Value(Json::objectValue));
+    const int channels = device.facts.channels;
+
+    auto seed = [&](const std::string& path, FieldType type) {
+        const int copies = path.compare(0, 8, "channel.") == 0 ? channels : 1;
+        for (int c = 0; c < copies; ++c) {
+            Json::Value* value = Create(&root, ModelPath(path, c));
+            if (value != nullptr && value->isNull()) *value = DefaultValue(type);
+        }
+    };
+    const ConfigTables& tables = Tables();
+    for (const BinaryCommand& command : tables.commands) {
+        for (const FieldMap& field : command.fields) seed(field.path, field.type);
+    }
+    for (const StructuredName& name : tables.names) {
+        for (const FieldMap& field : name.fields) seed(DocumentPath(name) + "." + field.path, field.type);
+    }
+    for (ConfigSeeder seeder : tables.seeders) seeder(device, &root);
+    if (overrides != nullptr && !overrides->isNull()) {
+        if (!MergeOverrides(*overrides, &root, std::string(), reason)) return false;
+    }
+    *model = std::move(root);
+    return true;
+}
+
+uint32_t ReadBinary(const Json::Value& model, const BinaryCommand& command, int channel, uint32_t size,
+                    std::vector<uint8_t>* out) {
+    const bool all = command.scope == Scope::Channel && command.allChannels && channel == -1;
+    const int first = all ? 0 : channel;
+    const int count = all ? ChannelCount(model) : 1;
+    if (!all && !ValidChannel(model, command.scope, channel)) return TR_ERR_CHANNEL;
+    if (size != command.size * static_cast<uint32_t>(count)) return TR_ERR_PARAM;
+    out->assign(size, 0);
+    for (int i = 0; i < count; ++i) {
+        uint8_t* base = out->data() + static_cast<size_t>(i) * command.size;
+        PutSizeWords(command.sizeWords, base, command.size);
+        for (const FieldMap& field : command.fields) {
+            const Json::Value* value = ModelValue(model, field.path, first + i);
+            if (value != nullptr) PutField(field, *value, base);
+        }
+    }
+    return TR_NOERROR;
+}
+
+uint32_t WriteBinary(Json::Value* model, const BinaryCommand& command, int channel, const std::vector<uint8_t>& in) {
+    const bool all = command.scope == Scope::Channel && command.allChannels && channel == -1;
+    const int first = all ? 0 : channel;
+    const int count = all ? ChannelCount(*model) : 1;
+    if (!all && !ValidChannel(*model, command.scope, channel)) return TR_ERR_CHANNEL;
+    if (in.size() != static_cast<size_t>(command.size) * static_cast<size_t>(count)) return TR_ERR_PARAM;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* base = in.data() + static_cast<size_t>(i) * command.size;
+        for (const FieldMap& field : command.fields) {
+            Json::Value* value = MutableModelValue(model, field.path, first + i);
+            if (value == nullptr) continue;
+            const Json::Value written = GetField(field, base);
+            // A fact the model keeps as a number stays a number, and so on.
+            if (value->isBool() && !written.isBool()) {
+                *value = written.asUInt64() != 0;
+            } else if (value->isNumeric() && !value->isBool() && written.isBool()) {
+                *value = written.asBool() ? 1 : 0;
+            } else {
+                *value = written;
+            }
+        }
+    }
+    return TR_NOERROR;
+}
+
+uint32_t GetDocument(const Json::Value& model, const StructuredName& name, int channel, std::string* text) {
+    if (!ValidChannel(model, name.scope, channel)) return TR_ERR_CHANNEL;
+    const Json::Value* document = ModelValue(model, DocumentPath(name), channel);
+    if (document == nullptr) return TR_ERR_NOT_SUPPORTED;
+    *text = WriteJson(*document);
+    return TR_NOERROR;
+}
+
+uint32_t SetDocument(Json::Value* model, const StructuredName& name, int channel, const std::string& text) {
+    if (!ValidChannel(*model, name.scope, channel)) return TR_ERR_CHANNEL;
+    Json::Value document;
+    if (!ParseJson(text, &document) || !document.isObject()) return TR_ERR_PARAM;
+    std::vector<std::pair<const FieldMap*, const Json::Value*>> given;
+    for (const FieldMap& field : name.fields) {
+        const Json::Value* value = Find(document, field.path);
+        if (value == nullptr) continue;
+        if (!Fits(field, *value)) return TR_ERR_PARAM;
+        given.emplace_back(&field, value);
+    }
+    const std::string base = DocumentPath(name) + ".";
+    for (const auto& entry : given) {
+        Json::Value* value = MutableModelValue(model, base + entry.first->path, channel);
+        if (value != nullptr) *value = *entry.second;
+    }
+    return TR_NOERROR;
+}
+
+uint32_t DocumentToStructure(const StructuredName& name, const std::string& text, uint8_t* structure,
+                             uint32_t size) {
+    if (structure == nullptr || size != name.size) return TR_ERR_PARAM;
+    Json::Value document;
+    if (!ParseJson(text, &document) || !document.isObject()) return TR_ERR_PARAM;
+    for (const FieldMap& field : name.fields) {
+        const Json::Value* value = Find(document, field.path);
+        if (value != nullptr && !Fits(field, *value)) return TR_ERR_PARAM;
+    }
+    std::memset(structure, 0, size);
+    PutSizeWords(name.sizeWords, structure, size);
+    for (const FieldMap& field : name.fields) {
+        const Json::Value* value = Find(document, field.path);
+        if (value != nullptr) PutField(field, *value, structure);
+    }
+    return TR_NOERROR;
+}
+
+uint32_t StructureToDocument(const StructuredName& name, const uint8_t* structure, uint32_t size,
+                             std::string* text) {
+    if (structure == nullptr || size != name.size) return TR_ERR_PARAM;
+    Json::Value document(Json::objectValue);
+    for (const FieldMap& field : name.fields) {
+        Json::Value* value = Create(&document, field.path);
+        if (value != nullptr) *value = GetField(field, structure);
+    }
+    *text = WriteJson(document);
+    return TR_NOERROR;
+}
+
+bool ParseJson(const std::string& text, Json::Value* value) {
+    try {
+        Json::CharReaderBuilder builder;
+        Json::CharReaderBuilder::strictMode(&builder.settings_);
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        std::string errors;
+        return reader->parse(text.data(), text.data() + text.size(), value, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string WriteJson(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
+}  // namespace sim
+}  // namespace trsdk
