@@ -86,7 +86,7 @@ run_tests() {
 TSAN_TESTS=(
   "vexio_unit_tests:DisconnectPool.*:EventManager.*:LoginRegistryTest.*:DeviceLoginTest.*"
   "trnetsdk_tests:SdkTest.*:EventsSdkTest.*"
-  "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*"
+  "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*:Lifetime.*:ReopenDuringTeardown.*"
 )
 
 # run_tsan_tests DIR: every entry of TSAN_TESTS under ThreadSanitizer.

@@ -109,8 +109,10 @@ void DeviceObject_Fini(void) {
     }
     TR_Cleanup();
     vexio::LogTraceDisable();
-    vexio::CTRHandleMgr::Destroy();
+    // The disconnect workers use the login registry until they have ended:
+    // they are stopped (and waited for) before the registry goes.
     CToriaEventMgr::Instance()->StopDisconnectPool();
+    vexio::CTRHandleMgr::Destroy();
     VX_LOG(3, "VexioPlugin:DeviceObject_Fini end");
 }
 

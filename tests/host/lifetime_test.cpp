@@ -3,9 +3,12 @@
 // other kind, a lost login nobody subscribed to, and an object opened again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "host/events_support.h"
 #include "host/media_support.h"
 
 namespace hosttest {
@@ -165,6 +168,73 @@ TEST_F(Lifetime, OpeningAnOpenObjectAgainGivesTheEarlierLoginBack) {
     EXPECT_EQ(api().CloseDevice(dev), 0u);
     EXPECT_EQ(Calls("TR_Logout"), 3);
     EXPECT_EQ(Log().Count("TR device logout error"), 0);
+}
+
+// A device that raises a motion alarm every 10 ms, so that the
+// SDK's message thread reads the subscriber while the host re-opens it.
+constexpr SimDevice kAlarming = {"127.0.0.41", 39000, "IPC-ALARM", 2, 1, 1, 0, 1};
+
+class ReopenDuringTeardown : public StartedLibrary {
+protected:
+    void SetUp() override {
+        StartedLibrary::SetUp();
+        const std::string fleet = std::string(R"({"devices": [{"address": ")") + kAlarming.address +
+                                  R"(", "port": )" + std::to_string(kAlarming.port) + R"(, "users": [{"name": ")" +
+                                  kUser + R"(", "password": ")" + kPassword + R"("}], "channels": 2,)" +
+                                  R"( "alarmScenario": [{"alarm": "motion", "channel": 1, "everyMs": 10}]}]})";
+        ASSERT_EQ(TRSIM_AddDevices(fleet.c_str()), 0);
+    }
+
+    // Waits (bounded) until every SDK login has been ended.
+    static bool AllLoginsEnded() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (TRSIM_CallCount("TR_Logout") < TRSIM_CallCount("TR_Login")) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return TRSIM_CallCount("TR_Logout") == TRSIM_CallCount("TR_Login");
+    }
+
+    EventRecorder events;
+};
+
+// The host opens and subscribes its object again right after each drop of
+// the device, while a disconnect worker tears the lost login down and alarms
+// keep arriving: no access to what the object knows about its device races
+// (the ThreadSanitizer run covers this test), and every SDK login is ended
+// exactly once in the end.
+TEST_F(ReopenDuringTeardown, EveryLoginEndsOnceAndNothingRaces) {
+    VexioDevice dev = api().CreateInstance();
+    ASSERT_NE(dev, nullptr);
+    const VexioDevLoginPara login = LoginRecord(kAlarming);
+    ASSERT_EQ(api().OpenDevice(dev, &login), 0u);
+    ASSERT_EQ(api().SetEventCallBack(dev, &EventRecorder::Callback, &events), 0u);
+    ASSERT_TRUE(Log().WaitFor("Event.Sub"));
+
+    constexpr int kRounds = 20;
+    int dropped = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        dropped += TRSIM_Disconnect(kAlarming.address, kAlarming.port);
+        EXPECT_EQ(api().OpenDevice(dev, &login), 0u) << round;
+        api().SetEventCallBack(dev, &EventRecorder::Callback, &events);  // may meet a login torn down meanwhile
+        VexioDevBaseParam base;
+        api().GetConfigParam(dev, 1, &base, sizeof(base), nullptr);
+        uint32_t online = 0;
+        EXPECT_EQ(api().GetConfigParam(dev, 35, &online, sizeof(online), nullptr), 0u);
+    }
+    EXPECT_GE(dropped, 1);
+    ASSERT_TRUE(Log().WaitFor("Start Disconnect", dropped));
+
+    api().SetEventCallBack(dev, nullptr, nullptr);
+    EXPECT_EQ(api().CloseDevice(dev), 0u);
+    EXPECT_EQ(api().DestroyInstance(dev), 0u);  // waits for a teardown that still holds it
+    EXPECT_TRUE(AllLoginsEnded()) << TRSIM_CallCount("TR_Login") << " logins, " << TRSIM_CallCount("TR_Logout")
+                                  << " logouts";
+
+    // The registry holds nothing stale: a new object logs in afresh and works.
+    VexioDevice fresh = LoggedIn(kAlarming);
+    char model[64];
+    EXPECT_EQ(api().GetConfigParam(fresh, 37, model, sizeof(model), nullptr), 0u);
 }
 
 }  // namespace
