@@ -126,10 +126,51 @@ Json::Value DefaultValue(FieldType type) {
 }
 
 // Whether a JSON value may stand in a field of that type.
+// Well-formed UTF-8 without NUL: shortest forms only, no surrogates, nothing
+// above U+10FFFF.
+bool CleanUtf8(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        uint32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            code = c & 0x1Fu;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            code = c & 0x0Fu;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            code = c & 0x07u;
+        } else {
+            return false;
+        }
+        if (text.size() - i <= extra) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) return false;
+            code = code << 6 | (next & 0x3Fu);
+        }
+        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (extra == 3 && (code < 0x10000 || code > 0x10FFFF))) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
 bool Fits(const FieldMap& field, const Json::Value& value) {
     if (field.type == FieldType::Text) {
         if (!value.isString()) return false;
-        return SystemFromUtf8(value.asString()).size() <= field.width;
+        const std::string text = value.asString();
+        return CleanUtf8(text) && SystemFromUtf8(text).size() <= field.width;
     }
     if (IsBool(field.type)) return value.isBool();
     if (!value.isIntegral() || value.isBool()) return false;

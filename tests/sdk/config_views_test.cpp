@@ -7,6 +7,10 @@
 
 #include "sdk_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace sdk_test {
 namespace {
 
@@ -186,6 +190,23 @@ TEST_F(ConfigViewsTest, StructureConversions) {
     EXPECT_EQ(TR_GetLastError(), TR_ERR_NOT_SUPPORTED);
 }
 
+namespace {
+
+// A UTF-8 text as the device hands it out: in the system code page.
+std::string InSystemCodePage(const std::string& utf8) {
+#ifdef _WIN32
+    wchar_t wide[64] = {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, 64);
+    char narrow[128] = {};
+    if (n <= 0 || WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof(narrow), nullptr, nullptr) <= 0) return "";
+    return narrow;
+#else
+    return utf8;
+#endif
+}
+
+}  // namespace
+
 TEST_F(ConfigViewsTest, QueriesAndFixedAnswers) {
     // Structured configuration shows in word 30 of the ability block.
     uint32_t words[512] = {};
@@ -205,7 +226,7 @@ TEST_F(ConfigViewsTest, QueriesAndFixedAnswers) {
     int count = 0;
     ASSERT_EQ(TR_QueryChannelName(recorder, names, sizeof(names), &count, 1000), 1);
     EXPECT_EQ(count, 3);
-    EXPECT_STREQ(names, "Entr\xc3\xa9" "e");
+    EXPECT_EQ(std::string(names), InSystemCodePage("Entr\xc3\xa9" "e"));
     EXPECT_STREQ(names + TR_CHANNEL_NAME_SLOT, "Yard");
     EXPECT_STREQ(names + 2 * TR_CHANNEL_NAME_SLOT, "Channel 3");
 
