@@ -4,10 +4,10 @@
 // then returns from main, with DeviceObject_Fini first ("fini") or without
 // it ("no-fini"). The process must end at once either way; the test that
 // runs it bounds it with a time-out.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "host/module.h"
 #include "trsim.h"
@@ -24,8 +24,15 @@ const char* const kFleet = R"({"devices": [
   {"address": "127.0.0.32", "port": 39000, "channels": 1,
    "users": [{"name": "operator", "password": "sim-only-Pw1"}]}]})";
 
-// Kept for the whole process: a host in a hurry does not destroy them.
-std::vector<VexioDevice> g_devices;
+// Kept for the whole process: a host in a hurry does not destroy them (a
+// plain array, so that they stay reachable while the process ends).
+VexioDevice g_devices[3];
+size_t g_deviceCount = 0;
+
+VexioDevice Keep(VexioDevice dev) {
+    g_devices[g_deviceCount++] = dev;
+    return dev;
+}
 
 void OnEvent(VexioDevice, uint32_t, int32_t, void*, void*, void*) {}
 void OnData(void*, uint32_t, void*, void*) {}
@@ -61,12 +68,12 @@ int main(int argc, char** argv) {
     if (TRSIM_AddDevices(kFleet) != 0) return Fail("fleet refused");
     if (init(nullptr) != 0) return Fail("DeviceObject_Init failed");
 
-    g_devices.push_back(create());
+    VexioDevice subscriber = Keep(create());
     const VexioDevLoginPara alarms = Login("127.0.0.31");
-    if (open(g_devices.back(), &alarms) != 0) return Fail("login refused");
-    if (subscribe(g_devices.back(), &OnEvent, nullptr) != 0) return Fail("subscription refused");
+    if (open(subscriber, &alarms) != 0) return Fail("login refused");
+    if (subscribe(subscriber, &OnEvent, nullptr) != 0) return Fail("subscription refused");
 
-    g_devices.push_back(create());
+    VexioDevice streamer = Keep(create());
     VexioStreamRequest request;
     std::memset(&request, 0, sizeof(request));
     request.pszDevAddr = "127.0.0.31";
@@ -75,12 +82,12 @@ int main(int argc, char** argv) {
     request.pszUserName = kUser;
     request.pszPassword = kPassword;
     request.pszUrl = "rtsp://127.0.0.31/live";
-    if (startStream(g_devices.back(), &request, &OnData, nullptr) != 0) return Fail("live stream refused");
+    if (startStream(streamer, &request, &OnData, nullptr) != 0) return Fail("live stream refused");
 
-    g_devices.push_back(create());
+    VexioDevice lostOne = Keep(create());
     const VexioDevLoginPara lost = Login("127.0.0.32");
-    if (open(g_devices.back(), &lost) != 0) return Fail("second login refused");
-    if (subscribe(g_devices.back(), &OnEvent, nullptr) != 0) return Fail("second subscription refused");
+    if (open(lostOne, &lost) != 0) return Fail("second login refused");
+    if (subscribe(lostOne, &OnEvent, nullptr) != 0) return Fail("second subscription refused");
     TRSIM_Disconnect("127.0.0.32", 39000);  // a worker tears it down while the process ends
 
     if (mode == "fini") fini();
