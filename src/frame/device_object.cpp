@@ -51,8 +51,10 @@ void CToriaDeviceObjectImplement::SetDvrInfo(const VexioDvrInfo& info) {
     m_stDvrInfo = info;
 }
 
-void CToriaDeviceObjectImplement::SetDevAddr(const std::string& address, uint32_t port) {
+void CToriaDeviceObjectImplement::SetLoginResult(const VexioDvrInfo& info, const std::string& address,
+                                                 uint32_t port) {
     std::lock_guard<std::mutex> lock(m_identityMutex);
+    m_stDvrInfo = info;
     m_strDevAddr = address;
     m_nDevPort = port;
 }

@@ -46,7 +46,8 @@ public:
     uint32_t DevPort() const;
     void SetLoginKey(const vexio::trInfo& key);
     void SetDvrInfo(const VexioDvrInfo& info);
-    void SetDevAddr(const std::string& address, uint32_t port);
+    // A successful login's device information, address and port, in one step.
+    void SetLoginResult(const VexioDvrInfo& info, const std::string& address, uint32_t port);
 
     // ---- live streams (src/media) ----
     uint32_t StartStream(void* request, VexioStreamDataCallback cb, void* user);

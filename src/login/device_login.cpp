@@ -64,13 +64,7 @@ uint32_t CToriaDeviceObjectImplement::OpenDevice(const VexioDevLoginPara* login)
     std::atomic<int64_t> handle{0};
     VexioDvrInfo info{};
     if (vexio::CTRHandleMgr::Instance()->QueryLoginId(&key, &handle, &info, this) == 0) {
-        {
-            // The new login replaces the earlier one in one step.
-            std::lock_guard<std::mutex> lock(m_identityMutex);
-            m_stDvrInfo = info;
-            m_strDevAddr = address;
-            m_nDevPort = login->nPort;
-        }
+        SetLoginResult(info, address, login->nPort);  // replaces the earlier login's facts in one step
         const int64_t replaced = m_hLoginHandle.exchange(handle.load());
         VX_LOG(3, "[ip=%s,port=%d,handle=" VX_PRId64 "]VexioPlugin: Login succ!", ipv4.c_str(), port, handle.load());
         // (0 when a disconnect worker tore the earlier login down meanwhile.)
