@@ -1,6 +1,7 @@
 // Objects, streams and logins that would outlive their owner: destroying an
 // object with something still running on it, a start over a stream of the
-// other kind, a lost login nobody subscribed to, and an object opened again.
+// other kind, a lost login nobody subscribed to, and an object opened again
+// (also while a disconnect worker tears its lost login down).
 #include <gtest/gtest.h>
 
 #include <chrono>
