@@ -15,6 +15,10 @@
 #   bash scripts/run.sh fuzz [SECONDS]         build the libFuzzer targets with clang in build-fuzz and
 #                                              run each for SECONDS (default 20) from its corpus; 0 only
 #                                              replays the corpora (CI)
+#   bash scripts/run.sh docs                   render the diagrams of docs/ (PNG and SVG, in
+#                                              docs/diagrams) and build the HTML reference of the
+#                                              headers in include/vexio/ into build/docs/html;
+#                                              any Doxygen warning fails (CI)
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the script prints the apt-get line to run and stops.
@@ -148,6 +152,39 @@ run_fuzz() {
   fi
 }
 
+# Doxygen and Graphviz for the reference and the diagrams.
+DOCS_PACKAGES=(
+  doxygen
+  graphviz
+)
+
+# build_docs: the diagrams of docs/*.dot into docs/diagrams, then the HTML
+# reference into build/docs; a Doxygen warning fails the step.
+build_docs() {
+  local out="$ROOT/build/docs" source name log
+  mkdir -p "$ROOT/docs/diagrams" "$out"
+  for source in "$ROOT"/docs/*.dot; do
+    name="$(basename "$source" .dot)"
+    say "rendering $name"
+    dot -Tsvg "$source" -o "$ROOT/docs/diagrams/$name.svg"
+    dot -Tpng "$source" -o "$ROOT/docs/diagrams/$name.png"
+  done
+  log="$out/doxygen-warnings.log"
+  say "building the reference in $out/html"
+  rm -rf "$out/html"
+  if ! (cd "$ROOT" && VEXIO_DOCS_OUT="$out" doxygen docs/Doxyfile) 2>"$log"; then
+    cat "$log" >&2
+    say "the reference has warnings (listed above)" >&2
+    return 1
+  fi
+  if [[ -s "$log" ]]; then
+    cat "$log" >&2
+    say "the reference has warnings (listed above)" >&2
+    return 1
+  fi
+  say "reference: $out/html/index.html"
+}
+
 mode="${1:-}"
 if [[ $# -gt 0 ]]; then
   shift
@@ -195,6 +232,10 @@ case "$mode" in
     fi
     build build-fuzz -DVEXIO_FUZZ=ON -DVEXIO_SANITIZE= -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     run_fuzz build-fuzz "$seconds"
+    ;;
+  docs)
+    ensure_packages "${DOCS_PACKAGES[@]}"
+    build_docs
     ;;
   -h | --help | help)
     usage

@@ -1,6 +1,12 @@
-/*
- * Host records exchanged with vexio_plugin. Little-endian, packed; sizes and
- * the offsets that code relies on are checked at compile time.
+/**
+ * @file vexio_records.h
+ * @brief Fixed-layout records exchanged with vexio_plugin.
+ *
+ * Little-endian and packed (no padding between fields); sizes and the
+ * offsets the plugin relies on are checked at compile time. Offsets are
+ * given in bytes from the start of a record. Texts are NUL-terminated within
+ * their field unless a field says otherwise; "reserved" bytes are neither read
+ * nor written unless stated.
  */
 #ifndef VEXIO_RECORDS_H
 #define VEXIO_RECORDS_H
@@ -8,6 +14,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/** @def VX_STATIC_ASSERT
+ * Compile-time check of a record's size or field offset (C11 and C++11). */
 #ifdef __cplusplus
 #  define VX_STATIC_ASSERT(c, m) static_assert(c, m)
 extern "C" {
@@ -17,182 +25,194 @@ extern "C" {
 
 #pragma pack(push, 1)
 
-/* Device login record handed to DeviceObject_OpenDevice (274 bytes). */
+/** Device login record handed to DeviceObject_OpenDevice() (274 bytes); copied by the call. */
 typedef struct VexioDevLoginPara {
-    char     szDevIp[16];
-    uint16_t nPort;
-    char     szUserName[64];
-    char     szPassword[64];
-    char     szDevIPv6[128];
+    char     szDevIp[16];        /**< 0: IPv4 address text; any text with a colon selects szDevIPv6 instead. */
+    uint16_t nPort;              /**< 16: device port. */
+    char     szUserName[64];     /**< 18: user name. */
+    char     szPassword[64];     /**< 82: password; never logged. */
+    char     szDevIPv6[128];     /**< 146: IPv6 address text; may be empty. */
 } VexioDevLoginPara;
 
-/* Device information as the SDK login returns it (53 bytes). */
+/** Device facts as the login returns them (53 bytes); the source of VexioDevBaseParam. */
 typedef struct VexioDvrInfo {
-    char    sSerialNumber[48];
-    uint8_t byAlarmInPortNum;
-    uint8_t byAlarmOutPortNum;
-    uint8_t byDiskNum;
-    uint8_t byDVRType;
-    uint8_t byChanNum;
+    char    sSerialNumber[48];   /**< 0: serial number text; not terminated when it fills the field. */
+    uint8_t byAlarmInPortNum;    /**< 48: number of alarm inputs. */
+    uint8_t byAlarmOutPortNum;   /**< 49: number of alarm outputs. */
+    uint8_t byDiskNum;           /**< 50: number of disks. */
+    uint8_t byDVRType;           /**< 51: device type code. */
+    uint8_t byChanNum;           /**< 52: number of video channels. */
 } VexioDvrInfo;
 
-/* Device base record, read configuration command 1 (286 bytes). */
+/** Device base record, read command ::VEXIO_GET_DEV_BASE (286 bytes): cleared, then
+ *  filled from the login's device facts without device traffic. */
 typedef struct VexioDevBaseParam {
-    char     szSerialNumber[48];
-    uint8_t  byReserved1[144];
-    uint16_t wChannelNum;        /* 192 */
-    uint16_t wChannelNum2;       /* 194 */
-    uint16_t wDevType;           /* 196 */
-    uint16_t wDiskNum;           /* 198 */
-    uint16_t wAlarmInNum;        /* 200 */
-    uint16_t wAlarmInNum2;       /* 202 */
-    uint16_t wAlarmOutNum;       /* 204 */
-    uint16_t wAlarmOutNum2;      /* 206 */
-    uint16_t wReserved2[3];      /* 208 */
-    uint8_t  byReserved3[72];    /* 214 */
+    char     szSerialNumber[48]; /**< 0: serial number; not terminated when it uses all 48 bytes. */
+    uint8_t  byReserved1[144];   /**< 48: zero. */
+    uint16_t wChannelNum;        /**< 192: number of video channels. */
+    uint16_t wChannelNum2;       /**< 194: the same value. */
+    uint16_t wDevType;           /**< 196: device type code. */
+    uint16_t wDiskNum;           /**< 198: number of disks. */
+    uint16_t wAlarmInNum;        /**< 200: number of alarm inputs. */
+    uint16_t wAlarmInNum2;       /**< 202: the same value. */
+    uint16_t wAlarmOutNum;       /**< 204: number of alarm outputs. */
+    uint16_t wAlarmOutNum2;      /**< 206: the same value. */
+    uint16_t wReserved2[3];      /**< 208: zero. */
+    uint8_t  byReserved3[72];    /**< 214: zero. */
 } VexioDevBaseParam;
 
-/* Plugin ability record: 169 words, all set to 1. */
+/** Number of words of VexioPluginAbility. */
 #define VEXIO_PLUGIN_ABILITY_WORDS 169
+/** Plugin ability record filled by DeviceObject_GetPluginAbility() (676 bytes). */
 typedef struct VexioPluginAbility {
-    uint32_t dwAbility[VEXIO_PLUGIN_ABILITY_WORDS];
+    uint32_t dwAbility[VEXIO_PLUGIN_ABILITY_WORDS]; /**< 0: every word set to 1; the meaning of each is the host's layout. */
 } VexioPluginAbility;
 
-/* NTP record passed by value to DeviceObject_SetNtpCfg (108 bytes). The
- * field layout is filled in by the time and NTP handlers. */
+/** NTP record of DeviceObject_SetNtpCfg() (by value) and DeviceObject_GetNtpCfg() (108 bytes).
+ *  Layout: enable byte at 0 (1 on), server address or host name at 1 (32
+ *  bytes), port at 36, update interval at 40, IPv6 server text at 44 (64 bytes). */
 typedef struct VexioNtpConfig {
-    uint8_t byData[108];
+    uint8_t byData[108];         /**< 0: the record's bytes. */
 } VexioNtpConfig;
 
-/* Data descriptor of DeviceObject_SendVoiceDataEx. */
+/** Data descriptor of DeviceObject_SendVoiceDataEx() (12 bytes). */
 typedef struct VexioVoiceData {
-    const uint8_t* pData;        /* 0 */
-    uint32_t       dwLength;     /* 8 */
+    const uint8_t* pData;        /**< 0: audio data; read during the call only. */
+    uint32_t       dwLength;     /**< 8: its length in bytes. */
 } VexioVoiceData;
 
 /* ---- configuration commands ------------------------------------------ */
 /* Records of DeviceObject_GetConfigParam / DeviceObject_SetConfigParam, by
  * command; each area of configuration adds its records here. */
 
-/* Image colours, read command 22 / write command 17 (80 bytes). Values 0 to
- * 250 (the device's 0 to 100 times 2.5). */
+/** Image colours, read command ::VEXIO_GET_IMAGE / write command ::VEXIO_SET_IMAGE (80 bytes).
+ *  Colour values 0 to 250 (the device's 0 to 100 times 2.5). */
 typedef struct VexioImageParam {
-    int16_t  wHue;               /* 0 */
-    int16_t  wContrast;          /* 2 */
-    int16_t  wBrightness;        /* 4 */
-    int16_t  wSaturation;        /* 6 */
-    int16_t  wChannel;           /* 8: counted from 1 (write only) */
-    uint8_t  byReserved[70];     /* 10 */
+    int16_t  wHue;               /**< 0: hue, 0..250. */
+    int16_t  wContrast;          /**< 2: contrast, 0..250. */
+    int16_t  wBrightness;        /**< 4: brightness, 0..250. */
+    int16_t  wSaturation;        /**< 6: saturation, 0..250. */
+    int16_t  wChannel;           /**< 8: channel counted from 1 (write only; a read takes it from extra). */
+    uint8_t  byReserved[70];     /**< 10: zero after a read. */
 } VexioImageParam;
 
 /* ---- media ---------------------------------------------------------- */
 
-/* Stream request record of DeviceObject_StartStream (64 bytes). */
+/** Stream request record of DeviceObject_StartStream() and, inside
+ *  VexioPlayBackRequest, of playback (64 bytes). The texts are read during
+ *  the call only. */
 typedef struct VexioStreamRequest {
-    uint8_t     byReserved1[8];      /* 0 */
-    const char* pszDevAddr;          /* 8 */
-    uint16_t    wDevPort;            /* 16 */
-    uint8_t     byPadding[2];        /* 18 */
-    int32_t     nChannel;            /* 20: counted from 1; StartStream leaves it one lower */
-    int32_t     nStreamType;         /* 24: 0 main stream, 1 first sub-stream, ... */
-    uint8_t     byReserved2[4];      /* 28 */
-    const char* pszUserName;         /* 32 */
-    const char* pszPassword;         /* 40 */
-    uint8_t     byReserved3[8];      /* 48 */
-    const char* pszUrl;              /* 56: only logged */
+    uint8_t     byReserved1[8];      /**< 0: not read. */
+    const char* pszDevAddr;          /**< 8: device address text. */
+    uint16_t    wDevPort;            /**< 16: device port. */
+    uint8_t     byPadding[2];        /**< 18: not read. */
+    int32_t     nChannel;            /**< 20: channel counted from 1; StartStream and StartPlayBack leave it one lower. */
+    int32_t     nStreamType;         /**< 24: 0 main stream, 1 first sub-stream, ... (live only; the device gets it + 2). */
+    uint8_t     byReserved2[4];      /**< 28: not read. */
+    const char* pszUserName;         /**< 32: user name text. */
+    const char* pszPassword;         /**< 40: password text; never logged. */
+    uint8_t     byReserved3[8];      /**< 48: not read. */
+    const char* pszUrl;              /**< 56: stream URL text, may be NULL; only logged, with credentials removed. */
 } VexioStreamRequest;
 
-/* Time: year, month, day, hour, minute, second (24 bytes). */
+/** Local device time (24 bytes); values pass to the device unchecked. */
 typedef struct VexioTime {
-    uint32_t dwYear;
-    uint32_t dwMonth;
-    uint32_t dwDay;
-    uint32_t dwHour;
-    uint32_t dwMinute;
-    uint32_t dwSecond;
+    uint32_t dwYear;             /**< 0: year, for example 2026. */
+    uint32_t dwMonth;            /**< 4: month, 1..12. */
+    uint32_t dwDay;              /**< 8: day of month, 1..31. */
+    uint32_t dwHour;             /**< 12: hour, 0..23. */
+    uint32_t dwMinute;           /**< 16: minute, 0..59. */
+    uint32_t dwSecond;           /**< 20: second, 0..59. */
 } VexioTime;
 
-/* Playback request of DeviceObject_StartPlayBack (24 bytes). */
+/** Playback request of DeviceObject_StartPlayBack() (24 bytes). */
 typedef struct VexioPlayBackRequest {
-    VexioStreamRequest* pStream;     /* 0 */
-    VexioTime*          pStartTime;  /* 8 */
-    VexioTime*          pEndTime;    /* 16 */
+    VexioStreamRequest* pStream;     /**< 0: address, port, channel from 1 (decremented in place), user name, password, URL. */
+    VexioTime*          pStartTime;  /**< 8: start of the span. */
+    VexioTime*          pEndTime;    /**< 16: end of the span. */
 } VexioPlayBackRequest;
 
-/* Extended playback request of DeviceObject_StartPlayBackEx (28 bytes). */
+/** Extended playback request of DeviceObject_StartPlayBackEx() (28 bytes); the records it points to are copied, not changed. */
 typedef struct VexioPlayBackRequestEx {
-    VexioStreamRequest* pStream;     /* 0 */
-    VexioTime*          pStartTime;  /* 8 */
-    VexioTime*          pEndTime;    /* 16 */
-    uint32_t            dwExtra;     /* 24: copied, not used */
+    VexioStreamRequest* pStream;     /**< 0: as VexioPlayBackRequest::pStream. */
+    VexioTime*          pStartTime;  /**< 8: start of the span. */
+    VexioTime*          pEndTime;    /**< 16: end of the span. */
+    uint32_t            dwExtra;     /**< 24: not used. */
 } VexioPlayBackRequestEx;
 
-/* Record search condition of DeviceObject_FindRecordFiles (132 bytes). */
+/** Record search condition of DeviceObject_FindRecordFiles() (132 bytes). */
 typedef struct VexioFindRecordPara {
-    uint32_t  dwChannel;             /* 0: counted from 1 */
-    uint8_t   byRecordType;          /* 4: '1' or 0xFF all, '2' motion, 'E' alarm */
-    uint8_t   byReserved1[7];        /* 5 */
-    VexioTime stStartTime;           /* 12 */
-    uint8_t   byReserved2[72];       /* 36 */
-    VexioTime stEndTime;             /* 108 */
+    uint32_t  dwChannel;             /**< 0: channel counted from 1. */
+    uint8_t   byRecordType;          /**< 4: '1' or 0xFF all files, '2' motion, 'E' any alarm; others are refused. */
+    uint8_t   byReserved1[7];        /**< 5: not read. */
+    VexioTime stStartTime;           /**< 12: start of the span. */
+    uint8_t   byReserved2[72];       /**< 36: not read. */
+    VexioTime stEndTime;             /**< 108: end of the span. */
 } VexioFindRecordPara;
 
-/* Record file record filled by DeviceObject_FindNextRecordFile (992 bytes).
- * Only the named fields are written. */
+/** Record file record filled by DeviceObject_FindNextRecordFile() (992 bytes).
+ *  Only the named fields are written; the reserved ones keep what the host put there. */
 typedef struct VexioRecordFileInfo {
-    uint8_t   byReserved1[4];        /* 0 */
-    char      szFileName[256];       /* 4 */
-    uint8_t   byReserved2[256];      /* 260 */
-    uint32_t  dwFileSize;            /* 516: bytes */
-    uint8_t   byReserved3[4];        /* 520 */
-    uint32_t  dwReserved4;           /* 524: written as 0 */
-    VexioTime stStartTime;           /* 528 */
-    uint8_t   byReserved5[72];       /* 552 */
-    VexioTime stEndTime;             /* 624 */
-    uint8_t   byReserved6[340];      /* 648 */
-    uint8_t   byRecordType;          /* 988: '1', '2' or 'E' */
-    uint8_t   byReserved7[3];        /* 989 */
+    uint8_t   byReserved1[4];        /**< 0: left as passed. */
+    char      szFileName[256];       /**< 4: file name, NUL-padded. */
+    uint8_t   byReserved2[256];      /**< 260: left as passed. */
+    uint32_t  dwFileSize;            /**< 516: size in bytes (the device's kilobytes x 1024, kept to 32 bits). */
+    uint8_t   byReserved3[4];        /**< 520: left as passed. */
+    uint32_t  dwReserved4;           /**< 524: written as 0. */
+    VexioTime stStartTime;           /**< 528: start of the file; give it to playback. */
+    uint8_t   byReserved5[72];       /**< 552: left as passed. */
+    VexioTime stEndTime;             /**< 624: end of the file. */
+    uint8_t   byReserved6[340];      /**< 648: left as passed. */
+    uint8_t   byRecordType;          /**< 988: '2' motion, 'E' alarm, '1' any other kind (not necessarily the searched one). */
+    uint8_t   byReserved7[3];        /**< 989: left as passed. */
 } VexioRecordFileInfo;
 
-/* Data types of the host's stream data callback. */
+/** @name Data types of the host's stream data callback */
+/** @{ */
+/** The 40-byte VexioMediaHeader; once per device object, after ::VEXIO_DATA_MEDIA_INFO. */
 #define VEXIO_DATA_MEDIA_HEADER 1u
+/** One packet of the device's stream format, unchanged. */
 #define VEXIO_DATA_STREAM       2u
+/** The 1612-byte VexioMediaInfo; once per device object, before anything else. */
 #define VEXIO_DATA_MEDIA_INFO   10u
+/** The playback reached the end of its span; the descriptor is all zero. */
 #define VEXIO_DATA_END          100u
+/** @} */
 
-/* Stream data descriptor handed to the stream data callback (24 bytes). */
+/** Stream data descriptor handed to the stream data callback (24 bytes); valid only during the call. */
 typedef struct VexioStreamData {
-    const uint8_t* pData;            /* 0 */
-    uint32_t       dwLength;         /* 8 */
-    uint32_t       dwPayloadType;    /* 12: 0 or 96 */
-    uint32_t       dwValid;          /* 16: 1 (0 for the end of playback) */
-    uint32_t       dwReserved;       /* 20: 0 */
+    const uint8_t* pData;            /**< 0: the data (the SDK's own buffer for stream data). */
+    uint32_t       dwLength;         /**< 8: its length in bytes. */
+    uint32_t       dwPayloadType;    /**< 12: 96 for the media header and playback data, 0 for the media information and live data. */
+    uint32_t       dwValid;          /**< 16: 1 (0 for ::VEXIO_DATA_END). */
+    uint32_t       dwReserved;       /**< 20: 0. */
 } VexioStreamData;
 
-/* Media header (40 bytes); 16-bit fields in network byte order. */
+/** Media header delivered as ::VEXIO_DATA_MEDIA_HEADER (40 bytes); fixed content, 16-bit fields in network byte order. */
 typedef struct VexioMediaHeader {
-    char     szMagic[4];             /* 0: "ZTQB" */
-    uint8_t  byVersion[2];           /* 4: 01 01 */
-    uint8_t  byReserved1[2];         /* 6 */
-    uint8_t  byVideoFlags[2];        /* 8: C0 00 */
-    uint8_t  byAudioFlags[2];        /* 10: C0 00 */
-    uint8_t  byReserved2[12];        /* 12 */
-    char     szMaker[6];             /* 24: "toria" */
-    uint8_t  byReserved3[8];         /* 30 */
-    uint8_t  byReserved4[2];         /* 38 */
+    char     szMagic[4];             /**< 0: "ZTQB", not terminated. */
+    uint8_t  byVersion[2];           /**< 4: 01 01. */
+    uint8_t  byReserved1[2];         /**< 6: zero. */
+    uint8_t  byVideoFlags[2];        /**< 8: C0 00. */
+    uint8_t  byAudioFlags[2];        /**< 10: C0 00. */
+    uint8_t  byReserved2[12];        /**< 12: zero. */
+    char     szMaker[6];             /**< 24: "toria". */
+    uint8_t  byReserved3[8];         /**< 30: zero. */
+    uint8_t  byReserved4[2];         /**< 38: zero. */
 } VexioMediaHeader;
 
-/* Media information block (1612 bytes). */
+/** Media information block delivered as ::VEXIO_DATA_MEDIA_INFO (1612 bytes): a fixed
+ *  description of an MPEG-4 visual RTP stream, the same for every device and channel. */
 typedef struct VexioMediaInfo {
-    char     szMediaKind[32];        /* 0: "video" */
-    uint8_t  byHeader[256];          /* 32: the media header, then zero */
-    uint32_t dwHeaderLength;         /* 288: 40 */
-    uint32_t dwPayloadType;          /* 292: 96 */
-    uint32_t dwClockRate;            /* 296: 90000 */
-    char     szEncodingName[64];     /* 300: "MP4V-ES" */
-    char     szFormatParams[1240];   /* 364 */
-    uint32_t dwStreamCount;          /* 1604: 1 */
-    uint32_t dwReserved;             /* 1608: 0 */
+    char     szMediaKind[32];        /**< 0: "video". */
+    uint8_t  byHeader[256];          /**< 32: a copy of the VexioMediaHeader, then zero. */
+    uint32_t dwHeaderLength;         /**< 288: 40, the media header's length. */
+    uint32_t dwPayloadType;          /**< 292: 96, the RTP payload type. */
+    uint32_t dwClockRate;            /**< 296: 90000, the RTP clock rate in Hz. */
+    char     szEncodingName[64];     /**< 300: "MP4V-ES". */
+    char     szFormatParams[1240];   /**< 364: SDP format parameters ("profile-level-id=8;config=..."). */
+    uint32_t dwStreamCount;          /**< 1604: 1. */
+    uint32_t dwReserved;             /**< 1608: 0. */
 } VexioMediaInfo;
 
 #pragma pack(pop)
@@ -260,26 +280,27 @@ VX_STATIC_ASSERT(offsetof(VexioVoiceData, dwLength) == 8, "voice data length at 
 /* ---- events ---- */
 #pragma pack(push, 1)
 
-/* Event record handed to the host's event callback (10296 bytes); valid only
- * during the call. */
+/** Size of VexioEventRecord::szEventText in bytes. */
 #define VEXIO_EVENT_TEXT_BYTES 10240
+/** Event record handed to the host's event callback (10296 bytes); valid only
+ *  during the call. The time fields give the local time at which the plugin
+ *  handled the device's message (or the connection-state query). */
 typedef struct VexioEventRecord {
-    uint32_t dwReserved1;                        /* 0: not filled */
-    uint32_t dwEventType;                        /* 4 */
-    char     szEventText[VEXIO_EVENT_TEXT_BYTES]; /* 8: NUL-terminated */
-    /* Local time at which the plugin handled the message. */
-    int32_t  nMicrosecond;                       /* 10248 */
-    int32_t  nSecond;                            /* 10252 */
-    int32_t  nMinute;                            /* 10256 */
-    int32_t  nHour;                              /* 10260 */
-    int32_t  nDay;                               /* 10264 */
-    int32_t  nMonth;                             /* 10268 */
-    int32_t  nYear;                              /* 10272 */
-    uint32_t dwReserved2;                        /* 10276: not filled */
-    int32_t  nIsDst;                             /* 10280: daylight-saving flag */
-    int32_t  nUtcOffsetSeconds;                  /* 10284: local time minus UTC */
-    uint32_t dwEventSource;                      /* 10288: 3 alarm events, 0 connection events */
-    uint32_t dwEventLevel;                       /* 10292: 5 */
+    uint32_t dwReserved1;                        /**< 0: not filled. */
+    uint32_t dwEventType;                        /**< 4: a ::VexioEventType. */
+    char     szEventText[VEXIO_EVENT_TEXT_BYTES]; /**< 8: event text, NUL-padded. */
+    int32_t  nMicrosecond;                       /**< 10248: microseconds, 0..999999. */
+    int32_t  nSecond;                            /**< 10252: seconds, 0..60. */
+    int32_t  nMinute;                            /**< 10256: minutes, 0..59. */
+    int32_t  nHour;                              /**< 10260: hours, 0..23. */
+    int32_t  nDay;                               /**< 10264: day of month, 1..31. */
+    int32_t  nMonth;                             /**< 10268: month, 1..12. */
+    int32_t  nYear;                              /**< 10272: year, for example 2026. */
+    uint32_t dwReserved2;                        /**< 10276: not filled. */
+    int32_t  nIsDst;                             /**< 10280: daylight-saving flag: positive in effect, 0 not, negative unknown. */
+    int32_t  nUtcOffsetSeconds;                  /**< 10284: local time minus UTC, in seconds. */
+    uint32_t dwEventSource;                      /**< 10288: a ::VexioEventSource: 3 alarm events, 0 connection events. */
+    uint32_t dwEventLevel;                       /**< 10292: 5. */
 } VexioEventRecord;
 
 #pragma pack(pop)

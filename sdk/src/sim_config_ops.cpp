@@ -47,10 +47,11 @@ uint32_t WriteDocument(OpContext& context) {
     const StructuredName* name = FindName(context.request.name);
     if (name == nullptr) return TR_ERR_NOT_SUPPORTED;
     const std::vector<uint8_t>& payload = context.request.payload;
-    // The text ends at its first NUL, as the caller's buffer does.
+    // The text ends at its first NUL, as the caller's buffer does; an empty
+    // request has no buffer at all.
     const char* text = reinterpret_cast<const char*>(payload.data());
-    return SetDocument(&context.device.config, *name, context.request.channel,
-                       std::string(text, strnlen(text, payload.size())));
+    const std::string document = payload.empty() ? std::string() : std::string(text, strnlen(text, payload.size()));
+    return SetDocument(&context.device.config, *name, context.request.channel, document);
 }
 
 // Older devices know only the binary structures.

@@ -43,8 +43,11 @@ TEST_F(ConfigDispatch, WithoutLoginEveryOtherCommandIsRefusedBeforeDispatch) {
         Op op;
         uint32_t command;
     };
-    const Cmd cases[] = {{Op::Read, 1}, {Op::Read, 3}, {Op::Read, 8}, {Op::Read, 14}, {Op::Read, 0},
-                         {Op::Read, 37}, {Op::Read, 38}, {Op::Write, 1}, {Op::Write, 9}, {Op::Write, 26},
+    const Cmd cases[] = {{Op::Read, VEXIO_GET_DEV_BASE},   {Op::Read, VEXIO_GET_NOTHING},
+                         {Op::Read, VEXIO_GET_DEV_IPC},    {Op::Read, VEXIO_GET_REFUSED_14},
+                         {Op::Read, 0},                    {Op::Read, VEXIO_GET_DEV_MODEL},
+                         {Op::Read, 38},                   {Op::Write, VEXIO_SET_SERVER},
+                         {Op::Write, VEXIO_SET_REFUSED_9}, {Op::Write, 26},
                          {Op::Write, 35}};
     for (const Cmd& c : cases) {
         SCOPED_TRACE(std::string(OpName(c.op)) + " " + std::to_string(c.command));
@@ -94,7 +97,8 @@ TEST_F(ConfigDispatch, CommandWithoutHandlerAnswersAsUnsupported) {
     for (Op op : {Op::Read, Op::Write}) {
         SCOPED_TRACE(OpName(op));
         Canary canary;
-        EXPECT_EQ(Dispatch(op, dev, 2, canary.bytes.data()), 0x8190005Cu);
+        const uint32_t command = op == Op::Read ? uint32_t{VEXIO_GET_SERVER} : uint32_t{VEXIO_SET_DEV_NET};
+        EXPECT_EQ(Dispatch(op, dev, command, canary.bytes.data()), 0x8190005Cu);
         EXPECT_EQ(ReadLastError().code, 4020u);
         EXPECT_TRUE(canary.Untouched());
     }
@@ -108,11 +112,16 @@ TEST_F(ConfigDispatch, RefusedRowsRecordTheirText) {
         const char* text;
     };
     const Cmd cases[] = {
-        {Op::Read, 8, "toriaSDK not support"},   {Op::Read, 14, "toriaSDK not support"},
-        {Op::Read, 21, "toria not support"},     {Op::Read, 25, "toria not support"},
-        {Op::Write, 9, "toriaSDK not support"},  {Op::Write, 11, "toriaSDK not support"},
-        {Op::Write, 16, "toria not support"},    {Op::Write, 19, "toriaSDK not support"},
-        {Op::Write, 21, "toriaSDK not support"}, {Op::Write, 22, "toriaSDK not support"},
+        {Op::Read, VEXIO_GET_DEV_IPC, "toriaSDK not support"},
+        {Op::Read, VEXIO_GET_REFUSED_14, "toriaSDK not support"},
+        {Op::Read, VEXIO_GET_REFUSED_21, "toria not support"},
+        {Op::Read, VEXIO_GET_REFUSED_25, "toria not support"},
+        {Op::Write, VEXIO_SET_REFUSED_9, "toriaSDK not support"},
+        {Op::Write, VEXIO_SET_REFUSED_11, "toriaSDK not support"},
+        {Op::Write, VEXIO_SET_REFUSED_16, "toria not support"},
+        {Op::Write, VEXIO_SET_REFUSED_19, "toriaSDK not support"},
+        {Op::Write, VEXIO_SET_REFUSED_21, "toriaSDK not support"},
+        {Op::Write, VEXIO_SET_REFUSED_22, "toriaSDK not support"},
     };
     for (const Cmd& c : cases) {
         SCOPED_TRACE(std::string(OpName(c.op)) + " " + std::to_string(c.command));
@@ -128,7 +137,7 @@ TEST_F(ConfigDispatch, RefusedRowsRecordTheirText) {
         for (const LogLine& l : Log().Lines()) {
             errors += l.level == 5 && l.text.find("[0x01900015]") != std::string::npos ? 1 : 0;
         }
-        EXPECT_EQ(errors, c.op == Op::Read && c.command == 8 ? 1 : 0);
+        EXPECT_EQ(errors, c.op == Op::Read && c.command == VEXIO_GET_DEV_IPC ? 1 : 0);
     }
 }
 
@@ -141,7 +150,7 @@ TEST_F(ConfigDispatch, ReadOneFillsTheBaseRecordFromTheLoginWithoutDeviceTraffic
 
         unsigned char raw[sizeof(VexioDevBaseParam) + 16];
         std::memset(raw, 0x5A, sizeof(raw));
-        EXPECT_EQ(api().GetConfigParam(dev, 1, raw, 0, nullptr), 0u);  // size 0 is accepted
+        EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_DEV_BASE, raw, 0, nullptr), 0u);  // size 0 is accepted
         EXPECT_EQ(SdkCallCounts(), before);
 
         VexioDevBaseParam rec;
@@ -171,13 +180,13 @@ TEST_F(ConfigDispatch, ReadOneFillsTheBaseRecordFromTheLoginWithoutDeviceTraffic
 TEST_F(ConfigDispatch, ReadThreeAnswersZeroAndLeavesTheBuffer) {
     VexioDevice dev = LoggedIn(kDevices[1]);
     Canary canary;
-    EXPECT_EQ(api().GetConfigParam(dev, 3, canary.bytes.data(), 1024, nullptr), 0u);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_NOTHING, canary.bytes.data(), 1024, nullptr), 0u);
     EXPECT_TRUE(canary.Untouched());
 }
 
 TEST_F(ConfigDispatch, ReadOneWithoutBufferIsRefused) {
     VexioDevice dev = LoggedIn(kDevices[1]);
-    EXPECT_EQ(api().GetConfigParam(dev, 1, nullptr, 286, nullptr), 0x81900017u);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_DEV_BASE, nullptr, 286, nullptr), 0x81900017u);
     EXPECT_EQ(ReadLastError().code, 4012u);
 }
 

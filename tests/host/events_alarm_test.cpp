@@ -37,12 +37,15 @@ const std::string kDiskFullText = "TrSdk TR_DISK_FULL_ALARM EVENT_DEV_DISKFULL";
 const std::string kRegionText = "TrSdk TR_EVENT_CROSSREGION_DETECTION EVENT_TYPE_VCA_INTRUSION";
 const std::string kIvsRegionText = "TrSdk EVENT_IVS_CROSSREGIONDETECTION EVENT_TYPE_VCA_INTRUSION";
 
-Expected Motion(int32_t ch) { return {10000, ch, 0x20103, kMotionText}; }
-Expected VideoLost(int32_t ch) { return {10000, ch, 0x20101, kVideoLostText}; }
-Expected Shelter(int32_t ch) { return {10000, ch, 0x20102, kShelterText}; }
-Expected Io(int32_t input) { return {40000, input, 0x90001, kIoText}; }
-Expected DiskFull() { return {30000, 0, 0x10202, kDiskFullText}; }
-Expected DiskError(int disk) { return {30000, 0, 0x10206, "DiskNo:" + std::to_string(disk)}; }
+Expected Motion(int32_t ch) { return {VEXIO_EVENT_CODE_VIDEO, ch, VEXIO_EVENT_MOTION, kMotionText}; }
+Expected VideoLost(int32_t ch) { return {VEXIO_EVENT_CODE_VIDEO, ch, VEXIO_EVENT_VIDEO_LOST, kVideoLostText}; }
+Expected Shelter(int32_t ch) { return {VEXIO_EVENT_CODE_VIDEO, ch, VEXIO_EVENT_VIDEO_SHELTER, kShelterText}; }
+Expected Io(int32_t input) { return {VEXIO_EVENT_CODE_IO, input, VEXIO_EVENT_IO_ALARM, kIoText}; }
+Expected DiskFull() { return {VEXIO_EVENT_CODE_DISK, 0, VEXIO_EVENT_DISK_FULL, kDiskFullText}; }
+Expected DiskError(int disk) {
+    return {VEXIO_EVENT_CODE_DISK, 0, VEXIO_EVENT_DISK_ERROR, "DiskNo:" + std::to_string(disk)};
+}
+Expected Video(int32_t ch, uint32_t type, const std::string& text) { return {VEXIO_EVENT_CODE_VIDEO, ch, type, text}; }
 
 TR_CLIENT_STATE ClientState() {
     TR_CLIENT_STATE s{};
@@ -134,34 +137,36 @@ TEST_F(EventTranslation, CommandTable) {
         {"disk full, second form, value 2", TR_DISKFULL_ALARM_EX, {2}, {}},
         {"disk errors, second form", TR_DISKERROR_ALARM_EX, {1, 0, 1, 1, 2}, {DiskError(1), DiskError(3), DiskError(4)}},
         {"panorama switch, 16 flags", TR_PANORAMA_SWITCH_ALARM_EX, Flags({0, 15, 16}, 18),
-         {{10000, 1, 0x2021C, "TrSdk TR_PANORAMA_SWITCH_ALARM_EX TR_PANORAMA_SWITCH_ALARM_EX"},
-          {10000, 16, 0x2021C, "TrSdk TR_PANORAMA_SWITCH_ALARM_EX TR_PANORAMA_SWITCH_ALARM_EX"}}},
+         {Video(1, VEXIO_EVENT_PANORAMA_SWITCH, "TrSdk TR_PANORAMA_SWITCH_ALARM_EX TR_PANORAMA_SWITCH_ALARM_EX"),
+          Video(16, VEXIO_EVENT_PANORAMA_SWITCH, "TrSdk TR_PANORAMA_SWITCH_ALARM_EX TR_PANORAMA_SWITCH_ALARM_EX")}},
         {"lost focus", TR_LOSTFOCUS_ALARM_EX, Flags({0}, 16),
-         {{10000, 1, 0xE3222, "TrSdk TR_LOSTFOCUS_ALARM_EX EVENT_TYPE_LOSTFOCUS_ALARM"}}},
+         {Video(1, VEXIO_EVENT_LOST_FOCUS, "TrSdk TR_LOSTFOCUS_ALARM_EX EVENT_TYPE_LOSTFOCUS_ALARM")}},
         {"record failed", TR_ALARM_RECORD_FAILED, Bytes(RecordFailed(4)),
-         {{10000, 5, 0x10321, "TrSdk TR_ALARM_RECORD_FAILED EVENT_TYPE_RECORD_FAILED"}}},
+         {Video(5, VEXIO_EVENT_RECORD_FAILED, "TrSdk TR_ALARM_RECORD_FAILED EVENT_TYPE_RECORD_FAILED")}},
         {"record failed, channel cut off", TR_ALARM_RECORD_FAILED, Bytes(RecordFailed(4), 7), {}},
         {"line crossing", TR_EVENT_CROSSLINE_DETECTION, Bytes(CrossLine(0)),
-         {{10000, 1, 0x20201, "TrSdk TR_EVENT_CROSSLINE_DETECTION EVENT_TYPE_VCA_TRAVERSE_PLANE"}}},
+         {Video(1, VEXIO_EVENT_LINE_CROSSING, "TrSdk TR_EVENT_CROSSLINE_DETECTION EVENT_TYPE_VCA_TRAVERSE_PLANE")}},
         {"region, leaving", TR_EVENT_CROSSREGION_DETECTION, Bytes(CrossRegion(2, TR_CROSSREGION_LEAVE)),
-         {{10000, 3, 0x20204, kRegionText}, {10000, 3, 0x20203, kRegionText}}},
+         {Video(3, VEXIO_EVENT_REGION_INTRUSION, kRegionText), Video(3, VEXIO_EVENT_REGION_LEAVE, kRegionText)}},
         {"region, entering", TR_EVENT_CROSSREGION_DETECTION, Bytes(CrossRegion(2, TR_CROSSREGION_ENTER)),
-         {{10000, 3, 0x20204, kRegionText}, {10000, 3, 0x20202, kRegionText}}},
-        {"region, no action", TR_EVENT_CROSSREGION_DETECTION, Bytes(CrossRegion(2, 0)), {{10000, 3, 0x20204, kRegionText}}},
+         {Video(3, VEXIO_EVENT_REGION_INTRUSION, kRegionText), Video(3, VEXIO_EVENT_REGION_ENTER, kRegionText)}},
+        {"region, no action", TR_EVENT_CROSSREGION_DETECTION, Bytes(CrossRegion(2, 0)),
+         {Video(3, VEXIO_EVENT_REGION_INTRUSION, kRegionText)}},
         {"region, action cut off", TR_EVENT_CROSSREGION_DETECTION, Bytes(CrossRegion(2, TR_CROSSREGION_LEAVE), 63),
-         {{10000, 3, 0x20204, kRegionText}}},
+         {Video(3, VEXIO_EVENT_REGION_INTRUSION, kRegionText)}},
         {"region, channel cut off", TR_EVENT_CROSSREGION_DETECTION, Bytes(CrossRegion(2, 1), 4), {}},
         {"line crossing, intelligent form", TR_EVENT_IVS_CROSSLINEDETECTION, Bytes(IvsCrossLine(7)),
-         {{10000, 8, 0x20201, "TrSdk EVENT_IVS_CROSSLINEDETECTION EVENT_TYPE_VCA_TRAVERSE_PLANE"}}},
+         {Video(8, VEXIO_EVENT_LINE_CROSSING, "TrSdk EVENT_IVS_CROSSLINEDETECTION EVENT_TYPE_VCA_TRAVERSE_PLANE")}},
         {"line crossing, intelligent form, 3 bytes", TR_EVENT_IVS_CROSSLINEDETECTION, Bytes(IvsCrossLine(7), 3), {}},
         {"region, intelligent form, entering", TR_EVENT_IVS_CROSSREGIONDETECTION,
          Bytes(IvsCrossRegion(0, TR_IVS_DIRECTION_ENTER)),
-         {{10000, 1, 0x20204, kIvsRegionText}, {10000, 1, 0x20202, kIvsRegionText}}},
+         {Video(1, VEXIO_EVENT_REGION_INTRUSION, kIvsRegionText), Video(1, VEXIO_EVENT_REGION_ENTER, kIvsRegionText)}},
         {"region, intelligent form, leaving", TR_EVENT_IVS_CROSSREGIONDETECTION,
          Bytes(IvsCrossRegion(0, TR_IVS_DIRECTION_LEAVE)),
-         {{10000, 1, 0x20204, kIvsRegionText}, {10000, 1, 0x20203, kIvsRegionText}}},
+         {Video(1, VEXIO_EVENT_REGION_INTRUSION, kIvsRegionText), Video(1, VEXIO_EVENT_REGION_LEAVE, kIvsRegionText)}},
         {"region, intelligent form, direction cut off", TR_EVENT_IVS_CROSSREGIONDETECTION,
-         Bytes(IvsCrossRegion(0, TR_IVS_DIRECTION_ENTER), 1089), {{10000, 1, 0x20204, kIvsRegionText}}},
+         Bytes(IvsCrossRegion(0, TR_IVS_DIRECTION_ENTER), 1089),
+         {Video(1, VEXIO_EVENT_REGION_INTRUSION, kIvsRegionText)}},
         {"heartbeat", TR_HEARTBEAT_ALARM_EX, {1, 1, 1, 1}, {}},
         {"unknown command", 0x7777, {1, 1, 1, 1}, {}},
     };

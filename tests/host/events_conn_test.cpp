@@ -12,8 +12,8 @@
 namespace hosttest {
 namespace {
 
-constexpr uint32_t kOnlineCode = 0x20223;
-constexpr uint32_t kOfflineCode = 0x20224;
+constexpr uint32_t kOnlineCode = VEXIO_EVENT_CODE_ONLINE;
+constexpr uint32_t kOfflineCode = VEXIO_EVENT_CODE_OFFLINE;
 
 class ConnectionEvents : public EventsLibrary {
 protected:
@@ -36,7 +36,7 @@ TEST_F(ConnectionEvents, OnlineAndOfflineEventsAreSuppressedPerDeviceObject) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].dev, camera);
     EXPECT_EQ(first[0].channel, 1);
-    EXPECT_EQ(first[0].type, 0x10307u);
+    EXPECT_EQ(first[0].type, uint32_t{VEXIO_EVENT_DEVICE_ONLINE});
     EXPECT_EQ(first[0].text, "TRSDK device online");
     EXPECT_EQ(first[0].record.dwEventSource, 0u);
     EXPECT_EQ(first[0].record.dwEventLevel, 5u);
@@ -59,7 +59,7 @@ TEST_F(ConnectionEvents, OnlineAndOfflineEventsAreSuppressedPerDeviceObject) {
     const std::vector<HostEvent> offline = events.Events();
     ASSERT_EQ(offline.size(), 1u);
     EXPECT_EQ(offline[0].dev, camera);
-    EXPECT_EQ(offline[0].type, 0x10302u);
+    EXPECT_EQ(offline[0].type, uint32_t{VEXIO_EVENT_DEVICE_OFFLINE});
     EXPECT_EQ(offline[0].text, "TRSDK device offline");
     EXPECT_EQ(TakeCodes(), Codes{kOfflineCode});
 
@@ -106,27 +106,27 @@ TEST_F(ConnectionEvents, ADisconnectedDeviceIsReportedOfflineByReadThirtyFive) {
     ASSERT_TRUE(Log().WaitFor(",device=127.0.0.21:39000:" + std::string(kUser) + ",streamtype=0]TR ForceLogoutDevice"));
     const int queries = TRSIM_CallCount("TR_QueryDevState");
     uint32_t online = 0xA5A5A5A5u;
-    EXPECT_EQ(api().GetConfigParam(dev, 35, &online, sizeof(online), nullptr), 0u);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_CONN_STATUS, &online, sizeof(online), nullptr), 0u);
     EXPECT_EQ(online, 0u);
     EXPECT_EQ(TRSIM_CallCount("TR_QueryDevState"), queries);  // no login to ask with
     const std::vector<HostEvent> offline = events.Events();
     ASSERT_EQ(offline.size(), 1u);
     EXPECT_EQ(offline[0].dev, dev);
-    EXPECT_EQ(offline[0].type, 0x10302u);
+    EXPECT_EQ(offline[0].type, uint32_t{VEXIO_EVENT_DEVICE_OFFLINE});
     EXPECT_EQ(TakeCodes(), std::vector<uint32_t>{kOfflineCode});
     EXPECT_EQ(ConnStatus(dev), 0u);
     EXPECT_EQ(TakeCodes(), std::vector<uint32_t>{});
 
     // Every other command keeps the refusal of an object without a login.
     char model[64];
-    EXPECT_EQ(api().GetConfigParam(dev, 37, model, sizeof(model), nullptr), 0x8190005Cu);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_DEV_MODEL, model, sizeof(model), nullptr), 0x8190005Cu);
     EXPECT_EQ(ReadLastError().code, 4021u);
 }
 
 TEST_F(ConnectionEvents, ReadThirtyFiveWithoutBufferIsRefused) {
     VexioDevice dev = Subscribed(kOlderCamera);
     const int queries = TRSIM_CallCount("TR_QueryDevState");
-    EXPECT_EQ(api().GetConfigParam(dev, 35, nullptr, 4, nullptr), 0x81900017u);
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_CONN_STATUS, nullptr, 4, nullptr), 0x81900017u);
     EXPECT_EQ(TRSIM_CallCount("TR_QueryDevState"), queries);
     EXPECT_TRUE(events.Events().empty());
 }
@@ -150,18 +150,18 @@ TEST_F(ConnectionEvents, ModelText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " bytes");
         std::vector<char> buffer(128, 'Z');
-        EXPECT_EQ(api().GetConfigParam(c.dev, 37, buffer.data(), c.size, nullptr), 0u);
+        EXPECT_EQ(api().GetConfigParam(c.dev, VEXIO_GET_DEV_MODEL, buffer.data(), c.size, nullptr), 0u);
         EXPECT_EQ(std::string(buffer.data()), c.expected);
         EXPECT_EQ(buffer[c.size], 'Z');  // nothing beyond the given size
     }
     EXPECT_GE(Log().Find(std::string("[ip=127.0.0.21,port=39000,DevType=") + kOlderCameraModel + "]Remote.Type"), 0);
 
-    EXPECT_EQ(api().GetConfigParam(camera, 37, nullptr, 64, nullptr), 0x81900018u);
+    EXPECT_EQ(api().GetConfigParam(camera, VEXIO_GET_DEV_MODEL, nullptr, 64, nullptr), 0x81900018u);
     EXPECT_GE(Log().Find("[0x01900018] - pOutBuffer is null"), 0);
 
     std::vector<char> buffer(64, 'Z');
     ASSERT_EQ(TRSIM_FailNext("TR_QueryDevState", 0x80000068u, 1), 0);
-    EXPECT_EQ(api().GetConfigParam(camera, 37, buffer.data(), 64, nullptr), 0x81900044u);
+    EXPECT_EQ(api().GetConfigParam(camera, VEXIO_GET_DEV_MODEL, buffer.data(), 64, nullptr), 0x81900044u);
     EXPECT_EQ(ReadLastError().code, 0x68u);
     EXPECT_EQ(buffer, std::vector<char>(64, 'Z'));
     EXPECT_GE(Log().Find("[ip=127.0.0.21,port=39000,trnetsdk.errorcode=104]TR_QueryDevState Fail"), 0);

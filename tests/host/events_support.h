@@ -102,7 +102,7 @@ protected:
     // Read command 35: the online word, or ~0 when the read failed.
     static uint32_t ConnStatus(VexioDevice dev) {
         uint32_t online = 0xA5A5A5A5u;
-        return api().GetConfigParam(dev, 35, &online, sizeof(online), nullptr) == 0 ? online : ~0u;
+        return api().GetConfigParam(dev, VEXIO_GET_CONN_STATUS, &online, sizeof(online), nullptr) == 0 ? online : ~0u;
     }
 
     static void Push(const SimDevice& d, unsigned int command, const std::vector<uint8_t>& bytes,

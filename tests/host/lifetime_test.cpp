@@ -135,7 +135,7 @@ TEST_F(Lifetime, ALostLoginThatNobodySubscribedLeavesTheRegistry) {
     EXPECT_EQ(Calls("TR_Login"), logins + 1);
     EXPECT_NE(LoggedLoginHandle(kDevices[1]), dead);
     char model[64];
-    EXPECT_EQ(api().GetConfigParam(fresh, 37, model, sizeof(model), nullptr), 0u);
+    EXPECT_EQ(api().GetConfigParam(fresh, VEXIO_GET_DEV_MODEL, model, sizeof(model), nullptr), 0u);
 
     // The holder keeps its stale handle; closing it only logs.
     const int logouts = Calls("TR_Logout");
@@ -158,13 +158,13 @@ TEST_F(Lifetime, OpeningAnOpenObjectAgainGivesTheEarlierLoginBack) {
     ASSERT_EQ(api().OpenDevice(dev, &other), 0u);  // another device: the first login ends
     EXPECT_EQ(Calls("TR_Logout"), 2);
     VexioDevBaseParam base;
-    ASSERT_EQ(api().GetConfigParam(dev, 1, &base, sizeof(base), nullptr), 0u);
+    ASSERT_EQ(api().GetConfigParam(dev, VEXIO_GET_DEV_BASE, &base, sizeof(base), nullptr), 0u);
     EXPECT_STREQ(base.szSerialNumber, kDevices[2].serial);
 
     // A refused attempt leaves the login the object holds as it was.
     const VexioDevLoginPara refused = LoginRecord(kDevices[3], "not-the-password");
     EXPECT_EQ(api().OpenDevice(dev, &refused), 0x8190003Fu);
-    ASSERT_EQ(api().GetConfigParam(dev, 1, &base, sizeof(base), nullptr), 0u);
+    ASSERT_EQ(api().GetConfigParam(dev, VEXIO_GET_DEV_BASE, &base, sizeof(base), nullptr), 0u);
     EXPECT_STREQ(base.szSerialNumber, kDevices[2].serial);
     EXPECT_EQ(api().CloseDevice(dev), 0u);
     EXPECT_EQ(Calls("TR_Logout"), 3);
@@ -219,9 +219,9 @@ TEST_F(ReopenDuringTeardown, EveryLoginEndsOnceAndNothingRaces) {
         EXPECT_EQ(api().OpenDevice(dev, &login), 0u) << round;
         api().SetEventCallBack(dev, &EventRecorder::Callback, &events);  // may meet a login torn down meanwhile
         VexioDevBaseParam base;
-        api().GetConfigParam(dev, 1, &base, sizeof(base), nullptr);
+        api().GetConfigParam(dev, VEXIO_GET_DEV_BASE, &base, sizeof(base), nullptr);
         uint32_t online = 0;
-        EXPECT_EQ(api().GetConfigParam(dev, 35, &online, sizeof(online), nullptr), 0u);
+        EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_CONN_STATUS, &online, sizeof(online), nullptr), 0u);
     }
     EXPECT_GE(dropped, 1);
     ASSERT_TRUE(Log().WaitFor("Start Disconnect", dropped));
@@ -235,7 +235,7 @@ TEST_F(ReopenDuringTeardown, EveryLoginEndsOnceAndNothingRaces) {
     // The registry holds nothing stale: a new object logs in afresh and works.
     VexioDevice fresh = LoggedIn(kAlarming);
     char model[64];
-    EXPECT_EQ(api().GetConfigParam(fresh, 37, model, sizeof(model), nullptr), 0u);
+    EXPECT_EQ(api().GetConfigParam(fresh, VEXIO_GET_DEV_MODEL, model, sizeof(model), nullptr), 0u);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(MediaLibrary, SearchMapsTypesAndFileFields) {
         std::string characters;
         VexioRecordFileInfo file;
         std::memset(&file, 0xAB, sizeof(file));
-        while (api().FindNextRecordFile(dev, &file) == 1000u) {
+        while (api().FindNextRecordFile(dev, &file) == VEXIO_FIND_FILE) {
             names.push_back(file.szFileName);
             characters += static_cast<char>(file.byRecordType);
             EXPECT_EQ(file.dwReserved4, 0u);
@@ -48,18 +48,18 @@ TEST_F(MediaLibrary, SearchMapsTypesAndFileFields) {
         }
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(characters, c.characters);
-        EXPECT_EQ(api().FindNextRecordFile(dev, &file), 1003u);
+        EXPECT_EQ(api().FindNextRecordFile(dev, &file), VEXIO_FIND_NO_MORE);
         EXPECT_EQ(api().CloseFindRecord(dev), 0u);
     }
     // Sizes in bytes, kept to 32 bits; the file's times.
     VexioFindRecordPara find = Search(3, '1');
     ASSERT_EQ(api().FindRecordFiles(dev, &find), 0u);
     VexioRecordFileInfo file;
-    ASSERT_EQ(api().FindNextRecordFile(dev, &file), 1000u);
+    ASSERT_EQ(api().FindNextRecordFile(dev, &file), VEXIO_FIND_FILE);
     EXPECT_EQ(file.dwFileSize, 4096u);
     EXPECT_EQ(file.stStartTime.dwHour, 8u);
     EXPECT_EQ(file.stEndTime.dwHour, 9u);
-    ASSERT_EQ(api().FindNextRecordFile(dev, &file), 1000u);
+    ASSERT_EQ(api().FindNextRecordFile(dev, &file), VEXIO_FIND_FILE);
     EXPECT_EQ(file.dwFileSize, static_cast<uint32_t>(5000000ull * 1024ull));
     EXPECT_EQ(api().CloseFindRecord(dev), 0u);
     EXPECT_EQ(api().CloseFindRecord(dev), 0x8190003Eu);
@@ -74,7 +74,7 @@ TEST_F(MediaLibrary, SearchRefusalsAndTheSdksRefusal) {
     EXPECT_EQ(ReadLastError().text, StoredText(-1, "toria not support"));
     EXPECT_EQ(api().FindRecordFiles(dev, nullptr), 0x81900017u);
     EXPECT_EQ(ReadLastError().code, 4012u);
-    EXPECT_EQ(api().FindNextRecordFile(dev, nullptr), 1001u);
+    EXPECT_EQ(api().FindNextRecordFile(dev, nullptr), VEXIO_FIND_NO_FILE);
     EXPECT_EQ(SdkCallCounts(), before);
 
     // The SDK refuses the search (channel 9 of a 4-channel device).
@@ -82,7 +82,7 @@ TEST_F(MediaLibrary, SearchRefusalsAndTheSdksRefusal) {
     EXPECT_EQ(api().FindRecordFiles(dev, &find), 0u);
     EXPECT_EQ(ReadLastError().code, 0x80000069u & 0x7FFFFFFFu);
     VexioRecordFileInfo file;
-    EXPECT_EQ(api().FindNextRecordFile(dev, &file), 1001u);
+    EXPECT_EQ(api().FindNextRecordFile(dev, &file), VEXIO_FIND_NO_FILE);
     EXPECT_EQ(ReadLastError().code, 4021u);
 }
 

@@ -111,9 +111,9 @@ const std::vector<Case>& NullDeviceCases() {
              return a.SendVoiceDataEx(d, nullptr, &data);
          },
          kFail, Recorded::NullArgument},
-        {"GetConfigParam", [](VexioDevice d) { return a.GetConfigParam(d, 1, P, 286, nullptr); }, kFail,
+        {"GetConfigParam", [](VexioDevice d) { return a.GetConfigParam(d, VEXIO_GET_DEV_BASE, P, 286, nullptr); }, kFail,
          Recorded::NullArgument},
-        {"SetConfigParam", [](VexioDevice d) { return a.SetConfigParam(d, 1, P, 286, nullptr); }, kFail,
+        {"SetConfigParam", [](VexioDevice d) { return a.SetConfigParam(d, VEXIO_SET_SERVER, P, 286, nullptr); }, kFail,
          Recorded::NullArgument},
         {"SetNtpCfg",
          [](VexioDevice d) {
@@ -135,11 +135,11 @@ const std::vector<Case>& NullDeviceCases() {
          kFail, Recorded::Nothing},
         {"SetArmingSchedule", [](VexioDevice d) { return a.SetArmingSchedule(d, "cam_1", "{}", 2); }, kFail,
          Recorded::Nothing},
-        {"PTZControl", [](VexioDevice d) { return a.PTZControl(d, 1, P, 16, nullptr); }, kFail,
+        {"PTZControl", [](VexioDevice d) { return a.PTZControl(d, VEXIO_PTZ_NORMAL, P, 16, nullptr); }, kFail,
          Recorded::NullArgument},
-        {"GetPTZConfig", [](VexioDevice d) { return a.GetPTZConfig(d, 1, P, 16, nullptr); }, kFail,
+        {"GetPTZConfig", [](VexioDevice d) { return a.GetPTZConfig(d, VEXIO_PTZ_GET_CRUISE, P, 16, nullptr); }, kFail,
          Recorded::NullArgument},
-        {"SetPTZConfig", [](VexioDevice d) { return a.SetPTZConfig(d, 1, P, 16, nullptr); }, kFail,
+        {"SetPTZConfig", [](VexioDevice d) { return a.SetPTZConfig(d, VEXIO_PTZ_SET_CRUISE, P, 16, nullptr); }, kFail,
          Recorded::NullArgument},
         {"GetPreset",
          [](VexioDevice d) {
