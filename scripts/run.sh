@@ -88,9 +88,9 @@ run_tests() {
 # The concurrency tests: each entry is a test program of <build>/bin and the
 # gtest filter of its tests that run threads against each other.
 TSAN_TESTS=(
-  "vexio_unit_tests:DisconnectPool.*:EventManager.*:LoginRegistryTest.*:DeviceLoginTest.*"
-  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*"
-  "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*:Lifetime.*:ReopenDuringTeardown.*"
+  "vexio_unit_tests:DisconnectPool.*:EventManager.*:LoginRegistryTest.*:DeviceLoginTest.*:SearchWorker.*"
+  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*:NetSdkTest.SwitchingOff*"
+  "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*:DeviceSearch.*:TimeNaming.Switching*:Lifetime.*:ReopenDuringTeardown.*"
 )
 
 # run_tsan_tests DIR: every entry of TSAN_TESTS under ThreadSanitizer.

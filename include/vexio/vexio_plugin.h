@@ -325,8 +325,6 @@ VEXIO_API uint32_t Plugin_SetConfig(const char* command, const char* message);
  * @param cb     Search callback; runs on the search worker.
  * @param user   Handed back with every callback.
  * @return 0, or ::VEXIO_FAIL when the worker cannot be started.
- * @note This build does not offer the search yet: it answers
- *       ::VEXIO_ERR_NOT_SUPPORTED with last error -1 ("toria not support").
  */
 VEXIO_API uint32_t DeviceObject_StartSearchDev(const char* filter, VexioSearchCallback cb, void* user);
 
@@ -806,7 +804,6 @@ VEXIO_API uint32_t DeviceObject_SetConfigParam(VexioDevice dev, uint32_t command
  * @param dev The device object, logged in.
  * @param ntp The NTP record, by value.
  * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_SetNtpCfg(VexioDevice dev, VexioNtpConfig ntp);
 
@@ -815,7 +812,6 @@ VEXIO_API uint32_t DeviceObject_SetNtpCfg(VexioDevice dev, VexioNtpConfig ntp);
  * @param dev      The device object, logged in.
  * @param[out] ntp The NTP record; its IPv6 server text is left as it was.
  * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetNtpCfg(VexioDevice dev, VexioNtpConfig* ntp);
 
@@ -824,7 +820,6 @@ VEXIO_API uint32_t DeviceObject_GetNtpCfg(VexioDevice dev, VexioNtpConfig* ntp);
  * @param dev  The device object, logged in.
  * @param name New name, UTF-8 (the device keeps at most 16 bytes).
  * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_SetDevName(VexioDevice dev, const char* name);
 
@@ -838,8 +833,6 @@ VEXIO_API uint32_t DeviceObject_SetDevName(VexioDevice dev, const char* name);
  *         4021 without a login); ::VEXIO_ERR_INVALID_PARAM for a NULL or bad
  *         `physicalId` or channel below 1 (checked before `dev`; last error
  *         0x81900017); ::VEXIO_FAIL for a NULL `dev` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1) once
- *       the id has been checked.
  */
 VEXIO_API uint32_t DeviceObject_SetChannelName(VexioDevice dev, const char* physicalId, const char* name);
 
@@ -899,7 +892,6 @@ VEXIO_API uint32_t DeviceObject_SetArmingSchedule(VexioDevice dev, const char* p
  *         another outer command (4020) or an inner command the outer one does
  *         not take; the converted SDK error; ::VEXIO_FAIL with last error
  *         4012 for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_PTZControl(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -913,7 +905,6 @@ VEXIO_API uint32_t DeviceObject_PTZControl(VexioDevice dev, uint32_t command, vo
  * @param extra      The PTZ command record: channel, and for a route its
  *                   number 1..64 at byte 12.
  * @return As DeviceObject_PTZControl().
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetPTZConfig(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -925,7 +916,6 @@ VEXIO_API uint32_t DeviceObject_GetPTZConfig(VexioDevice dev, uint32_t command, 
  * @param size    Not read.
  * @param extra   Not read.
  * @return As DeviceObject_PTZControl().
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_SetPTZConfig(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -938,7 +928,6 @@ VEXIO_API uint32_t DeviceObject_SetPTZConfig(VexioDevice dev, uint32_t command, 
  * @return 0; ::VEXIO_ERR_GENERAL when the capacity is below the device's
  *         count (count unchanged) or an argument is NULL; the converted SDK
  *         error; ::VEXIO_FAIL with last error 4012 for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetPreset(VexioDevice dev, uint32_t channel, void* items, int32_t* count);
 
@@ -960,7 +949,6 @@ VEXIO_API uint32_t DeviceObject_GetPreset(VexioDevice dev, uint32_t channel, voi
  *         "params"; ::VEXIO_ERR_NOT_SUPPORTED for an unknown method;
  *         ::VEXIO_ERR_NOT_LOGGED_IN (last error 4021) without a login;
  *         ::VEXIO_FAIL for a NULL `dev`, `request` or `output` (no last error).
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_TransMethod(VexioDevice dev, const char* request, uint32_t requestLen, char* output,
                                             uint32_t* outputLen);
@@ -1057,7 +1045,6 @@ VEXIO_API uint32_t DeviceObject_CapturePicture(VexioDevice dev, uint32_t channel
  *         failed query's converted code or ::VEXIO_ERR_GENERAL;
  *         ::VEXIO_ERR_GENERAL with last error 4012 for a NULL `buffer`;
  *         ::VEXIO_FAIL with last error 4012 for a NULL `dev`.
- * @note This build answers ::VEXIO_ERR_NOT_SUPPORTED (last error -1).
  */
 VEXIO_API uint32_t DeviceObject_GetWorkStatus(VexioDevice dev, char* buffer, uint32_t size);
 

@@ -68,11 +68,15 @@ typedef struct VexioPluginAbility {
     uint32_t dwAbility[VEXIO_PLUGIN_ABILITY_WORDS]; /**< 0: every word set to 1; the meaning of each is the host's layout. */
 } VexioPluginAbility;
 
-/** NTP record of DeviceObject_SetNtpCfg() (by value) and DeviceObject_GetNtpCfg() (108 bytes).
- *  Layout: enable byte at 0 (1 on), server address or host name at 1 (32
- *  bytes), port at 36, update interval at 40, IPv6 server text at 44 (64 bytes). */
+/** NTP client settings of DeviceObject_SetNtpCfg (passed by value) and
+ *  DeviceObject_GetNtpCfg (108 bytes). */
 typedef struct VexioNtpConfig {
-    uint8_t byData[108];         /**< 0: the record's bytes. */
+    uint8_t  byEnable;           /**< 0: 1 on, 0 off */
+    char     szServer[32];       /**< 1: IPv4 address (dotted) or host name, NUL-terminated within the field */
+    uint8_t  byPadding[3];       /**< 33: not used */
+    uint32_t dwPort;             /**< 36: server port (usually 123) */
+    uint32_t dwInterval;         /**< 40: update interval, in the device's unit (minutes on the stand-in devices) */
+    char     szIPv6Server[64];   /**< 44: IPv6 server address; used by the write only when it holds a colon; the read leaves it */
 } VexioNtpConfig;
 
 /** Data descriptor of DeviceObject_SendVoiceDataEx() (12 bytes). */
@@ -95,6 +99,132 @@ typedef struct VexioImageParam {
     int16_t  wChannel;           /**< 8: channel counted from 1 (write only; a read takes it from extra). */
     uint8_t  byReserved[70];     /**< 10: zero after a read. */
 } VexioImageParam;
+
+/* ---- network, server, users, time ------------------------------------- */
+
+/** Server parameters: read command ::VEXIO_GET_SERVER (496 bytes); write command 1 takes
+ *  szDevName and dwDevNo. Counts are as the device reports them. */
+typedef struct VexioServerParam {
+    char     szSerialNumber[48];   /**< 0: serial number text, not terminated when it fills all 48 bytes */
+    uint8_t  byReserved1[80];      /**< 48 */
+    char     szDevName[256];       /**< 128: device name, UTF-8, at most 255 bytes (the device keeps 15 bytes of its code page) */
+    uint32_t dwDevNo;              /**< 384: device number, 0..65535 */
+    uint32_t dwOverWrite;          /**< 388: 1 when recording overwrites the oldest files on full disks */
+    uint16_t wDevType;             /**< 392: device type code */
+    uint16_t wChannelNum;          /**< 394: video channels */
+    uint16_t wChannelNum2;         /**< 396: video channels (same value) */
+    uint16_t wDiskNum;             /**< 398: disks */
+    uint16_t wAlarmInNum;          /**< 400: alarm inputs */
+    uint16_t wAlarmOutNum;         /**< 402: alarm outputs */
+    uint16_t wRS232Num;            /**< 404: RS-232 functions */
+    uint16_t wReserved2;           /**< 406: 0 */
+    uint16_t wNetIfNum;            /**< 408: network interfaces */
+    uint16_t wReserved3;           /**< 410: 0 */
+    uint16_t wAudioInNum;          /**< 412: audio inputs */
+    uint16_t wReserved4;           /**< 414: 0 */
+    uint32_t dwConstant1;          /**< 416: always 2 */
+    uint32_t dwConstant2;          /**< 420: always 2 */
+    uint8_t  byReserved5[72];      /**< 424 */
+} VexioServerParam;
+
+/** Interface type codes of VexioNetParam::dwInterfaceType. */
+#define VEXIO_NET_IF_100M_HALF  1u  /**< 100 Mbit/s half duplex */
+#define VEXIO_NET_IF_10M_HALF   2u  /**< 10 Mbit/s half duplex */
+#define VEXIO_NET_IF_1000M_FULL 3u  /**< 1000 Mbit/s full duplex */
+#define VEXIO_NET_IF_100M_FULL  4u  /**< 100 Mbit/s full duplex */
+#define VEXIO_NET_IF_AUTO       5u  /**< automatic (also reported for 10 Mbit/s full duplex and 10/100 automatic) */
+
+/** Network parameters of the first Ethernet interface with DNS: read
+ *  command 5 and write command 2 (676 bytes). Address texts are dotted IPv4
+ *  addresses of at most 15 bytes. Fields marked read-only are ignored by the
+ *  write. */
+typedef struct VexioNetParam {
+    uint32_t dwInterfaceType;      /**< 0: VEXIO_NET_IF_*; 0 when the device reports another kind */
+    char     szIPAddress[16];      /**< 4: address */
+    uint32_t dwPort;               /**< 20: TCP service port, 1..65535; a new port restarts the device */
+    char     szSubnetMask[16];     /**< 24 */
+    char     szGateway[16];        /**< 40 */
+    char     szMulticast[16];      /**< 56: multicast address */
+    char     szMacAddress[64];     /**< 72: MAC address text, at most 40 bytes; read-only */
+    uint32_t dwHttpPort;           /**< 136: HTTP port, 1..65535 */
+    uint16_t wMtu;                 /**< 140: always 1480; read-only */
+    char     szPrimaryDns[16];     /**< 142: primary DNS server */
+    char     szSecondaryDns[16];   /**< 158: secondary DNS server */
+    char     szAlarmHost[16];      /**< 174: alarm host address */
+    uint8_t  byReserved1[2];       /**< 190 */
+    uint32_t dwAlarmHostPort;      /**< 192: alarm host port, 0..65535 */
+    char     szReserved2[256];     /**< 196: empty text; read-only */
+    uint32_t dwReserved3;          /**< 452: 0; read-only */
+    uint16_t wPPPoEEnable;         /**< 456: 1 PPPoE on, 0 off */
+    char     szPPPoEUser[64];      /**< 458: PPPoE user name, at most 63 bytes */
+    char     szPPPoEPassword[64];  /**< 522: PPPoE password; the device keeps 32 bytes. Never logged */
+    char     szPPPoEAddress[16];   /**< 586: address PPPoE obtained */
+    uint8_t  byReserved4[74];      /**< 602 */
+} VexioNetParam;
+
+/** DDNS entries of VexioDdnsParam. */
+#define VEXIO_DDNS_ENTRIES 16
+/** One DDNS server (714 bytes). */
+typedef struct VexioDdnsServer {
+    char     szAlias[256];         /**< 0: alias text; 32 bytes used */
+    char     szUserName[64];       /**< 256: user name, at most 63 bytes */
+    char     szPassword[64];       /**< 320: password; 32 bytes used. Never logged */
+    char     szDomainName[256];    /**< 384: domain name, at most 255 bytes */
+    uint16_t wPort;                /**< 640: server port */
+    uint8_t  byReserved[72];       /**< 642 */
+} VexioDdnsServer;
+
+/** DDNS server list: read command 6 and write command 3 (11502 bytes). */
+typedef struct VexioDdnsParam {
+    uint16_t        wEnable;       /**< 0: 1 DDNS on (the first server's enable flag) */
+    int16_t         nServerType;   /**< 2: provider type number; the read reports 0 */
+    int16_t         nServerCount;  /**< 4: entries used by a write (at most 10; 0 or less: none); the read reports 10 */
+    VexioDdnsServer stServers[VEXIO_DDNS_ENTRIES]; /**< 6: the device's servers in its order; the first 10 are used */
+    uint8_t         byReserved[72]; /**< 11430 */
+} VexioDdnsParam;
+
+/** Firmware versions: read command 7 (460 bytes). Version texts have the
+ *  form "V<major>.<minor> build <yy><mm><dd>". */
+typedef struct VexioVersionParam {
+    char     szSoftwareVersion[64]; /**< 0 */
+    uint8_t  byReserved1[64];       /**< 64 */
+    char     szDspVersion[64];      /**< 128: DSP software version */
+    uint8_t  byReserved2[64];       /**< 192 */
+    uint32_t dwPanelVersion;        /**< 256: the device's panel version word */
+    char     szHardwareVersion[128]; /**< 260: the device's hardware version word as decimal text */
+    uint8_t  byReserved3[72];       /**< 388 */
+} VexioVersionParam;
+
+/** User entries of VexioUserParam. */
+#define VEXIO_USER_ENTRIES 32
+/** One user account (2400 bytes). */
+typedef struct VexioUserEntry {
+    char     szUserName[64];       /**< 0: empty for an unused entry; the device keeps 16 bytes */
+    char     szPassword[64];       /**< 64: the device keeps 16 bytes. Never logged */
+    uint8_t  byReserved[2272];     /**< 128 */
+} VexioUserEntry;
+
+/** User accounts: read command 9 and write command 4 (76880 bytes). The
+ *  write changes the password of the device's first account to the first
+ *  entry's (the entry's name must be that account's). */
+typedef struct VexioUserParam {
+    uint32_t       dwReserved1;    /**< 0 */
+    uint16_t       wUserCount;     /**< 4: the read always reports 32 */
+    VexioUserEntry stUsers[VEXIO_USER_ENTRIES]; /**< 6: accounts in the device's order; missing ones empty */
+    uint8_t        byReserved2[74]; /**< 76806 */
+} VexioUserParam;
+
+/** Device clock: read command 36 and write command 23 (96 bytes). The
+ *  device's local time; values pass unchanged. */
+typedef struct VexioDevTime {
+    uint32_t dwYear;               /**< 0: e.g. 2026 */
+    uint32_t dwMonth;              /**< 4: 1..12 */
+    uint32_t dwDay;                /**< 8: 1..31 */
+    uint32_t dwHour;               /**< 12: 0..23 */
+    uint32_t dwMinute;             /**< 16: 0..59 */
+    uint32_t dwSecond;             /**< 20: 0..59 */
+    uint8_t  byReserved[72];       /**< 24: zero after a read */
+} VexioDevTime;
 
 /* ---- media ---------------------------------------------------------- */
 
@@ -221,6 +351,56 @@ VX_STATIC_ASSERT(sizeof(VexioImageParam) == 80, "VexioImageParam is 80 bytes");
 VX_STATIC_ASSERT(offsetof(VexioImageParam, wSaturation) == 6, "saturation at 6");
 VX_STATIC_ASSERT(offsetof(VexioImageParam, wChannel) == 8, "image channel at 8");
 
+VX_STATIC_ASSERT(sizeof(VexioServerParam) == 496, "VexioServerParam is 496 bytes");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, szDevName) == 128, "server device name at 128");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, dwDevNo) == 384, "device number at 384");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, dwOverWrite) == 388, "overwrite flag at 388");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, wDevType) == 392, "server device type at 392");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, wAlarmInNum) == 400, "server alarm inputs at 400");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, wRS232Num) == 404, "RS-232 count at 404");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, wNetIfNum) == 408, "interface count at 408");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, wAudioInNum) == 412, "audio inputs at 412");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, dwConstant1) == 416, "constant at 416");
+VX_STATIC_ASSERT(offsetof(VexioServerParam, dwConstant2) == 420, "constant at 420");
+VX_STATIC_ASSERT(sizeof(VexioNetParam) == 676, "VexioNetParam is 676 bytes");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szIPAddress) == 4, "address at 4");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, dwPort) == 20, "port at 20");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szSubnetMask) == 24, "mask at 24");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szGateway) == 40, "gateway at 40");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szMulticast) == 56, "multicast at 56");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szMacAddress) == 72, "MAC at 72");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, dwHttpPort) == 136, "HTTP port at 136");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, wMtu) == 140, "MTU at 140");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szPrimaryDns) == 142, "primary DNS at 142");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szSecondaryDns) == 158, "secondary DNS at 158");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szAlarmHost) == 174, "alarm host at 174");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, dwAlarmHostPort) == 192, "alarm host port at 192");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szReserved2) == 196, "empty text at 196");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, dwReserved3) == 452, "zero word at 452");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, wPPPoEEnable) == 456, "PPPoE enable at 456");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szPPPoEUser) == 458, "PPPoE user at 458");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szPPPoEPassword) == 522, "PPPoE password at 522");
+VX_STATIC_ASSERT(offsetof(VexioNetParam, szPPPoEAddress) == 586, "PPPoE address at 586");
+VX_STATIC_ASSERT(sizeof(VexioDdnsServer) == 714, "VexioDdnsServer is 714 bytes");
+VX_STATIC_ASSERT(offsetof(VexioDdnsServer, szUserName) == 256, "DDNS user at 256");
+VX_STATIC_ASSERT(offsetof(VexioDdnsServer, szPassword) == 320, "DDNS password at 320");
+VX_STATIC_ASSERT(offsetof(VexioDdnsServer, szDomainName) == 384, "DDNS domain at 384");
+VX_STATIC_ASSERT(offsetof(VexioDdnsServer, wPort) == 640, "DDNS port at 640");
+VX_STATIC_ASSERT(sizeof(VexioDdnsParam) == 11502, "VexioDdnsParam is 11502 bytes");
+VX_STATIC_ASSERT(offsetof(VexioDdnsParam, nServerCount) == 4, "DDNS count at 4");
+VX_STATIC_ASSERT(offsetof(VexioDdnsParam, stServers) == 6, "DDNS entries at 6");
+VX_STATIC_ASSERT(sizeof(VexioVersionParam) == 460, "VexioVersionParam is 460 bytes");
+VX_STATIC_ASSERT(offsetof(VexioVersionParam, szDspVersion) == 128, "DSP version at 128");
+VX_STATIC_ASSERT(offsetof(VexioVersionParam, dwPanelVersion) == 256, "panel version at 256");
+VX_STATIC_ASSERT(offsetof(VexioVersionParam, szHardwareVersion) == 260, "hardware version at 260");
+VX_STATIC_ASSERT(sizeof(VexioUserEntry) == 2400, "VexioUserEntry is 2400 bytes");
+VX_STATIC_ASSERT(offsetof(VexioUserEntry, szPassword) == 64, "user password at 64");
+VX_STATIC_ASSERT(sizeof(VexioUserParam) == 76880, "VexioUserParam is 76880 bytes");
+VX_STATIC_ASSERT(offsetof(VexioUserParam, wUserCount) == 4, "user count at 4");
+VX_STATIC_ASSERT(offsetof(VexioUserParam, stUsers) == 6, "user entries at 6");
+VX_STATIC_ASSERT(sizeof(VexioDevTime) == 96, "VexioDevTime is 96 bytes");
+VX_STATIC_ASSERT(offsetof(VexioDevTime, dwSecond) == 20, "second at 20");
+
 VX_STATIC_ASSERT(sizeof(VexioStreamRequest) == 64, "stream request is 64 bytes");
 VX_STATIC_ASSERT(offsetof(VexioStreamRequest, pszDevAddr) == 8, "address at 8");
 VX_STATIC_ASSERT(offsetof(VexioStreamRequest, wDevPort) == 16, "port at 16");
@@ -275,6 +455,10 @@ VX_STATIC_ASSERT(offsetof(VexioDevBaseParam, wAlarmOutNum) == 204, "alarm output
 VX_STATIC_ASSERT(offsetof(VexioDevBaseParam, byReserved3) == 214, "reserved at 214");
 VX_STATIC_ASSERT(sizeof(VexioPluginAbility) == 169 * 4, "ability record is 169 words");
 VX_STATIC_ASSERT(sizeof(VexioNtpConfig) == 108, "NTP record is 108 bytes");
+VX_STATIC_ASSERT(offsetof(VexioNtpConfig, szServer) == 1, "NTP server at 1");
+VX_STATIC_ASSERT(offsetof(VexioNtpConfig, dwPort) == 36, "NTP port at 36");
+VX_STATIC_ASSERT(offsetof(VexioNtpConfig, dwInterval) == 40, "NTP interval at 40");
+VX_STATIC_ASSERT(offsetof(VexioNtpConfig, szIPv6Server) == 44, "NTP IPv6 server at 44");
 VX_STATIC_ASSERT(offsetof(VexioVoiceData, dwLength) == 8, "voice data length at 8");
 
 /* ---- events ---- */
@@ -314,6 +498,83 @@ VX_STATIC_ASSERT(offsetof(VexioEventRecord, nIsDst) == 10280, "daylight-saving f
 VX_STATIC_ASSERT(offsetof(VexioEventRecord, nUtcOffsetSeconds) == 10284, "UTC offset at 10284");
 VX_STATIC_ASSERT(offsetof(VexioEventRecord, dwEventSource) == 10288, "event source at 10288");
 VX_STATIC_ASSERT(offsetof(VexioEventRecord, dwEventLevel) == 10292, "event level at 10292");
+
+/* ---- PTZ ---- */
+#pragma pack(push, 1)
+
+/** Rectangle drawn on the picture for 3D positioning (PTZ outer command 8). */
+typedef struct VexioPtzRect {
+    int16_t x1; /**< start corner, 0..255 from the left edge */
+    int16_t y1; /**< start corner, 0..255 from the top edge */
+    int16_t x2; /**< end corner, 0..255 */
+    int16_t y2; /**< end corner, 0..255 */
+} VexioPtzRect;
+
+/** PTZ command record of DeviceObject_PTZControl, and the user data of
+ *  DeviceObject_GetPTZConfig (24 bytes at least). */
+typedef struct VexioPtzCommandParam {
+    int16_t  nChannel;        /**< 0: channel as the SDK counts it (from 0) */
+    uint8_t  byReserved[2];   /**< 2: not read */
+    uint32_t dwPtzCmd;        /**< 4: inner PTZ command number */
+    uint32_t dwStop;          /**< 8: 0 start moving / switch on, 1 stop / switch off */
+    uint32_t dwSpeed;         /**< 12: speed of a move (low 8 bits sent), or the
+                                   cruise route counted from 1 (PtzCruiseRoute) */
+    union {
+        uint8_t      byPresetNum; /**< 16: preset number of preset commands (one byte) */
+        VexioPtzRect stRect;      /**< 16: rectangle of 3D positioning */
+    } uArgs;                  /**< 16: the command's arguments (preset number or rectangle) */
+} VexioPtzCommandParam;
+
+/** One point of a cruise route or one entry of a preset list (84 bytes). */
+typedef struct VexioPtzPoint {
+    uint32_t dwPresetIndex;   /**< 0: preset number (from 1 in a route) */
+    uint32_t dwDwellTime;     /**< 4: the device's dwell time of the point, seconds */
+    uint32_t dwSpeed;         /**< 8: the device's speed of the point */
+    uint16_t wState;          /**< 12: 0 valid point; 0xFFFF empty position */
+    uint8_t  byReserved[6];   /**< 14: not used */
+    char     szName[64];      /**< 20: preset name, NUL-padded (preset list only) */
+} VexioPtzPoint;
+
+#define VEXIO_PTZ_ROUTE_POINTS 64   /**< points a cruise route read fills at most */
+#define VEXIO_PTZ_LIST_PRESETS 300  /**< entries a preset list fills at most */
+#define VEXIO_PTZ_WRITE_POINTS 32   /**< points a cruise route write takes at most */
+
+/** Cruise route or preset list (GetPTZConfig 3 and 9, SetPTZConfig 4 and 5).
+ *  The host sizes it: a route read needs the first 64 points (5400 bytes),
+ *  a preset list all 300 (25224 bytes). */
+typedef struct VexioPtzPointList {
+    int16_t       nChannel;          /**< 0: channel as the SDK counts it */
+    uint8_t       byReserved1[6];    /**< 2: not used */
+    uint32_t      dwCruiseRoute;     /**< 8: route number, from 1 (PtzCruiseRoute) */
+    uint32_t      dwPointNum;        /**< 12: entries that follow (PtzCruisePtNum);
+                                          0xFFFFFFFF: the route is not enabled */
+    uint8_t       byReserved2[8];    /**< 16: not used */
+    VexioPtzPoint stPoints[VEXIO_PTZ_LIST_PRESETS]; /**< 24: the entries */
+} VexioPtzPointList;
+
+/** Entry of DeviceObject_GetPreset (68 bytes). */
+typedef struct VexioPtzPresetItem {
+    uint32_t dwPresetIndex;   /**< 0: preset number */
+    char     szName[64];      /**< 4: preset name in UTF-8, NUL-padded */
+} VexioPtzPresetItem;
+
+#pragma pack(pop)
+
+VX_STATIC_ASSERT(sizeof(VexioPtzRect) == 8, "PTZ rectangle is 8 bytes");
+VX_STATIC_ASSERT(sizeof(VexioPtzCommandParam) == 24, "PTZ command record is 24 bytes");
+VX_STATIC_ASSERT(offsetof(VexioPtzCommandParam, dwPtzCmd) == 4, "inner command at 4");
+VX_STATIC_ASSERT(offsetof(VexioPtzCommandParam, dwStop) == 8, "stop flag at 8");
+VX_STATIC_ASSERT(offsetof(VexioPtzCommandParam, dwSpeed) == 12, "speed at 12");
+VX_STATIC_ASSERT(offsetof(VexioPtzCommandParam, uArgs) == 16, "preset and rectangle at 16");
+VX_STATIC_ASSERT(sizeof(VexioPtzPoint) == 84, "PTZ point is 84 bytes");
+VX_STATIC_ASSERT(offsetof(VexioPtzPoint, wState) == 12, "point state at 12");
+VX_STATIC_ASSERT(offsetof(VexioPtzPoint, szName) == 20, "point name at 20");
+VX_STATIC_ASSERT(offsetof(VexioPtzPointList, dwCruiseRoute) == 8, "route at 8");
+VX_STATIC_ASSERT(offsetof(VexioPtzPointList, dwPointNum) == 12, "point count at 12");
+VX_STATIC_ASSERT(offsetof(VexioPtzPointList, stPoints) == 24, "points at 24");
+VX_STATIC_ASSERT(offsetof(VexioPtzPointList, stPoints[VEXIO_PTZ_ROUTE_POINTS]) == 5400, "a route record is 5400 bytes");
+VX_STATIC_ASSERT(sizeof(VexioPtzPointList) == 25224, "a preset list record is 25224 bytes");
+VX_STATIC_ASSERT(sizeof(VexioPtzPresetItem) == 68, "preset item is 68 bytes");
 
 #ifdef __cplusplus
 }

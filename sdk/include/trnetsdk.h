@@ -704,6 +704,628 @@ TR_STATIC_ASSERT(sizeof(TR_CFG_NETWORK) == 174732, "TR_CFG_NETWORK is 174732 byt
  * time and naming, device information: each area below adds its commands,
  * structures and calls in a section of its own.) */
 
+/* ==== status: device state, recording, cameras, LAN device search ======= */
+/* Further TR_QueryDevState types (nBufLen must hold the answer):
+ *   TR_DEVSTATE_DISK      TR_DEV_DISK_STATE: the hard disks (3076 bytes)
+ *   TR_DEVSTATE_SD_CARD   TR_DEV_DISK_STATE: the SD cards (3076 bytes)
+ *   TR_DEVSTATE_ALARM     TR_ALARM_INPUT_STATE: alarm inputs (264 bytes); an
+ *                         input reads 1 once an alarm message raised it
+ *   TR_DEVSTATE_VIDEOLOST TR_VIDEO_LOST_STATE: video loss (264 bytes) */
+#define TR_DEVSTATE_DISK        4
+#define TR_DEVSTATE_SD_CARD     10
+#define TR_DEVSTATE_ALARM       62
+#define TR_DEVSTATE_VIDEOLOST   63
+
+#define TR_MAX_DISK_STATES      256
+#define TR_MAX_ALARM_STATES     64
+#define TR_VIDEO_LOST_WORDS     64
+
+/* Camera connection states (TR_CAMERA_STATE_INFO.emConnectionState). */
+#define TR_CAMERA_STATE_UNKNOWN     0
+#define TR_CAMERA_STATE_CONNECTING  1
+#define TR_CAMERA_STATE_CONNECTED   2
+#define TR_CAMERA_STATE_UNCONNECTED 3
+
+/* TR_QueryDevInfo types. */
+#define NET_QUERY_GET_CAMERA_STATE  14
+
+/* Bytes of one LAN search entry, and the most entries one search returns. */
+#define TR_SEARCH_ENTRY_SIZE    156
+#define TR_MAX_SEARCH_ENTRIES   256
+
+#pragma pack(push, 1)
+
+/* One disk or SD card (12 bytes). */
+typedef struct TR_DISK_STATE {
+    uint32_t dwVolume;                 /* 0: capacity, MB */
+    uint32_t dwFreeSpace;              /* 4: free space, MB */
+    uint8_t  byStatus;                 /* 8: low four bits: the state as the device reports it */
+    uint8_t  byReserved[3];            /* 9 */
+} TR_DISK_STATE;
+
+/* TR_DEVSTATE_DISK and TR_DEVSTATE_SD_CARD (3076 bytes). */
+typedef struct TR_DEV_DISK_STATE {
+    uint32_t      dwDiskNum;                      /* 0: entries filled */
+    TR_DISK_STATE stDisks[TR_MAX_DISK_STATES];    /* 4 */
+} TR_DEV_DISK_STATE;
+
+/* TR_DEVSTATE_ALARM (264 bytes). */
+typedef struct TR_ALARM_INPUT_STATE {
+    uint32_t dwSize;                              /* 0: 264 (not examined) */
+    uint32_t dwAlarmInCount;                      /* 4 */
+    int32_t  nState[TR_MAX_ALARM_STATES];         /* 8: 1 triggered, 0 quiet */
+} TR_ALARM_INPUT_STATE;
+
+/* TR_DEVSTATE_VIDEOLOST (264 bytes): channel c lost its video when bit
+ * (c % 32) of dwMask[c / 32] is set. */
+typedef struct TR_VIDEO_LOST_STATE {
+    uint32_t dwSize;                              /* 0: 264 (not examined) */
+    uint32_t dwChannelCount;                      /* 4 */
+    uint32_t dwMask[TR_VIDEO_LOST_WORDS];         /* 8 */
+} TR_VIDEO_LOST_STATE;
+
+/* NET_QUERY_GET_CAMERA_STATE request (4108 bytes); dwSize must hold 4108. */
+typedef struct TR_IN_CAMERA_STATE {
+    uint32_t dwSize;                   /* 0 */
+    int32_t  bAllChannel;              /* 4: 1 every channel, 0 the channels listed */
+    int32_t  nChannelCount;            /* 8 */
+    int32_t  nChannels[1024];          /* 12: counted from 0 */
+} TR_IN_CAMERA_STATE;
+
+/* One channel's camera (1032 bytes). */
+typedef struct TR_CAMERA_STATE_INFO {
+    int32_t  nChannel;                 /* 0: counted from 0; -1 ends the list */
+    int32_t  emConnectionState;        /* 4: TR_CAMERA_STATE_* */
+    uint8_t  byReserved[1024];         /* 8 */
+} TR_CAMERA_STATE_INFO;
+
+/* NET_QUERY_GET_CAMERA_STATE answer (24 bytes); dwSize must hold 24. */
+typedef struct TR_OUT_CAMERA_STATE {
+    uint32_t              dwSize;          /* 0 */
+    int32_t               nRetCount;       /* 4: entries written */
+    int32_t               nMaxCount;       /* 8: entries pCameraStates holds */
+    uint32_t              dwReserved;      /* 12 */
+    TR_CAMERA_STATE_INFO* pCameraStates;   /* 16: caller's array */
+} TR_OUT_CAMERA_STATE;
+
+/* One device found on the local network (156 bytes). Texts are
+ * NUL-terminated unless they fill their field. */
+typedef struct TR_DEVICE_NET_INFO {
+    char     szIP[16];                 /* 0: IPv4 address */
+    uint32_t nPort;                    /* 16 */
+    char     szSubmask[16];            /* 20 */
+    char     szGateway[16];            /* 36 */
+    char     szMac[40];                /* 52 */
+    char     szDeviceType[32];         /* 92 */
+    uint8_t  byReserved[32];           /* 124 */
+} TR_DEVICE_NET_INFO;
+
+#pragma pack(pop)
+
+TR_STATIC_ASSERT(sizeof(TR_DISK_STATE) == 12, "TR_DISK_STATE is 12 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DISK_STATE, byStatus) == 8, "disk state at 8");
+TR_STATIC_ASSERT(sizeof(TR_DEV_DISK_STATE) == 3076, "TR_DEV_DISK_STATE is 3076 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DISK_STATE, stDisks) == 4, "disks at 4");
+TR_STATIC_ASSERT(sizeof(TR_ALARM_INPUT_STATE) == 264, "TR_ALARM_INPUT_STATE is 264 bytes");
+TR_STATIC_ASSERT(offsetof(TR_ALARM_INPUT_STATE, nState) == 8, "input states at 8");
+TR_STATIC_ASSERT(sizeof(TR_VIDEO_LOST_STATE) == 264, "TR_VIDEO_LOST_STATE is 264 bytes");
+TR_STATIC_ASSERT(offsetof(TR_VIDEO_LOST_STATE, dwChannelCount) == 4, "video-loss channel count at 4");
+TR_STATIC_ASSERT(offsetof(TR_VIDEO_LOST_STATE, dwMask) == 8, "video-loss mask at 8");
+TR_STATIC_ASSERT(sizeof(TR_IN_CAMERA_STATE) == 4108, "TR_IN_CAMERA_STATE is 4108 bytes");
+TR_STATIC_ASSERT(offsetof(TR_IN_CAMERA_STATE, bAllChannel) == 4, "all-channels flag at 4");
+TR_STATIC_ASSERT(sizeof(TR_CAMERA_STATE_INFO) == 1032, "TR_CAMERA_STATE_INFO is 1032 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CAMERA_STATE_INFO, emConnectionState) == 4, "connection state at 4");
+TR_STATIC_ASSERT(sizeof(TR_OUT_CAMERA_STATE) == 24, "TR_OUT_CAMERA_STATE is 24 bytes");
+TR_STATIC_ASSERT(offsetof(TR_OUT_CAMERA_STATE, nRetCount) == 4, "returned count at 4");
+TR_STATIC_ASSERT(offsetof(TR_OUT_CAMERA_STATE, nMaxCount) == 8, "capacity at 8");
+TR_STATIC_ASSERT(offsetof(TR_OUT_CAMERA_STATE, pCameraStates) == 16, "camera array at 16");
+TR_STATIC_ASSERT(sizeof(TR_DEVICE_NET_INFO) == TR_SEARCH_ENTRY_SIZE, "TR_DEVICE_NET_INFO is 156 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, nPort) == 16, "search port at 16");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, szSubmask) == 20, "search subnet mask at 20");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, szGateway) == 36, "search gateway at 36");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, szMac) == 52, "search MAC address at 52");
+TR_STATIC_ASSERT(offsetof(TR_DEVICE_NET_INFO, szDeviceType) == 92, "search device type at 92");
+
+/* Recording state: one signed byte per channel (channel 0 first; 1 while
+ * the channel records, 0 otherwise), as many as maxlen holds;
+ * *nRSBufferlen gets the bytes written. waittime in ms. */
+TR_API TR_BOOL TR_CALL TR_QueryRecordState(TR_HANDLE lLoginID, char* pRSBuffer, int maxlen, int* nRSBufferlen,
+                                           int waittime);
+
+/* Device information by type. NET_QUERY_GET_CAMERA_STATE: pInBuf a
+ * TR_IN_CAMERA_STATE, pOutBuf a TR_OUT_CAMERA_STATE whose array receives one
+ * entry per channel asked for, as many as nMaxCount allows; nRetCount gets
+ * their number. Wrong size words or a null array fail with TR_ERR_PARAM;
+ * other types with TR_ERR_NOT_SUPPORTED. pReserved must be NULL. */
+TR_API TR_BOOL TR_CALL TR_QueryDevInfo(TR_HANDLE lLoginID, int nQueryType, void* pInBuf, void* pOutBuf,
+                                       void* pReserved, int nWaitTime);
+
+/* LAN device search: every device on the local network answers with one
+ * TR_DEVICE_NET_INFO, logged in to or not. As many entries as nBufLen
+ * holds are written to pBuf; *pRetLen gets the bytes written (a multiple
+ * of TR_SEARCH_ENTRY_SIZE). szLocalIp names the local interface to search
+ * from, or is NULL for every interface (the simulated network is reached
+ * from any). waittime in ms. */
+TR_API TR_BOOL TR_CALL TR_SearchDevices(char* pBuf, int nBufLen, int* pRetLen, int waittime, const char* szLocalIp);
+/* ==== PTZ: heads, presets, cruise routes, positions, location ========== */
+/* Commands of TR_PTZControl and TR_PTZControlEx (both take every command;
+ * TR_PTZControl passes its parameters as bytes). The head of a channel
+ * moves while a move or lens command runs (dwStop 0) and stops with the
+ * same command and dwStop 1. Parameters:
+ *   moves UP..RIGHT             p2 speed (0..255)
+ *   diagonal moves              p1 vertical speed, p2 horizontal speed
+ *   lens ZOOM..IRIS             p2 step (1 and up)
+ *   PRESET_GOTO/SET/CLEAR       p2 preset number (1..255)
+ *   TOUR                        p1 route index (from 0), p3 TR_PTZ_TOUR_START or _STOP
+ *   LAMP                        p1 1 on, 0 off
+ *   TOUR_ADD / TOUR_REMOVE      p1 route index, p2 preset number
+ *   TOUR_CLEAR                  p1 route index
+ *   TRACK_*                     p1 track number (1..8)
+ *   FASTGOTO                    p1, p2 centre of a rectangle of the picture
+ *                               (-8192..8192 each), p3 zoom factor (negative: out)
+ *   LIGHT                       p3 1 on, 0 off
+ *   EXACTGOTO                   p1 pan (0..3600, tenths of a degree), p2 tilt
+ *                               (-900..900), p3 zoom (1..128)
+ * A command the head does not know fails with TR_ERR_NOT_SUPPORTED, as does
+ * a channel without a head; parameters out of range fail with TR_ERR_PARAM. */
+#define TR_PTZ_UP               0
+#define TR_PTZ_DOWN             1
+#define TR_PTZ_LEFT             2
+#define TR_PTZ_RIGHT            3
+#define TR_PTZ_ZOOM_ADD         4
+#define TR_PTZ_ZOOM_DEC         5
+#define TR_PTZ_FOCUS_ADD        6
+#define TR_PTZ_FOCUS_DEC        7
+#define TR_PTZ_IRIS_ADD         8
+#define TR_PTZ_IRIS_DEC         9
+#define TR_PTZ_PRESET_GOTO      10
+#define TR_PTZ_PRESET_SET       11
+#define TR_PTZ_PRESET_CLEAR     12
+#define TR_PTZ_TOUR             13
+#define TR_PTZ_LAMP             14
+#define TR_EXTPTZ_LEFTUP        32
+#define TR_EXTPTZ_RIGHTUP       33
+#define TR_EXTPTZ_LEFTDOWN      34
+#define TR_EXTPTZ_RIGHTDOWN     35
+#define TR_EXTPTZ_TOUR_ADD      36
+#define TR_EXTPTZ_TOUR_REMOVE   37
+#define TR_EXTPTZ_TOUR_CLEAR    38
+#define TR_EXTPTZ_AUTOPAN_START 39
+#define TR_EXTPTZ_AUTOPAN_STOP  40
+#define TR_EXTPTZ_TRACK_RECORD  45
+#define TR_EXTPTZ_TRACK_END     46
+#define TR_EXTPTZ_TRACK_RUN     47
+#define TR_EXTPTZ_TRACK_STOP    48
+#define TR_EXTPTZ_FASTGOTO      51
+#define TR_EXTPTZ_LIGHT         66
+#define TR_EXTPTZ_EXACTGOTO     67
+#define TR_EXTPTZ_RESETZERO     68
+#define TR_PTZ_TOUR_START       76
+#define TR_PTZ_TOUR_STOP        96
+
+TR_API TR_BOOL TR_CALL TR_PTZControl(TR_HANDLE lLoginID, int nChannelID, unsigned int dwPTZCommand,
+                                     unsigned char param1, unsigned char param2, unsigned char param3,
+                                     int dwStop, void* param4);
+TR_API TR_BOOL TR_CALL TR_PTZControlEx(TR_HANDLE lLoginID, int nChannelID, unsigned int dwPTZCommand, int lParam1,
+                                       int lParam2, int lParam3, int dwStop);
+
+/* Query types of the PTZ area. */
+#define TR_DEVSTATE_PTZ_LOCATION    54   /* TR_QueryDevState: TR_PTZ_LOCATION_INFO */
+#define TR_DEVSTATE_PTZ_VIEW_RANGE  81   /* TR_QueryRemotDevState: TR_PTZ_VIEW_RANGE */
+#define TR_DEVSTATE_PTZ_PRESET_LIST 87   /* TR_QueryRemotDevState: TR_PTZ_PRESET_LIST */
+#define TR_QUERY_GPS_INFO           27   /* TR_QueryDevInfo: TR_IN_GPS_INFO -> TR_OUT_GPS_INFO */
+#define TR_MAX_TOUR_ROUTES          64
+#define TR_MAX_TOUR_POINTS          64
+
+#pragma pack(push, 1)
+
+/* TR_DEVSTATE_PTZ_LOCATION (1888 bytes): nChannelID (from 0) is the input. */
+typedef struct TR_PTZ_LOCATION_INFO {
+    int32_t nChannelID;
+    int32_t nPTZPan;                   /* 4: tenths of a degree, 0..3600 */
+    int32_t nPTZTilt;                  /* 8: tenths of a degree, -900..900 */
+    int32_t nPTZZoom;                  /* 12: zoom step, 1..128 */
+    uint8_t byReserved[1872];          /* 16 */
+} TR_PTZ_LOCATION_INFO;
+
+/* One preset of the preset list (392 bytes). */
+typedef struct TR_PTZ_PRESET {
+    uint32_t dwIndex;                  /* preset number, from 1 */
+    char     szName[128];              /* 4: system code page, NUL-terminated */
+    uint8_t  byReserved[260];          /* 132 */
+} TR_PTZ_PRESET;
+
+/* TR_DEVSTATE_PTZ_PRESET_LIST (24 bytes): the caller's array of
+ * nMaxPresetNum entries receives at most that many presets; nRetPresetNum
+ * gets the number the channel has. dwSize must hold 24. */
+typedef struct TR_PTZ_PRESET_LIST {
+    uint32_t       dwSize;
+    int32_t        nMaxPresetNum;      /* 4 */
+    int32_t        nRetPresetNum;      /* 8 */
+    uint8_t        byReserved[4];      /* 12 */
+    TR_PTZ_PRESET* pstuPresets;        /* 16 */
+} TR_PTZ_PRESET_LIST;
+
+/* TR_DEVSTATE_PTZ_VIEW_RANGE (48 bytes): the field of view at the current
+ * zoom. dwSize must hold 48. */
+typedef struct TR_PTZ_VIEW_RANGE {
+    uint32_t dwSize;
+    uint8_t  byReserved1[4];           /* 4 */
+    double   dbDistance;               /* 8: visible radius, metres */
+    int32_t  nAngelH;                  /* 16: horizontal angle, tenths of a degree */
+    uint8_t  byReserved2[8];           /* 20 */
+    int32_t  nAngelV;                  /* 28: vertical angle, tenths of a degree */
+    uint8_t  byReserved3[16];          /* 32 */
+} TR_PTZ_VIEW_RANGE;
+
+/* TR_QUERY_GPS_INFO input (8 bytes, dwSize 8) and answer (608 bytes, dwSize
+ * 608). Coordinates in millionths of a degree, as the devices count them:
+ * longitude 0..360 degrees, latitude 0..180 degrees. */
+typedef struct TR_IN_GPS_INFO {
+    uint32_t dwSize;
+    int32_t  nChannel;                 /* 4: from 0 */
+} TR_IN_GPS_INFO;
+
+typedef struct TR_OUT_GPS_INFO {
+    uint32_t dwSize;
+    uint8_t  byReserved1[28];          /* 4 */
+    double   dbLongitude;              /* 32 */
+    double   dbLatitude;               /* 40 */
+    double   dbAltitude;               /* 48: metres */
+    uint8_t  byReserved2[552];         /* 56 */
+} TR_OUT_GPS_INFO;
+
+/* Structured "DevLocation" (device-wide, 24 bytes): {"Longitude": number,
+ * "Latitude": number, "Altitude": number}, coordinates as TR_OUT_GPS_INFO. */
+typedef struct TR_CFG_DEV_LOCATION {
+    double dbLongitude;
+    double dbLatitude;                 /* 8 */
+    double dbAltitude;                 /* 16 */
+} TR_CFG_DEV_LOCATION;
+
+/* Structured "PtzTour" (per channel, 70148 bytes): the cruise routes.
+ * {"Count": routes the channel has, "Tours": [{"Enable": true/false, "Name":
+ * text, "PointCount": positions of the route, "Points": [{"Preset": number
+ * from 0 or -1 for an empty position, "Duration": seconds, "Speed": 1..255},
+ * ...]}, ...]} */
+typedef struct TR_CFG_PTZTOUR_POINT {
+    int32_t nPresetIndex;              /* preset number - 1; negative: empty */
+    int32_t nDuration;                 /* 4: dwell time, seconds */
+    int32_t nSpeed;                    /* 8 */
+    int32_t nReserved;                 /* 12 */
+} TR_CFG_PTZTOUR_POINT;
+
+typedef struct TR_CFG_PTZTOUR_ROUTE {
+    int32_t              bEnable;
+    char                 szName[64];   /* 4 */
+    int32_t              nPointCount;  /* 68 */
+    TR_CFG_PTZTOUR_POINT stPoints[TR_MAX_TOUR_POINTS]; /* 72 */
+} TR_CFG_PTZTOUR_ROUTE;
+
+typedef struct TR_CFG_PTZTOUR {
+    int32_t              nCount;
+    TR_CFG_PTZTOUR_ROUTE stTours[TR_MAX_TOUR_ROUTES]; /* 4 */
+} TR_CFG_PTZTOUR;
+
+/* "ptz.getCurrentProtocolCaps" (per channel, TR_QueryNewSystemInfo, then
+ * TR_ParseData into 5864 bytes; dwSize 5864): {"AbsoluteEx": number,
+ * "PanRange": {"Min", "Max"}, "TiltRange": {...}, "ZoomRange": {...},
+ * "HorizontalSpeed": {"Min", "Max"}, "VerticalSpeed": {...}}. */
+typedef struct TR_PTZ_PROTOCOL_CAPS {
+    uint32_t dwSize;
+    uint8_t  byReserved1[76];          /* 4 */
+    int32_t  nAbsoluteEx;              /* 80: absolute positioning offered */
+    uint8_t  byReserved2[40];          /* 84 */
+    uint16_t wVerticalSpeedMin;        /* 124 */
+    uint16_t wVerticalSpeedMax;        /* 126 */
+    uint16_t wHorizontalSpeedMin;      /* 128 */
+    uint16_t wHorizontalSpeedMax;      /* 130 */
+    uint8_t  byReserved3[1092];        /* 132 */
+    int32_t  nPanMin;                  /* 1224: tenths of a degree */
+    int32_t  nPanMax;                  /* 1228 */
+    int32_t  nTiltMin;                 /* 1232 */
+    int32_t  nTiltMax;                 /* 1236 */
+    uint8_t  byReserved4[188];         /* 1240 */
+    int32_t  nZoomMax;                 /* 1428 */
+    int32_t  nZoomMin;                 /* 1432 */
+    uint8_t  byReserved5[4428];        /* 1436 */
+} TR_PTZ_PROTOCOL_CAPS;
+
+/* TR_QueryRecordStatus: one byte per day of the month, day 1 first,
+ * non-zero when the channel has recordings of that day (32 bytes). */
+typedef struct TR_RECORD_MONTH_STATUS {
+    uint8_t flag[32];
+} TR_RECORD_MONTH_STATUS;
+
+#pragma pack(pop)
+
+TR_STATIC_ASSERT(sizeof(TR_PTZ_LOCATION_INFO) == 1888, "TR_PTZ_LOCATION_INFO is 1888 bytes");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_LOCATION_INFO, nPTZPan) == 4, "pan at 4");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_LOCATION_INFO, nPTZTilt) == 8, "tilt at 8");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_LOCATION_INFO, nPTZZoom) == 12, "zoom at 12");
+TR_STATIC_ASSERT(sizeof(TR_PTZ_PRESET) == 392, "TR_PTZ_PRESET is 392 bytes");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PRESET, szName) == 4, "preset name at 4");
+TR_STATIC_ASSERT(sizeof(TR_PTZ_PRESET_LIST) == 24, "TR_PTZ_PRESET_LIST is 24 bytes");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PRESET_LIST, nRetPresetNum) == 8, "returned count at 8");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PRESET_LIST, pstuPresets) == 16, "preset array at 16");
+TR_STATIC_ASSERT(sizeof(TR_PTZ_VIEW_RANGE) == 48, "TR_PTZ_VIEW_RANGE is 48 bytes");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_VIEW_RANGE, dbDistance) == 8, "visible radius at 8");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_VIEW_RANGE, nAngelH) == 16, "horizontal angle at 16");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_VIEW_RANGE, nAngelV) == 28, "vertical angle at 28");
+TR_STATIC_ASSERT(sizeof(TR_IN_GPS_INFO) == 8, "TR_IN_GPS_INFO is 8 bytes");
+TR_STATIC_ASSERT(sizeof(TR_OUT_GPS_INFO) == 608, "TR_OUT_GPS_INFO is 608 bytes");
+TR_STATIC_ASSERT(offsetof(TR_OUT_GPS_INFO, dbLongitude) == 32, "longitude at 32");
+TR_STATIC_ASSERT(offsetof(TR_OUT_GPS_INFO, dbLatitude) == 40, "latitude at 40");
+TR_STATIC_ASSERT(sizeof(TR_CFG_DEV_LOCATION) == 24, "TR_CFG_DEV_LOCATION is 24 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_PTZTOUR_POINT) == 16, "TR_CFG_PTZTOUR_POINT is 16 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_PTZTOUR_ROUTE) == 1096, "TR_CFG_PTZTOUR_ROUTE is 1096 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_PTZTOUR_ROUTE, nPointCount) == 68, "point count at 68");
+TR_STATIC_ASSERT(offsetof(TR_CFG_PTZTOUR_ROUTE, stPoints) == 72, "points at 72");
+TR_STATIC_ASSERT(sizeof(TR_CFG_PTZTOUR) == 70148, "TR_CFG_PTZTOUR is 70148 bytes");
+TR_STATIC_ASSERT(sizeof(TR_PTZ_PROTOCOL_CAPS) == 5864, "TR_PTZ_PROTOCOL_CAPS is 5864 bytes");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PROTOCOL_CAPS, nAbsoluteEx) == 80, "absolute positioning at 80");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PROTOCOL_CAPS, wVerticalSpeedMin) == 124, "vertical speeds at 124");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PROTOCOL_CAPS, wHorizontalSpeedMin) == 128, "horizontal speeds at 128");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PROTOCOL_CAPS, nPanMin) == 1224, "pan range at 1224");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PROTOCOL_CAPS, nTiltMin) == 1232, "tilt range at 1232");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PROTOCOL_CAPS, nZoomMax) == 1428, "zoom maximum at 1428");
+TR_STATIC_ASSERT(offsetof(TR_PTZ_PROTOCOL_CAPS, nZoomMin) == 1432, "zoom minimum at 1432");
+TR_STATIC_ASSERT(sizeof(TR_RECORD_MONTH_STATUS) == 32, "TR_RECORD_MONTH_STATUS is 32 bytes");
+
+/* Remote device state of a channel. TR_DEVSTATE_PTZ_PRESET_LIST fills the
+ * caller's preset array; TR_DEVSTATE_PTZ_VIEW_RANGE writes its block. The
+ * block's dwSize and nBufLen must be the type's size (else TR_ERR_PARAM).
+ * Other types fail with TR_ERR_NOT_SUPPORTED. waittime in ms. */
+TR_API TR_BOOL TR_CALL TR_QueryRemotDevState(TR_HANDLE lLoginID, int nType, int nChannelID, char* pBuf, int nBufLen,
+                                             int* pRetLen, int waittime);
+/* TR_QueryDevInfo (declared in the status section) also answers
+ * TR_QUERY_GPS_INFO: pInBuf a TR_IN_GPS_INFO, pOutBuf a TR_OUT_GPS_INFO;
+ * devices that do not know their location fail with TR_ERR_NOT_SUPPORTED. */
+/* Abilities as structured text: "ptz.getCurrentProtocolCaps" for a channel
+ * with a head (else TR_ERR_NOT_SUPPORTED); the text is NUL-terminated and
+ * read with TR_ParseData under the same name. *error (may be NULL) gets 0. */
+TR_API TR_BOOL TR_CALL TR_QueryNewSystemInfo(TR_HANDLE lLoginID, const char* szCommand, int nChannelID,
+                                             char* szOutBuffer, unsigned int dwOutBufferSize, int* error,
+                                             int waittime);
+/* The days of a month on which the channel recorded (files of the record
+ * type, as TR_FindFile searches), from the month of tmMonth (year and
+ * month; the other fields are not read; a month that does not exist has no
+ * days). pchCardid is reserved (NULL). */
+TR_API TR_BOOL TR_CALL TR_QueryRecordStatus(TR_HANDLE lLoginID, int nChannelId, int nRecordFileType,
+                                            const TR_TIME* tmMonth, char* pchCardid,
+                                            TR_RECORD_MONTH_STATUS* pRecordStatus, int waittime);
+/* ==== configuration: network, servers, users, time and naming ========== */
+/* Further binary commands of TR_GetDevConfig / TR_SetDevConfig (device-wide,
+ * channel -1) and of TR_GetConfig / TR_SetConfig. */
+#define TR_DEV_MULTI_DDNS       12   /* TR_DEV_MULTI_DDNS_CFG, device-wide */
+#define TR_DEV_DNS_CFG          28   /* TR_DEV_DNS, device-wide */
+#define TR_DEV_NTP_CFG          29   /* TR_DEV_NTP, device-wide */
+/* TR_GetConfig / TR_SetConfig: a channel's title (TR_CFG_ENCODE_CHANNEL_TITLE,
+ * channel counted from 0); the same name as TR_DEV_CHANNELCFG and
+ * "ChannelTitle" hold. */
+#define NET_EM_CFG_ENCODE_CHANNELTITLE 1108
+
+#define TR_MAX_DDNS_SERVERS     10
+
+#pragma pack(push, 1)
+
+/* TR_DEV_DNS_CFG: DNS servers (288 bytes). */
+typedef struct TR_DEV_DNS {
+    char     szPrimaryDns[16];         /* 0 */
+    char     szSecondaryDns[16];       /* 16 */
+    uint8_t  byReserved[256];          /* 32 */
+} TR_DEV_DNS;
+
+/* One DDNS server of TR_DEV_MULTI_DDNS (944 bytes). */
+typedef struct TR_DDNS_SERVER {
+    uint32_t dwId;                     /* 0 */
+    uint8_t  byReserved1[8];           /* 4 */
+    uint32_t bEnable;                  /* 12: 1 in use */
+    char     szServerType[32];         /* 16: provider type text */
+    char     szServerIp[248];          /* 48: server address */
+    uint32_t dwServerPort;             /* 296 */
+    char     szDomainName[256];        /* 300 */
+    char     szUserName[64];           /* 556 */
+    char     szUserPsw[32];            /* 620 */
+    char     szAlias[32];              /* 652 */
+    uint32_t dwAlivePeriod;            /* 684: keep-alive period, seconds */
+    uint8_t  byReserved2[256];         /* 688 */
+} TR_DDNS_SERVER;
+
+/* TR_DEV_MULTI_DDNS: the DDNS server list (9448 bytes). */
+typedef struct TR_DEV_MULTI_DDNS_CFG {
+    uint32_t       dwSize;                          /* 9448 */
+    uint32_t       dwDdnsServerNum;                 /* 4: servers in use of the list */
+    TR_DDNS_SERVER struDdnsServer[TR_MAX_DDNS_SERVERS]; /* 8 */
+} TR_DEV_MULTI_DDNS_CFG;
+
+/* TR_DEV_NTP_CFG: the device's NTP client (308 bytes). */
+#define TR_NTP_ADDRESS_IP       0    /* dwAddressType: the server by szHostIp */
+#define TR_NTP_ADDRESS_DOMAIN   1    /* dwAddressType: the server by szDomainName */
+typedef struct TR_DEV_NTP {
+    uint32_t bEnable;                  /* 0: 1 on */
+    uint32_t dwPort;                   /* 4 */
+    char     szHostIp[32];             /* 8: server address */
+    char     szDomainName[128];        /* 40: server name */
+    uint32_t dwAddressType;            /* 168: TR_NTP_ADDRESS_* */
+    uint32_t dwUpdatePeriod;           /* 172: minutes between updates */
+    int32_t  nTimeZone;                /* 176: hours from UTC */
+    uint8_t  byReserved[128];          /* 180 */
+} TR_DEV_NTP;
+
+/* NET_EM_CFG_ENCODE_CHANNELTITLE (260 bytes); dwSize must hold 260. */
+typedef struct TR_CFG_ENCODE_CHANNEL_TITLE {
+    uint32_t dwSize;                   /* 260 */
+    char     szChannelName[256];       /* 4 */
+} TR_CFG_ENCODE_CHANNEL_TITLE;
+
+/* Structured "NTP" (316 bytes): the NTP client, the same facts as TR_DEV_NTP. */
+typedef struct TR_CFG_NTP {
+    uint32_t bEnable;                  /* 0 */
+    uint32_t dwPort;                   /* 4 */
+    char     szAddress[32];            /* 8 */
+    char     szDomainName[128];        /* 40 */
+    uint32_t dwAddressType;            /* 168 */
+    uint32_t dwUpdatePeriod;           /* 172 */
+    int32_t  nTimeZone;                /* 176 */
+    uint8_t  byReserved[136];          /* 180 */
+} TR_CFG_NTP;
+
+/* One server of structured "DDNS" (736 bytes). */
+typedef struct TR_CFG_DDNS_SERVER {
+    uint32_t bEnable;                  /* 0 */
+    char     szType[32];               /* 4 */
+    char     szAddress[248];           /* 36 */
+    uint32_t dwPort;                   /* 284 */
+    char     szDomainName[256];        /* 288 */
+    char     szUserName[64];           /* 544 */
+    char     szPassword[32];           /* 608 */
+    char     szAlias[32];              /* 640 */
+    uint32_t dwKeepAlive;              /* 672 */
+    uint8_t  byReserved[60];           /* 676 */
+} TR_CFG_DDNS_SERVER;
+
+/* Structured "DDNS" (7360 bytes): the DDNS server list of TR_DEV_MULTI_DDNS. */
+typedef struct TR_CFG_DDNS {
+    TR_CFG_DDNS_SERVER stServers[TR_MAX_DDNS_SERVERS];
+} TR_CFG_DDNS;
+
+/* Structured "DNS" (256 bytes): the DNS servers of TR_DEV_DNS_CFG. */
+typedef struct TR_CFG_DNS {
+    char     szPrimary[16];            /* 0 */
+    char     szSecondary[16];          /* 16 */
+    uint8_t  byReserved[224];          /* 32 */
+} TR_CFG_DNS;
+
+/* ---- user accounts ---- */
+#define TR_MAX_RIGHTS           100
+#define TR_MAX_GROUPS           20
+#define TR_MAX_USERS            200
+#define TR_USER_NAME_BYTES      16
+#define TR_USER_PSW_BYTES       16
+
+/* A right the device knows (68 bytes). */
+typedef struct TR_OPR_RIGHT {
+    uint32_t dwID;                     /* 0 */
+    char     name[32];                 /* 4 */
+    char     memo[32];                 /* 36 */
+} TR_OPR_RIGHT;
+
+/* A user group (456 bytes). */
+typedef struct TR_USER_GROUP_INFO {
+    uint32_t dwID;                     /* 0: from 1 */
+    char     name[16];                 /* 4 */
+    uint32_t dwRightNum;               /* 20 */
+    uint32_t rights[TR_MAX_RIGHTS];    /* 24 */
+    char     memo[32];                 /* 424 */
+} TR_USER_GROUP_INFO;
+
+/* A user account (512 bytes); also the operation records of
+ * TR_OperateUserInfoEx. */
+typedef struct TR_USER_INFO {
+    uint32_t dwID;                     /* 0: from 1 */
+    uint32_t dwGroupID;                /* 4 */
+    char     name[TR_USER_NAME_BYTES]; /* 8 */
+    char     passWord[TR_USER_PSW_BYTES]; /* 24 */
+    uint32_t dwRightNum;               /* 40 */
+    uint32_t rights[TR_MAX_RIGHTS];    /* 44 */
+    char     memo[32];                 /* 444 */
+    uint32_t dwReusable;               /* 476: 1 the account may log in more than once */
+    uint8_t  byReserved[32];           /* 480 */
+} TR_USER_INFO;
+
+/* TR_QueryUserInfoEx answer (118592 bytes): rights, groups and accounts, the
+ * counts saying how many entries of each list are in use. Names and
+ * passwords are NUL-terminated unless they fill their field. */
+typedef struct TR_USER_MANAGE_INFO {
+    uint32_t           dwRightNum;                  /* 0 */
+    TR_OPR_RIGHT       rightList[TR_MAX_RIGHTS];    /* 4 */
+    uint32_t           dwGroupNum;                  /* 6804 */
+    TR_USER_GROUP_INFO groupList[TR_MAX_GROUPS];    /* 6808 */
+    uint32_t           dwUserNum;                   /* 15928 */
+    TR_USER_INFO       userList[TR_MAX_USERS];      /* 15932 */
+    uint32_t           dwSpecial;                   /* 118332 */
+    uint8_t            byReserved[256];             /* 118336 */
+} TR_USER_MANAGE_INFO;
+
+#pragma pack(pop)
+
+TR_STATIC_ASSERT(sizeof(TR_DEV_DNS) == 288, "TR_DEV_DNS is 288 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_DNS, szSecondaryDns) == 16, "secondary DNS at 16");
+TR_STATIC_ASSERT(sizeof(TR_DDNS_SERVER) == 944, "TR_DDNS_SERVER is 944 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, bEnable) == 12, "DDNS enable at 12");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szServerType) == 16, "DDNS type at 16");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, dwServerPort) == 296, "DDNS port at 296");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szDomainName) == 300, "DDNS domain at 300");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szUserName) == 556, "DDNS user at 556");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szUserPsw) == 620, "DDNS password at 620");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szAlias) == 652, "DDNS alias at 652");
+TR_STATIC_ASSERT(sizeof(TR_DEV_MULTI_DDNS_CFG) == 9448, "TR_DEV_MULTI_DDNS_CFG is 9448 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MULTI_DDNS_CFG, struDdnsServer) == 8, "DDNS servers at 8");
+TR_STATIC_ASSERT(sizeof(TR_DEV_NTP) == 308, "TR_DEV_NTP is 308 bytes");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, szHostIp) == 8, "NTP address at 8");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, szDomainName) == 40, "NTP name at 40");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, dwAddressType) == 168, "NTP address type at 168");
+TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, dwUpdatePeriod) == 172, "NTP interval at 172");
+TR_STATIC_ASSERT(sizeof(TR_CFG_ENCODE_CHANNEL_TITLE) == 260, "TR_CFG_ENCODE_CHANNEL_TITLE is 260 bytes");
+TR_STATIC_ASSERT(offsetof(TR_CFG_ENCODE_CHANNEL_TITLE, szChannelName) == 4, "channel title at 4");
+TR_STATIC_ASSERT(sizeof(TR_CFG_NTP) == 316, "TR_CFG_NTP is 316 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_DDNS_SERVER) == 736, "TR_CFG_DDNS_SERVER is 736 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_DDNS) == 7360, "TR_CFG_DDNS is 7360 bytes");
+TR_STATIC_ASSERT(sizeof(TR_CFG_DNS) == 256, "TR_CFG_DNS is 256 bytes");
+TR_STATIC_ASSERT(sizeof(TR_OPR_RIGHT) == 68, "TR_OPR_RIGHT is 68 bytes");
+TR_STATIC_ASSERT(sizeof(TR_USER_GROUP_INFO) == 456, "TR_USER_GROUP_INFO is 456 bytes");
+TR_STATIC_ASSERT(sizeof(TR_USER_INFO) == 512, "TR_USER_INFO is 512 bytes");
+TR_STATIC_ASSERT(offsetof(TR_USER_INFO, name) == 8, "user name at 8");
+TR_STATIC_ASSERT(offsetof(TR_USER_INFO, passWord) == 24, "user password at 24");
+TR_STATIC_ASSERT(sizeof(TR_USER_MANAGE_INFO) == 118592, "TR_USER_MANAGE_INFO is 118592 bytes");
+TR_STATIC_ASSERT(offsetof(TR_USER_MANAGE_INFO, dwGroupNum) == 6804, "group count at 6804");
+TR_STATIC_ASSERT(offsetof(TR_USER_MANAGE_INFO, dwUserNum) == 15928, "user count at 15928");
+TR_STATIC_ASSERT(offsetof(TR_USER_MANAGE_INFO, userList) == 15932, "users at 15932");
+
+/* The device's accounts: rights, groups and users (the lists' entries that
+ * the counts name). info must point to a whole TR_USER_MANAGE_INFO. */
+TR_API TR_BOOL TR_CALL TR_QueryUserInfoEx(TR_HANDLE lLoginID, TR_USER_MANAGE_INFO* info, int waittime);
+
+/* Change the device's accounts. opParam and subParam point to a
+ * TR_USER_GROUP_INFO (group operations) or TR_USER_INFO (user operations):
+ *   TR_USER_OP_ADD_GROUP     opParam the new group (name; its id is chosen)
+ *   TR_USER_OP_DELETE_GROUP  opParam names the group; refused while it has users
+ *   TR_USER_OP_MODIFY_GROUP  opParam the new name, subParam the old
+ *   TR_USER_OP_ADD_USER      opParam the new account (name, password, group id)
+ *   TR_USER_OP_DELETE_USER   opParam names the account
+ *   TR_USER_OP_MODIFY_USER   opParam the new name and group id, subParam the
+ *                            old account's name
+ *   TR_USER_OP_MODIFY_PSW    opParam the name and the new password, subParam
+ *                            the name and the current password
+ * An unknown account or group fails with TR_ERR_USER, a wrong current
+ * password with TR_ERR_PASSWORD, a name already taken, an empty name or a
+ * full list with TR_ERR_PARAM; other operations with TR_ERR_NOT_SUPPORTED.
+ * A changed password is the one the next login must give. */
+#define TR_USER_OP_ADD_GROUP    0
+#define TR_USER_OP_DELETE_GROUP 1
+#define TR_USER_OP_MODIFY_GROUP 2
+#define TR_USER_OP_ADD_USER     3
+#define TR_USER_OP_DELETE_USER  4
+#define TR_USER_OP_MODIFY_USER  5
+#define TR_USER_OP_MODIFY_PSW   6
+TR_API TR_BOOL TR_CALL TR_OperateUserInfoEx(TR_HANDLE lLoginID, int nOperateType, void* opParam, void* subParam,
+                                            int waittime);
+
+/* The device clock (its local time). A device keeps its own time: once set,
+ * it runs on from the time set. TR_SetupDeviceTime fails with TR_ERR_PARAM
+ * for a date or time of day that does not exist (years 1970 to 9999). */
+TR_API TR_BOOL TR_CALL TR_QueryDeviceTime(TR_HANDLE lLoginID, TR_TIME* pDeviceTime, int waittime);
+TR_API TR_BOOL TR_CALL TR_SetupDeviceTime(TR_HANDLE lLoginID, const TR_TIME* pDeviceTime);
+
+/* Device control. TR_CTRL_SHUTDOWN switches the device off: every login it
+ * holds drops (with the disconnect callback) and the device is unreachable
+ * (logins fail with TR_ERR_CONNECT) for the fleet key "offSeconds" of that
+ * device (default 10), then answers again. pInBuf is not read. Other codes
+ * fail with TR_ERR_NOT_SUPPORTED. */
+#define TR_CTRL_SHUTDOWN        1
+TR_API TR_BOOL TR_CALL TR_ControlDevice(TR_HANDLE lLoginID, int type, void* pInBuf, int waittime);
+
 #ifdef __cplusplus
 }
 #endif

@@ -176,6 +176,23 @@ TR_API int TR_CALL TRSIM_GetNewDevConfig(const char* address, int port, const ch
 TR_API int TR_CALL TRSIM_SetNewDevConfig(const char* address, int port, const char* name, int channel,
                                          const char* text);
 
+/* Network services, accounts, clock and power (sim_config_net.cpp,
+ * sim_net_ops.cpp):
+ *   Documents: "DNS" (device-wide): {"Primary": text, "Secondary": text};
+ *   "DDNS" (device-wide): {"Servers": [{"Enable": true/false, "Type",
+ *   "Address", "Port", "Domain", "User", "Password", "Alias", "KeepAlive"},
+ *   ... 10 entries]}; "NTP" (device-wide): {"Enable", "Port", "Address",
+ *   "Domain", "AddressType", "UpdatePeriod", "TimeZone"}.
+ *   Facts: device.DNS (TR_DEV_DNS_CFG), device.DDNS with ServerCount and
+ *   Servers[0..9] (also Id) (TR_DEV_MULTI_DDNS), device.NTP (TR_DEV_NTP_CFG),
+ *   channel.ChannelTitle.Name also through NET_EM_CFG_ENCODE_CHANNELTITLE.
+ *   Accounts (TR_QueryUserInfoEx / TR_OperateUserInfoEx) are the fleet's
+ *   "users", the first in group 1 "admin", the others in group 2 "user".
+ *   Fleet key "offSeconds" (0..3600, default 10): how long the device stays
+ *   unreachable after TR_ControlDevice switched it off. Each device keeps
+ *   its own clock (TR_QueryDeviceTime / TR_SetupDeviceTime), starting at
+ *   the machine's local time. */
+
 /* From now on the query `operation` ("TR_QueryDevState", "TR_QuerySystemInfo",
  * "TR_QueryChannelName", ...) of that type answers every login of the device
  * with exactly this block and returned length instead of the device's own
@@ -183,6 +200,68 @@ TR_API int TR_CALL TRSIM_SetNewDevConfig(const char* address, int port, const ch
  * device, remove them all. 0, or -1 for an unknown device. */
 TR_API int TR_CALL TRSIM_SetQueryAnswer(const char* address, int port, const char* operation, int type,
                                         const void* block, unsigned int size);
+
+/* ==== status ============================================================ */
+/* The status queries (TR_QueryDevState disk, SD card, alarm and video-loss
+ * types, TR_QueryRecordState, TR_QueryDevInfo camera states) and the LAN
+ * search (TR_SearchDevices) answer from the device's state and its
+ * configuration model. Fleet keys of a device for status, all optional:
+ *   "disks": a count, or [{"capacityMB": 2000000, "freeMB": 1500000,
+ *            "state": 2}, ...] (members optional, these defaults; at most
+ *            255 disks; "state" 0..255, its low four bits the disk state);
+ *   "sdCards": the same form, at most 256 cards (default none);
+ *   "videoLoss": channels (from 1) whose camera lost its video: their mask
+ *            bit is set and their camera reads as not connected;
+ *   "netmask", "gateway" (at most 16 bytes), "mac" (at most 40 bytes): the
+ *            first interface's facts of the network configuration (defaults
+ *            255.255.255.0, the address with last part 1, a MAC address
+ *            made from address and port);
+ *   "series": the device type text a search announces (at most 32 bytes;
+ *            default the model, else "TR-SIM").
+ * An alarm input reads as triggered (1) from the first alarm message that
+ * raises it (TRSIM_PushAlarm or the fleet's alarm scenario) on. A channel
+ * records while one of its recordings covers the present, always when the
+ * device records continuously. */
+
+/* The device at address:port takes newAddress, as after a DHCP renewal: its
+ * logins drop (the disconnect callback runs for each), logins to the new
+ * address work and the next search announces it. 0, or -1 for an unknown
+ * device or an address already taken. */
+TR_API int TR_CALL TRSIM_MoveDevice(const char* address, int port, const char* newAddress);
+/* ==== PTZ ================================================================ */
+/* Fleet keys of a device for PTZ: "ptz": true or false for every channel, or
+ * an array of the channels (from 1) that have a head (default: every
+ * channel when the model text names a PTZ camera, that is contains "PTZ"
+ * or "SD" in any letter case, none otherwise); "location": {"longitude":
+ * 0..360, "latitude": 0..180} in degrees as the devices count them (a
+ * device with a location answers the GPS query; "DevLocation" holds it or
+ * zeros). A head starts at its zero point (pan 0, tilt 0, zoom 1), moves
+ * while a move command runs (faster with a higher speed, at least one step
+ * for every start) and keeps its presets (1..255, named "Preset N"), eight
+ * cruise routes of 16 positions each ("PtzTour"), auto pan, lamp, light and
+ * tracks. Elapsed time is taken from the system's monotonic clock when
+ * the head is asked. */
+
+/* One PTZ call as the device received it. */
+typedef struct TRSIM_PTZ_CALL {
+    int32_t channel;    /* as the SDK counts it */
+    uint32_t command;
+    int32_t p1, p2, p3;
+    uint32_t stop;
+    uint32_t extended;  /* 1 for TR_PTZControlEx, 0 for TR_PTZControl */
+} TRSIM_PTZ_CALL;
+
+/* The PTZ calls the device received since the last reset (refused ones
+ * included), oldest first, at most `max` copied into `calls` (may be NULL
+ * with max 0); returns how many there were in all, -1 for an unknown
+ * device. */
+TR_API int TR_CALL TRSIM_PtzCalls(const char* address, int port, TRSIM_PTZ_CALL* calls, int max);
+
+/* The head's position as the exact go-to and the location state count it
+ * (pan and tilt in tenths of a degree, zoom step), channel as the SDK counts
+ * it; 0, or -1 for an unknown device, a channel without a head or a null
+ * output. */
+TR_API int TR_CALL TRSIM_PtzPosition(const char* address, int port, int channel, int* pan, int* tilt, int* zoom);
 
 #ifdef __cplusplus
 }

@@ -59,6 +59,9 @@ public:
     // A control request for the device at request.address:request.port;
     // works whether or not the SDK is initialised.
     LinkReply Control(const LinkRequest& request);
+    // A request to every device on the local network (client_status_api.cpp):
+    // the replies, or TR_ERR_NOINIT in *error before TR_Init.
+    std::vector<LinkReply> Broadcast(const LinkRequest& request, uint32_t* error);
 
     // ---- media (client_media*.cpp) ----
     // 0 when the handle is an established login (with its device's address

@@ -49,7 +49,20 @@ namespace trsdk {
     X(ParseData)            \
     X(PacketData)           \
     X(QuerySystemInfo)      \
-    X(QueryChannelName)
+    X(QueryChannelName)     \
+    X(QueryRecordState)     \
+    X(QueryDevInfo)         \
+    X(SearchDevices)        \
+    X(PTZControl)           \
+    X(PTZControlEx)         \
+    X(QueryRemotDevState)   \
+    X(QueryNewSystemInfo)   \
+    X(QueryRecordStatus)    \
+    X(QueryUserInfoEx)      \
+    X(OperateUserInfoEx)    \
+    X(QueryDeviceTime)      \
+    X(SetupDeviceTime)      \
+    X(ControlDevice)
 
 enum class Op : int {
 #define TRSDK_OP_ENUM(name) name,
@@ -76,6 +89,9 @@ void SetThreadLastError(uint32_t error);
 // Start a call of op: false, with the thread's error set to the injected
 // one, when the call must fail at once.
 bool EnterApiCall(Op op);
+
+// TR_QueryDevInfo of type TR_QUERY_GPS_INFO: 0 or the SDK error.
+uint32_t QueryGpsInfo(int64_t login, void* in, void* out, int waitMs);
 
 // The TR_BOOL result of an operation: 1 for 0, else 0 with the thread's
 // error set to the number.

@@ -165,7 +165,10 @@ TR_API TR_BOOL TR_CALL TR_PacketData(const char* szCommand, const void* lpInBuff
 TR_API TR_BOOL TR_CALL TR_QueryDevState(TR_HANDLE lLoginID, int nType, char* pBuf, int nBufLen, int* pRetLen,
                                         int waittime) {
     if (!trsdk::EnterApiCall(Op::QueryDevState)) return 0;
-    return ApiResult(Query(lLoginID, "TR_QueryDevState", nType, -1, pBuf, nBufLen, pRetLen, waittime));
+    // The PTZ location names its channel in the block's first word.
+    int channel = -1;
+    if (nType == TR_DEVSTATE_PTZ_LOCATION && pBuf != nullptr && nBufLen >= 4) std::memcpy(&channel, pBuf, 4);
+    return ApiResult(Query(lLoginID, "TR_QueryDevState", nType, channel, pBuf, nBufLen, pRetLen, waittime));
 }
 
 TR_API TR_BOOL TR_CALL TR_QuerySystemInfo(TR_HANDLE lLoginID, int nSystemType, char* pSysInfoBuffer, int maxlen,

@@ -153,6 +153,9 @@ public:
 
     // ---- every other operation ----
     virtual LinkReply Request(const LinkRequest& request) = 0;
+    // A request to every device on the local network (session 0, no
+    // address); one reply per device that answered.
+    virtual std::vector<LinkReply> Broadcast(const LinkRequest& request) = 0;
 };
 
 // The link the client uses: the in-process simulated fleet.

@@ -112,6 +112,8 @@ uint32_t TypeWidth(const FieldMap& field) {
             return 4;
         case FieldType::Text:
             return field.width;
+        case FieldType::F64:
+            return 8;
     }
     return 0;
 }
@@ -122,6 +124,7 @@ bool IsBool(FieldType type) { return type == FieldType::Bool8 || type == FieldTy
 Json::Value DefaultValue(FieldType type) {
     if (type == FieldType::Text) return Json::Value("");
     if (IsBool(type)) return Json::Value(false);
+    if (type == FieldType::F64) return Json::Value(0.0);
     return Json::Value(0);
 }
 
@@ -173,6 +176,7 @@ bool Fits(const FieldMap& field, const Json::Value& value) {
         return CleanUtf8(text) && SystemFromUtf8(text).size() <= field.width;
     }
     if (IsBool(field.type)) return value.isBool();
+    if (field.type == FieldType::F64) return value.isNumeric() && !value.isBool();
     if (!value.isIntegral() || value.isBool()) return false;
     const int bits = static_cast<int>(TypeWidth(field)) * 8;
     if (IsSigned(field.type)) {
@@ -196,6 +200,11 @@ void PutField(const FieldMap& field, const Json::Value& value, uint8_t* base) {
         std::memcpy(at, text.data(), text.size() < field.width ? text.size() : field.width);
         return;
     }
+    if (field.type == FieldType::F64) {
+        const double number = value.isNumeric() && !value.isBool() ? value.asDouble() : 0.0;
+        std::memcpy(at, &number, sizeof(number));
+        return;
+    }
     uint64_t bits = 0;
     if (value.isBool()) {
         bits = value.asBool() ? 1 : 0;
@@ -213,6 +222,11 @@ Json::Value GetField(const FieldMap& field, const uint8_t* base) {
     if (field.type == FieldType::Text) {
         const char* text = reinterpret_cast<const char*>(at);
         return Json::Value(Utf8FromSystem(std::string(text, strnlen(text, field.width))));
+    }
+    if (field.type == FieldType::F64) {
+        double number = 0;
+        std::memcpy(&number, at, sizeof(number));
+        return Json::Value(number);
     }
     const uint32_t width = TypeWidth(field);
     uint64_t bits = 0;
@@ -340,6 +354,9 @@ const ConfigTables& Tables() {
         auto* t = new ConfigTables();
         // The areas: one line each.
         AddBaseConfig(t);
+        AddStatusConfig(t);
+        AddPtzConfig(t);
+        AddNetConfig(t);
         CheckKinds(*t);
         return t;
     }();

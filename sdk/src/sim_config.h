@@ -46,6 +46,7 @@ enum class FieldType : uint8_t {
     Bool8,   // one byte 0/1 <-> true/false
     Bool32,  // 32-bit 0/1 <-> true/false
     Text,    // `width` bytes in the system code page, NUL-terminated unless full <-> UTF-8 text
+    F64,     // 64-bit floating point <-> any JSON number
 };
 
 struct FieldMap {
@@ -160,6 +161,10 @@ std::string WriteJson(const Json::Value& value);
 
 // ---- areas ----
 void AddBaseConfig(ConfigTables* tables);
+void AddStatusConfig(ConfigTables* tables);
+void AddPtzConfig(ConfigTables* tables);  // sim_config_ptz.cpp
+// DNS, DDNS, NTP and the channel title command (sim_config_net.cpp).
+void AddNetConfig(ConfigTables* tables);
 
 }  // namespace sim
 }  // namespace trsdk

@@ -64,6 +64,8 @@ int Fleet::PushAlarm(const std::string& address, int port, uint32_t command, con
     LinkEvents* events = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        const auto device = m_devices.find(DeviceKey(address, static_cast<uint16_t>(port)));
+        if (device != m_devices.end()) NoteAlarmInputs(&device->second, command, buffer);
         for (const auto& session : m_sessions) {
             if (session.second.listens > 0 && session.second.device.first == address &&
                 session.second.device.second == port) {

@@ -61,6 +61,10 @@ LoginReply Fleet::Login(const LoginRequest& request) {
         reply.error = TR_ERR_CONNECT;
         return reply;
     }
+    if (SwitchedOff(device->second)) {
+        reply.error = TR_ERR_CONNECT;
+        return reply;
+    }
     if (device->second.secondLoginOnly && request.method == LoginMethod::First) {
         // The device does not speak the first method at all; it never gets
         // as far as the credentials.

@@ -14,6 +14,7 @@
 #include <json/json.h>
 
 #include "link.h"
+#include "sim_ptz.h"
 
 
 namespace trsdk {
@@ -22,6 +23,13 @@ namespace sim {
 struct SimUser {
     std::string name;
     std::string password;
+    uint32_t group = 0;  // id of its SimGroup; 0 until the accounts are first used (sim_net_ops.cpp)
+};
+
+// A user group of a device's accounts.
+struct SimGroup {
+    uint32_t id = 0;  // from 1
+    std::string name;
 };
 
 // Media of a device (fleet keys "fps", "bitrateKbps", "records").
@@ -47,6 +55,28 @@ struct SimEvents {
     std::vector<uint16_t> alarmOutputs;  // one state per output, 0 off or 1 on
 };
 
+// Status of a device (sim_status_json.cpp): its disks and SD cards, the
+// channels that lost their video, the alarm-input states that alarm
+// messages raised, and the texts it announces to a LAN search (fleet keys
+// "netmask", "gateway", "mac" feed the network configuration; "series" is
+// the announced device type).
+struct SimDisk {
+    uint32_t capacityMB = 0;
+    uint32_t freeMB = 0;
+    uint8_t state = 0;
+};
+
+struct SimStatus {
+    std::vector<SimDisk> disks;
+    std::vector<SimDisk> sdCards;
+    std::vector<int> videoLoss;          // channels counted from 0
+    std::vector<int32_t> alarmInputs;    // one state per alarm input, 1 once raised
+    std::string netmask;                 // empty: the defaults of the network configuration
+    std::string gateway;
+    std::string mac;
+    std::string series;
+};
+
 struct SimDevice {
     std::string address;
     uint16_t port = 0;
@@ -60,9 +90,31 @@ struct SimDevice {
     std::string name;
     uint8_t audioChannels = 0;
     Json::Value config;
+    // Accounts, clock and power (sim_net_ops.cpp): the user groups, the
+    // device clock's offset from the machine's local clock in seconds, and
+    // switching off: for how long (fleet key "offSeconds") and until when.
+    std::vector<SimGroup> groups;
+    int64_t clockOffsetSeconds = 0;
+    int offSeconds = 10;
+    bool switchedOff = false;
+    std::chrono::steady_clock::time_point onAgain{};
     // Fixed answers a test set with TRSIM_SetQueryAnswer, by operation and type.
     std::map<std::pair<std::string, int32_t>, std::vector<uint8_t>> answers;
+    SimStatus status;
+    // PTZ heads, location and the PTZ call journal (sim_ptz.h): fleet keys
+    // "ptz" and "location".
+    SimPtz ptz;
 };
+
+// The status keys of one device object (sim_status_json.cpp); facts are the
+// device's own, already read (a "disks" array sets their disk count).
+bool ReadDeviceStatus(const Json::Value& object, int index, DeviceFacts* facts, SimStatus* status,
+                      std::string* reason);
+// An alarm message the device sends raises the alarm inputs it flags.
+void NoteAlarmInputs(SimDevice* device, uint32_t command, const std::vector<uint8_t>& buffer);
+// Whether the device is switched off now (it then refuses logins as an
+// unreachable device); sim_net_ops.cpp.
+bool SwitchedOff(SimDevice& device);
 
 // The alarm keys of one device object (sim_events_json.cpp); facts are the
 // device's own, already read. False with the reason.
@@ -116,6 +168,15 @@ public:
     // A login's request (session set) or a control request for a device
     // (session 0, address and port).
     LinkReply Request(const LinkRequest& request);
+
+    // ---- status (sim_status.cpp) ----
+    // The device at address:port takes newAddress: its logins drop with a
+    // report, as after a DHCP renewal. 0, or -1 for an unknown device or an
+    // address already taken.
+    int Move(const std::string& address, int port, const std::string& newAddress);
+    // A request that every device answers (the LAN search); one reply per
+    // device, in the fleet's order.
+    std::vector<LinkReply> Broadcast(const LinkRequest& request);
 
 private:
     Fleet() = default;

@@ -116,24 +116,29 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
 
     int64_t port = 0;
     int64_t version = device->facts.softwareVersion;
+    int64_t offSeconds = device->offSeconds;
     if (!r.Text("address", true, &device->address) || !r.Number("port", true, 1, 65535, &port) ||
         !r.Users(&device->users) || !r.Text("serial", false, &device->facts.serial) ||
         !r.Byte("channels", &device->facts.channels) || !r.Byte("alarmInputs", &device->facts.alarmInputs) ||
-        !r.Byte("alarmOutputs", &device->facts.alarmOutputs) || !r.Byte("disks", &device->facts.disks) ||
+        !r.Byte("alarmOutputs", &device->facts.alarmOutputs) || (!(object.isMember("disks") && object["disks"].isArray()) && !r.Byte("disks", &device->facts.disks)) ||
         !r.Byte("deviceType", &device->facts.deviceType) || !r.Text("model", false, &device->facts.model) ||
         !r.Number("softwareVersion", false, INT32_MIN, INT32_MAX, &version) ||
         !r.Flag("structuredConfig", &device->facts.structuredConfig) ||
         !r.Flag("secondLoginOnly", &device->secondLoginOnly) ||
         !r.Texts("channelNames", &device->facts.channelNames) || !r.Text("name", false, &device->name) ||
         !r.Byte("audioChannels", &device->audioChannels) ||
+        !r.Number("offSeconds", false, 0, 3600, &offSeconds) ||
         !ReadDeviceMedia(object, index, &device->media, reason) ||
-        !ReadDeviceEvents(object, index, device->facts, &device->events, reason)) {
+        !ReadDeviceEvents(object, index, device->facts, &device->events, reason) ||
+        !ReadDeviceStatus(object, index, &device->facts, &device->status, reason) ||
+        !ReadDevicePtz(object, index, device, reason)) {
         return false;
     }
     if (device->address.empty()) return r.Fail("\"address\" is empty");
     if (device->facts.serial.size() > kSerialBytes) return r.Fail("\"serial\" is longer than 48 bytes");
     device->port = static_cast<uint16_t>(port);
     device->facts.softwareVersion = static_cast<int32_t>(version);
+    device->offSeconds = static_cast<int>(offSeconds);
     // The configuration model last: it starts from everything read above.
     const Json::Value* overrides = object.isMember("config") ? &object["config"] : nullptr;
     std::string why;

@@ -32,6 +32,9 @@ public:
         return sim::Fleet::Instance().GetAlarmOutputs(session, states);
     }
     LinkReply Request(const LinkRequest& request) override { return sim::Fleet::Instance().Request(request); }
+    std::vector<LinkReply> Broadcast(const LinkRequest& request) override {
+        return sim::Fleet::Instance().Broadcast(request);
+    }
 };
 
 }  // namespace

@@ -33,6 +33,9 @@ const std::vector<OpTable>& Areas() {
         MakeOpTable(kControlRows),
         ConfigOperations(),
         QueryOperations(),
+        StatusOperations(),
+        PtzOperations(),
+        NetOperations(),
     };
     return *areas;
 }

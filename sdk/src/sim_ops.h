@@ -54,6 +54,9 @@ constexpr OpTable MakeOpTable(const OpRow (&rows)[N]) {
 // The areas' tables (each defined beside the area's device code).
 OpTable ConfigOperations();
 OpTable QueryOperations();
+OpTable StatusOperations();
+OpTable PtzOperations();  // sim_ptz_ops.cpp
+OpTable NetOperations();  // accounts, clock, device control (sim_net_ops.cpp)
 
 // The handler of operation and type: an exact row first, then the
 // operation's kAnyType row; null when the devices do not know it.

@@ -78,6 +78,12 @@ uint32_t ExtraChannelAt(const LogSite& site, const void* extra, int32_t* sdkChan
     return 0;
 }
 
+uint32_t NullArgumentAt(const LogSite& site, const char* what) {
+    SetLastError(LASTERR_NULL_ARGUMENT);
+    LogWrite(5, LogForm::Code, site, KOR_INVALID_PARAM, nullptr, nullptr, "VexioPlugin: %s is NULL", what);
+    return KOR_INVALID_PARAM;
+}
+
 std::string SystemToUtf8(const std::string& text) {
     if (text.empty()) return text;
     // The UTF-8 form needs at most four bytes per source byte.

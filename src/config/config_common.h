@@ -65,6 +65,12 @@ uint32_t OutOfMemoryAt(const LogSite& site, const char* text = nullptr);
 uint32_t ExtraChannelAt(const LogSite& site, const void* extra, int32_t* sdkChannel);
 #define VX_EXTRA_CHANNEL(extra, sdkChannel) ::vexio::config::ExtraChannelAt(VX_SITE, (extra), (sdkChannel))
 
+// A null record, text or structure the host passed: last error 4012 and
+// 0x81900017, a level-5 line "VexioPlugin: <what> is NULL" on behalf of the
+// handler; no device traffic.
+uint32_t NullArgumentAt(const LogSite& site, const char* what);
+#define VX_NULL_ARGUMENT(what) ::vexio::config::NullArgumentAt(VX_SITE, (what))
+
 // ---- texts ----
 // The text of a fixed field: up to its first NUL, never past its width.
 inline std::string FieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }

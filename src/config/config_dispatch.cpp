@@ -53,14 +53,14 @@ constexpr CommandRow Refused(const char* text) {
 const CommandRow kReadRows[] = {
     /*  0 */ Unsupported(),
     /*  1 */ H(&CToriaDeviceObjectImplement::GetDevBaseParam, sizeof(VexioDevBaseParam)),
-    /*  2 */ H(),  // GetServerParamInfo
+    /*  2 */ H(&CToriaDeviceObjectImplement::GetServerParamInfo, sizeof(VexioServerParam)),
     /*  3 */ CommandRow{RowKind::Zero, nullptr, nullptr, 0},
     /*  4 */ H(),  // GetDevInfoParam
-    /*  5 */ H(),  // GetDevNetParam
-    /*  6 */ H(),  // GetDevDDNSParam
-    /*  7 */ H(),  // GetDevVersionParam
+    /*  5 */ H(&CToriaDeviceObjectImplement::GetDevNetParam, sizeof(VexioNetParam)),
+    /*  6 */ H(&CToriaDeviceObjectImplement::GetDevDDNSParam, sizeof(VexioDdnsParam)),
+    /*  7 */ H(&CToriaDeviceObjectImplement::GetDevVersionParam, sizeof(VexioVersionParam)),
     /*  8 */ CommandRow{RowKind::RefusedLogged, kToriaSdkNotSupport, nullptr, 0},  // GetDevIpcParam
-    /*  9 */ H(),  // GetDevUserParam
+    /*  9 */ H(&CToriaDeviceObjectImplement::GetDevUserParam, sizeof(VexioUserParam)),
     /* 10 */ H(),  // GetCompressionParam
     /* 11 */ H(),  // GetMotionParam
     /* 12 */ H(),  // GetMotionAreaParam
@@ -87,7 +87,7 @@ const CommandRow kReadRows[] = {
     /* 33 */ H(),  // GetDevInfoParamEx
     /* 34 */ Unsupported(),
     /* 35 */ CommandRow{RowKind::Handler, nullptr, &CToriaDeviceObjectImplement::GetConnStatus, 0, true},
-    /* 36 */ H(),  // GetDevTime
+    /* 36 */ H(&CToriaDeviceObjectImplement::GetDevTime, sizeof(VexioDevTime)),
     /* 37 */ H(&CToriaDeviceObjectImplement::GetDevModel),
 };
 static_assert(sizeof(kReadRows) / sizeof(kReadRows[0]) == 38, "read commands 0 to 37");
@@ -95,10 +95,10 @@ static_assert(sizeof(kReadRows) / sizeof(kReadRows[0]) == 38, "read commands 0 t
 // Write commands 0 to 25.
 const CommandRow kWriteRows[] = {
     /*  0 */ Unsupported(),
-    /*  1 */ H(),  // SetServerParamInfo
-    /*  2 */ H(),  // SetDevNetParam
-    /*  3 */ H(),  // SetDevDDNSParam
-    /*  4 */ H(),  // SetDevUserParam
+    /*  1 */ H(&CToriaDeviceObjectImplement::SetServerParamInfo, sizeof(VexioServerParam)),
+    /*  2 */ H(&CToriaDeviceObjectImplement::SetDevNetParam, sizeof(VexioNetParam)),
+    /*  3 */ H(&CToriaDeviceObjectImplement::SetDevDDNSParam, sizeof(VexioDdnsParam)),
+    /*  4 */ H(&CToriaDeviceObjectImplement::SetDevUserParam, sizeof(VexioUserParam)),
     /*  5 */ H(),  // SetDevCompressionParam
     /*  6 */ H(),  // SetDevMotionParam
     /*  7 */ H(),  // SetDevMotionAreaParam
@@ -117,9 +117,9 @@ const CommandRow kWriteRows[] = {
     /* 20 */ H(),  // SetDevExceptionParam
     /* 21 */ Refused(kToriaSdkNotSupport),
     /* 22 */ Refused(kToriaSdkNotSupport),
-    /* 23 */ H(),  // SetDevTime
-    /* 24 */ H(),  // SetDevOff (takes no buffer)
-    /* 25 */ H(),  // SetChannelName (channel through extra, name in the buffer)
+    /* 23 */ H(&CToriaDeviceObjectImplement::SetDevTime, sizeof(VexioDevTime)),
+    /* 24 */ H(&CToriaDeviceObjectImplement::SetDevOff),  // takes no buffer
+    /* 25 */ H(&CToriaDeviceObjectImplement::SetChannelNameParam),  // channel through extra, name in the buffer
 };
 static_assert(sizeof(kWriteRows) / sizeof(kWriteRows[0]) == 26, "write commands 0 to 25");
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "config/secret_text.h"
 #include "frame/device_object.h"
 #include "frame/error.h"
 #include "frame/log.h"
@@ -33,7 +34,9 @@ int CToriaDeviceObjectImplement::GetNewDevConfig(const char* name, int32_t chann
         uint32_t code = 0;
         VX_SDK_FAILURE(code, "[DevIP=%s,chan=%d,trnetsdk.errorcode=%d]VexioPlugin: Call TR_ParseData(CMD:%s) fail",
                        DevAddr().c_str(), channel, VX_SDKERR, name);
-        VX_LOGC(5, code, "[szOutBuffer=%s]VexioPlugin:GetNewDevConfig fail", text);
+        // Logged whole, but never a secret the document holds.
+        VX_LOGC(5, code, "[szOutBuffer=%s]VexioPlugin:GetNewDevConfig fail",
+                vexio::config::MaskSecrets(vexio::config::FieldText(text, vexio::config::kConfigTextSize)).c_str());
         return 0;
     }
     return 1;

@@ -11,6 +11,13 @@
 #include "login/login_key.h"
 #include "vexio/vexio_plugin.h"
 
+namespace tinyxml2 {
+class XMLDocument;
+}
+namespace Json {
+class Value;
+}
+
 class CToriaDeviceObjectImplement {
 public:
     CToriaDeviceObjectImplement();
@@ -31,8 +38,9 @@ public:
     // The login key, the address and port of the last successful login and
     // what the login reported about the device. Host threads write them
     // (logins, stream starts) while SDK threads and the disconnect workers
-    // read them, so every access goes through these accessors, each under
-    // the object's identity lock; readers get copies.
+    // read them: every write, and every read that may run on another thread
+    // than the host's call on the object, goes through these accessors, each
+    // under the object's identity lock; readers get copies.
     struct Identity {
         vexio::trInfo key;       // the login key (m_trInfo)
         VexioDvrInfo dvrInfo{};  // device information (m_stDvrInfo)
@@ -95,6 +103,22 @@ public:
     uint32_t GetDevBaseParam(void* buffer, uint32_t size, void* extra);
     uint32_t GetImageParam(void* buffer, uint32_t size, void* extra);  // read 22 (src/config/image_params.cpp)
 
+    // ---- network, server, users, time and naming (src/config/net_params.cpp,
+    //      user_params.cpp, time_naming.cpp); dispatch handlers by command ----
+    uint32_t GetServerParamInfo(void* buffer, uint32_t size, void* extra);   // read 2
+    uint32_t SetServerParamInfo(void* buffer, uint32_t size, void* extra);   // write 1
+    uint32_t GetDevNetParam(void* buffer, uint32_t size, void* extra);       // read 5
+    uint32_t SetDevNetParam(void* buffer, uint32_t size, void* extra);       // write 2 (extra: changed flag)
+    uint32_t GetDevDDNSParam(void* buffer, uint32_t size, void* extra);      // read 6
+    uint32_t SetDevDDNSParam(void* buffer, uint32_t size, void* extra);      // write 3
+    uint32_t GetDevVersionParam(void* buffer, uint32_t size, void* extra);   // read 7
+    uint32_t GetDevUserParam(void* buffer, uint32_t size, void* extra);      // read 9
+    uint32_t SetDevUserParam(void* buffer, uint32_t size, void* extra);      // write 4
+    uint32_t GetDevTime(void* buffer, uint32_t size, void* extra);           // read 36
+    uint32_t SetDevTime(void* buffer, uint32_t size, void* extra);           // write 23
+    uint32_t SetDevOff(void* buffer, uint32_t size, void* extra);            // write 24 (reads nothing)
+    uint32_t SetChannelNameParam(void* buffer, uint32_t size, void* extra);  // write 25 (extra: channel)
+
     // ---- structured configuration (src/config/structured_config.cpp) ----
     // The device's document `name` for the SDK channel (counted from 0, -1
     // device-wide) into the caller's structure of `size` bytes, through the
@@ -132,9 +156,44 @@ public:
     uint32_t SetPTZConfig(uint32_t command, void* param, uint32_t size, void* extra);
     uint32_t PtzGetPreset(uint32_t channel, void* items, int32_t* count);
     uint32_t TransMethod(const char* method, uint32_t value, char* output, uint32_t* outputLen);
+    // Handlers behind the dispatchers (src/ptz/ptz_control.cpp,
+    // src/ptz/ptz_presets.cpp); records as vexio_records.h declares them.
+    uint32_t PtzNormalControl(const VexioPtzCommandParam* param);
+    uint32_t PtzPresetControl(const VexioPtzCommandParam* param);
+    uint32_t PtzCruiseControl(const VexioPtzCommandParam* param);
+    uint32_t PtzTrackControl(const VexioPtzCommandParam* param);
+    uint32_t PtzSelZoomControl(const VexioPtzCommandParam* param);
+    uint32_t PtzGetPresetList(VexioPtzPointList* output, const VexioPtzCommandParam* userData);
+    uint32_t PtzGetCruise(VexioPtzPointList* output, const VexioPtzCommandParam* userData);
+    uint32_t PtzSetCruise(const VexioPtzPointList* input);
+    uint32_t PtzDelCruise(const VexioPtzPointList* input);
+    // One route (from 1) of the SDK channel into points; *count: capacity in,
+    // points written out (-1: the route is not enabled).
+    uint32_t GetCruisePoint(int32_t channel, uint32_t route, VexioPtzPoint* points, int32_t* count);
+    // The first *count points as route `route` (from 1) of the SDK channel.
+    uint32_t SetCruisePoint(int32_t channel, uint32_t route, const VexioPtzPoint* points, const int32_t* count);
+    // Extended methods (src/ptz/trans_*.cpp): the whole parsed request; the
+    // answering ones also the host's buffer and its size word.
+    uint32_t AddPointToCruiseRoute(const Json::Value& request);
+    uint32_t DelPointFromCruiseRoute(const Json::Value& request);
+    uint32_t GetCruiseRoute(const Json::Value& request, char* output, uint32_t* outputLen);
+    uint32_t SetPtzPos(const Json::Value& request);
+    uint32_t GetPtzPos(const Json::Value& request, char* output, uint32_t* outputLen);
+    uint32_t PTZResetZero(const Json::Value& request);
+    uint32_t GetGisInfo(const Json::Value& request, char* output, uint32_t* outputLen);
+    uint32_t GetPtzPosAbility(const Json::Value& request, char* output, uint32_t* outputLen);
+    uint32_t SearchCameraRecordByMonth(const Json::Value& request, char* output, uint32_t* outputLen);
 
     // ---- status (src/status) ----
     uint32_t GetWorkStatus(char* buffer, uint32_t size);
+    // The work-status report (src/status/work_status.cpp): the full and the
+    // short report into the host's buffer, and their sections added to the
+    // document being built.
+    uint32_t GetWorkStatusAll(char* buffer, uint32_t size);
+    uint32_t GetWorkStatus_Status(char* buffer, uint32_t size);
+    uint32_t GetCamereWorkStatus(tinyxml2::XMLDocument* document);
+    uint32_t GetRecordStatus(tinyxml2::XMLDocument* document);
+    uint32_t GetCamereWorkStatus_Status(tinyxml2::XMLDocument* document);
     uint32_t GetConnStatus(void* buffer, uint32_t size, void* extra);  // read command 35
     uint32_t GetDevModel(void* buffer, uint32_t size, void* extra);    // read command 37
 

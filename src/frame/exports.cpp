@@ -12,6 +12,7 @@
 #include "frame/plugin_config.h"
 #include "frame/trace.h"
 #include "login/handle_mgr.h"
+#include "status/dev_search.h"
 #include "trnetsdk.h"
 #include "vexio/vexio_plugin.h"
 
@@ -152,18 +153,14 @@ uint32_t Plugin_SetConfig(const char* command, const char* message) {
     return vexio::SetConfigProcess(command, message);
 }
 
-// ---- device search ------------------------------------------------------------
-// Not offered by this build yet: a start is refused, a stop has nothing to end.
+// ---- device search (src/status/dev_search.cpp) -----------------------------------
 
 uint32_t DeviceObject_StartSearchDev(const char* filter, VexioSearchCallback cb, void* user) {
-    (void)filter;
-    (void)cb;
-    (void)user;
-    return NotSupported();
+    return vexio::search::StartSearchDev(filter, cb, user);
 }
 
 uint32_t DeviceObject_StopSearchDev(void) {
-    return 0;
+    return vexio::search::StopSearchDev();
 }
 
 // ---- login ------------------------------------------------------------------------

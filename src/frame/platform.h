@@ -66,6 +66,17 @@ int Utf8ToSystem(const char* src, char* dst, uint32_t dstSize);
 // ---- network --------------------------------------------------------------
 // Resolve a host name to its first IPv4 address text; empty on failure.
 std::string LookupHostIPv4(const char* hostName);
+// Look a host name up, IPv4 addresses only and no service: false when the
+// lookup fails; true with the first address in dotted form, or the empty
+// text when the answer holds none. Blocks for as long as the system's
+// lookup takes (its own time-out bounds it).
+bool ResolveHostIPv4(const char* hostName, std::string* address);
+// Whether the sockets function inet_addr takes the text as an IPv4 address.
+bool InetAddrAccepts(const char* text);
+// Answer ResolveHostIPv4 (and LookupHostIPv4) with this function instead of
+// the system's lookup; an empty function restores it. Install it before
+// threads that look names up run.
+void SetHostResolverForTest(std::function<bool(const char* hostName, std::string* address)> resolver);
 
 // ---- test hooks -------------------------------------------------------------
 // Look for the tracing library under another file name (a full path works);
@@ -81,6 +92,7 @@ void SetSystemCodePageForTest(const char* codeset);
 // Implemented by platform_posix.cpp / platform_win.cpp; TickMs, SleepMs and
 // TraceLibraryName (platform_common.cpp) build on them.
 uint64_t SystemTickMs();
+bool SystemResolveHostIPv4(const char* hostName, std::string* address);
 void SystemSleepMs(uint32_t ms);
 const char* DefaultTraceLibraryName();
 

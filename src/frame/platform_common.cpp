@@ -3,6 +3,9 @@
 #include "platform.h"
 
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <utility>
 
 namespace vexio {
 namespace platform {
@@ -38,6 +41,41 @@ const char* TraceLibraryName() {
 
 void SetTraceLibraryNameForTest(const char* fileName) {
     g_traceLibraryName.store(fileName, std::memory_order_release);
+}
+
+}  // namespace platform
+}  // namespace vexio
+
+// ---- host-name lookup, with the tests' resolver --------------------------------
+namespace vexio {
+namespace platform {
+namespace {
+
+std::mutex g_resolverMutex;
+std::function<bool(const char*, std::string*)> g_resolver;
+
+}  // namespace
+
+bool ResolveHostIPv4(const char* hostName, std::string* address) {
+    std::function<bool(const char*, std::string*)> resolver;
+    {
+        std::lock_guard<std::mutex> lock(g_resolverMutex);
+        resolver = g_resolver;
+    }
+    std::string found;
+    const bool resolved = resolver ? resolver(hostName, &found) : SystemResolveHostIPv4(hostName, &found);
+    if (resolved) *address = found;
+    return resolved;
+}
+
+std::string LookupHostIPv4(const char* hostName) {
+    std::string address;
+    return ResolveHostIPv4(hostName, &address) ? address : std::string();
+}
+
+void SetHostResolverForTest(std::function<bool(const char* hostName, std::string* address)> resolver) {
+    std::lock_guard<std::mutex> lock(g_resolverMutex);
+    g_resolver = std::move(resolver);
 }
 
 }  // namespace platform

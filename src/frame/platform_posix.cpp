@@ -235,26 +235,28 @@ void SetSystemCodePageForTest(const char* codeset) { g_codesetForTest.store(code
 
 // ---- network --------------------------------------------------------------
 
-std::string LookupHostIPv4(const char* hostName) {
-    if (hostName == nullptr || *hostName == '\0') return std::string();
+bool SystemResolveHostIPv4(const char* hostName, std::string* address) {
+    if (hostName == nullptr || *hostName == '\0') return false;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
-    if (::getaddrinfo(hostName, nullptr, &hints, &list) != 0) return std::string();
-    std::string result;
+    if (::getaddrinfo(hostName, nullptr, &hints, &list) != 0) return false;
+    address->clear();
     for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
         if (ai->ai_family != AF_INET || ai->ai_addr == nullptr) continue;
         char text[INET_ADDRSTRLEN] = {};
         const auto* sin = reinterpret_cast<const sockaddr_in*>(ai->ai_addr);
         if (::inet_ntop(AF_INET, &sin->sin_addr, text, sizeof(text)) != nullptr) {
-            result = text;
+            *address = text;
             break;
         }
     }
     ::freeaddrinfo(list);
-    return result;
+    return true;
 }
+
+bool InetAddrAccepts(const char* text) { return text != nullptr && ::inet_addr(text) != INADDR_NONE; }
 
 }  // namespace platform
 }  // namespace vexio

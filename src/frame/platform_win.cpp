@@ -150,30 +150,34 @@ int Utf8ToSystem(const char* src, char* dst, uint32_t dstSize) { return Convert(
 
 // ---- network --------------------------------------------------------------
 
-std::string LookupHostIPv4(const char* hostName) {
-    if (hostName == nullptr || *hostName == '\0') return std::string();
+bool SystemResolveHostIPv4(const char* hostName, std::string* address) {
+    if (hostName == nullptr || *hostName == '\0') return false;
     WSADATA wsa;
-    if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return std::string();
-    std::string result;
+    if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
+    bool resolved = false;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
     if (::getaddrinfo(hostName, nullptr, &hints, &list) == 0) {
+        resolved = true;
+        address->clear();
         for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
             if (ai->ai_family != AF_INET || ai->ai_addr == nullptr) continue;
             char text[INET_ADDRSTRLEN] = {};
             const auto* sin = reinterpret_cast<const sockaddr_in*>(ai->ai_addr);
             if (::inet_ntop(AF_INET, &sin->sin_addr, text, sizeof(text)) != nullptr) {
-                result = text;
+                *address = text;
                 break;
             }
         }
         ::freeaddrinfo(list);
     }
     ::WSACleanup();
-    return result;
+    return resolved;
 }
+
+bool InetAddrAccepts(const char* text) { return text != nullptr && ::inet_addr(text) != INADDR_NONE; }
 
 }  // namespace platform
 }  // namespace vexio

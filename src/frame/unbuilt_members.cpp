@@ -19,19 +19,6 @@ uint32_t CToriaDeviceObjectImplement::GetRecordConfig(void*, void*) { VX_NOT_OFF
 uint32_t CToriaDeviceObjectImplement::SetRecordConfig(void*, void*) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::GetRecordConfigEx(void*, void*) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::SetRecordConfigEx(void*, void*, uint32_t) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetNtpCfg(VexioNtpConfig) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::GetNtpCfg(VexioNtpConfig*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetDevName(const char*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetChannelName(int32_t, const char*) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::GetArmingSchedule(int32_t, char*, uint32_t*) { VX_NOT_OFFERED(); }
 uint32_t CToriaDeviceObjectImplement::SetArmingSchedule(int32_t, const char*, uint32_t) { VX_NOT_OFFERED(); }
 
-// ---- PTZ and extended methods ----
-uint32_t CToriaDeviceObjectImplement::PTZControl(uint32_t, void*, uint32_t, void*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::GetPTZConfig(uint32_t, void*, uint32_t, void*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::SetPTZConfig(uint32_t, void*, uint32_t, void*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::PtzGetPreset(uint32_t, void*, int32_t*) { VX_NOT_OFFERED(); }
-uint32_t CToriaDeviceObjectImplement::TransMethod(const char*, uint32_t, char*, uint32_t*) { VX_NOT_OFFERED(); }
-
-// ---- status ----
-uint32_t CToriaDeviceObjectImplement::GetWorkStatus(char*, uint32_t) { VX_NOT_OFFERED(); }

@@ -97,7 +97,9 @@ TEST_F(ConfigDispatch, CommandWithoutHandlerAnswersAsUnsupported) {
     for (Op op : {Op::Read, Op::Write}) {
         SCOPED_TRACE(OpName(op));
         Canary canary;
-        const uint32_t command = op == Op::Read ? uint32_t{VEXIO_GET_SERVER} : uint32_t{VEXIO_SET_DEV_NET};
+        // Commands whose handlers other areas build.
+        const uint32_t command =
+            op == Op::Read ? uint32_t{VEXIO_GET_RESOLUTION_LIST} : uint32_t{VEXIO_SET_EXCEPTION};
         EXPECT_EQ(Dispatch(op, dev, command, canary.bytes.data()), 0x8190005Cu);
         EXPECT_EQ(ReadLastError().code, 4020u);
         EXPECT_TRUE(canary.Untouched());

@@ -377,6 +377,18 @@ void StepEvents(Demo& d) {
                [&d](const std::string& text) { d.report.Note(text); });
 }
 
+// ---- time: the device clock ------------------------------------------------------------
+void StepTime(Demo& d) {
+    d.report.Section("time");
+    if (d.fleet.empty()) {
+        d.report.Check(false, "the fleet has a device for the clock");
+        return;
+    }
+    const FleetDevice& device = d.fleet.front();
+    d.report.Note("against " + Label(device));
+    TimeTour(d.api, device, [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); });
+}
+
 void StepStop(Demo& d) {
     d.report.Section("stop");
     int logoutsBefore = Calls("TR_Logout");
@@ -451,6 +463,10 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         StepRegistry(d);
         StepMedia(d);
         StepEvents(d);
+        StatusTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); },
+                   [&d](const std::string& t) { d.report.Note(t); });
+        PtzTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); }, [&d](const std::string& t) { d.report.Note(t); });
+        StepTime(d);
         StepStop(d);
     } else {
         d.report.Note("the plugin did not start; nothing more to try");

@@ -21,7 +21,9 @@ int RunInfo(Probe& probe, const std::vector<std::string>& args) {
     }
     VexioDevLoginPara login;
     std::string error;
-    if (!MakeLoginRecord(args[0], port, args[2], args[3], &login, &error)) {
+    std::string password;
+    if (!ResolvePassword(args[3], args[2], args[0], &password)) return kExitUsage;
+    if (!MakeLoginRecord(args[0], port, args[2], password, &login, &error)) {
         std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
         return kExitUsage;
     }

@@ -83,12 +83,18 @@ private:
     bool m_ended = false;
 };
 
-void PrintProgress(const char* what, const StreamStats::Figures& f, double seconds, bool final) {
+void PrintProgress(ProgressLine& line, const char* what, const StreamStats::Figures& f, double seconds, bool final) {
     const double rate = seconds > 0 ? f.packets / seconds : 0.0;
-    std::printf("%s%s: %" PRIu64 " packets, %" PRIu64 " bytes, %.1f packets/s, %" PRIu64 " lost, %" PRIu64
-                " out of order%s",
-                "\r", what, f.packets, f.bytes, rate, f.lost, f.disorder, final ? "\n" : "");
-    std::fflush(stdout);
+    char text[256];
+    std::snprintf(text, sizeof(text),
+                  "%s: %" PRIu64 " packets, %" PRIu64 " bytes, %.1f packets/s, %" PRIu64 " lost, %" PRIu64
+                  " out of order",
+                  what, f.packets, f.bytes, rate, f.lost, f.disorder);
+    if (final) {
+        line.Finish(text);
+    } else {
+        line.Update(text);
+    }
 }
 
 // key=value arguments after the positional ones.
@@ -200,13 +206,14 @@ int RunLive(Probe& probe, const std::vector<std::string>& args) {
             status = kExitFailed;
         } else {
             const auto begin = std::chrono::steady_clock::now();
+            ProgressLine progress;
             while (Seconds(begin) < seconds) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                PrintProgress("live", stats.Get(), Seconds(begin), false);
+                PrintProgress(progress, "live", stats.Get(), Seconds(begin), false);
             }
             api.DeviceObject_StopStream(dev.get());
             const StreamStats::Figures f = stats.Get();
-            PrintProgress("live", f, Seconds(begin), true);
+            PrintProgress(progress, "live", f, Seconds(begin), true);
             if (f.lost != 0 || f.disorder != 0 || f.packets == 0) status = kExitFailed;
         }
     }
@@ -316,10 +323,13 @@ int RunPlayback(Probe& probe, const std::vector<std::string>& args) {
                 if (rc != 0) status = kExitFailed;
                 if (rc == 0 && speed != 1.0) api.DeviceObject_SetStreamScale(dev.get(), speed);
             }
-            while (!stats.WaitEnd(std::chrono::seconds(1))) PrintProgress("playback", stats.Get(), Seconds(begin), false);
+            ProgressLine progress;
+            while (!stats.WaitEnd(std::chrono::seconds(1))) {
+                PrintProgress(progress, "playback", stats.Get(), Seconds(begin), false);
+            }
             api.DeviceObject_StopPlayBack(dev.get());
             const StreamStats::Figures f = stats.Get();
-            PrintProgress("playback", f, Seconds(begin), true);
+            PrintProgress(progress, "playback", f, Seconds(begin), true);
             std::printf("end of playback reported\n");
             if (f.lost != 0 || f.disorder != 0) status = kExitFailed;
         }

@@ -1,6 +1,7 @@
 // Pieces shared by the subcommands: the running probe, device objects,
 // result codes, login records and device facts.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -186,15 +187,67 @@ bool ParsePort(const std::string& text, uint16_t* port) {
     return true;
 }
 
+bool ResolvePassword(const std::string& given, const std::string& user, const std::string& address,
+                     std::string* password) {
+    if (given != "-") {
+        *password = given;
+        return true;
+    }
+    const char* fromEnvironment = std::getenv("VEXIO_PASSWORD");
+    if (fromEnvironment != nullptr) {
+        *password = fromEnvironment;
+        return true;
+    }
+    const std::string prompt = "Password for " + user + "@" + address + ": ";
+    if (ReadHiddenLine(prompt.c_str(), password)) return true;
+    std::fprintf(stderr, "vexio-probe: password '-' needs VEXIO_PASSWORD or a terminal to read it from\n");
+    return false;
+}
+
+ProgressLine::ProgressLine(FILE* out) : m_out(out), m_terminal(IsTerminal(out)) {}
+
+void ProgressLine::Update(const std::string& text) {
+    if (m_terminal) {
+        const size_t pad = m_shown > text.size() ? m_shown - text.size() : 0;
+        std::fprintf(m_out, "\r%s%*s", text.c_str(), static_cast<int>(pad), "");
+        m_shown = text.size();
+        std::fflush(m_out);
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (m_printed && now - m_last < std::chrono::seconds(1)) return;
+    m_printed = true;
+    m_last = now;
+    std::fprintf(m_out, "%s\n", text.c_str());
+    std::fflush(m_out);
+}
+
+void ProgressLine::Finish(const std::string& text) {
+    if (m_terminal) {
+        Update(text);
+        std::fprintf(m_out, "\n");
+        m_shown = 0;
+    } else {
+        std::fprintf(m_out, "%s\n", text.c_str());
+    }
+    std::fflush(m_out);
+}
+
+void ProgressLine::Clear() {
+    if (!m_terminal || m_shown == 0) return;
+    std::fprintf(m_out, "\r%*s\r", static_cast<int>(m_shown), "");
+    m_shown = 0;
+    std::fflush(m_out);
+}
+
 bool ParseDeviceTarget(const std::vector<std::string>& args, DeviceTarget* t) {
     t->address = args[0];
     t->user = args[2];
-    t->password = args[3];
     if (!ParsePort(args[1], &t->port)) {
         std::fprintf(stderr, "vexio-probe: the port must be a number from 1 to 65535, not '%s'\n", args[1].c_str());
         return false;
     }
-    return true;
+    return ResolvePassword(args[3], t->user, t->address, &t->password);
 }
 
 uint32_t OpenDeviceTarget(DeviceHandle& dev, const DeviceTarget& t, std::string* error) {

@@ -37,6 +37,22 @@ const Subcommand kSubcommands[] = {
      RunEvents},
     {"alarm-out", "ADDRESS PORT USER PASSWORD OUTPUT [on|off]", "switch an alarm output (from 1) and read it back",
      RunAlarmOut},
+    {"status", "ADDRESS PORT USER PASSWORD [--short]",
+     "print the device's work-status report (full, or the short one) as indented XML", RunStatus},
+    {"search", "[SECONDS]", "list the devices on the local network as they are found (default 5 seconds)",
+     RunSearch},
+    {"ptz", "ADDRESS PORT USER PASSWORD move CHANNEL DIRECTION SECONDS [SPEED]",
+     "move a head (up, down, left, right, up-left, ..., zoom-in, zoom-out) for SECONDS, then print its position; "
+     "also: preset set|go|clear CHANNEL N, route get|set CHANNEL ROUTE [PRESETS...], pos CHANNEL [PAN TILT ZOOM]",
+     RunPtz},
+    {"method", "ADDRESS PORT USER PASSWORD '<json>'",
+     "call an extended method (TransMethod) and print its answer document", RunMethod},
+    {"time", "ADDRESS PORT USER PASSWORD [get|set \"YYYY-MM-DD HH:MM:SS\"]",
+     "read the device clock, or set it and read it back", RunTime},
+    {"ntp", "ADDRESS PORT USER PASSWORD [get|set SERVER PORT INTERVAL]",
+     "read the device's NTP client settings, or switch it on with a server and read them back", RunNtp},
+    {"name", "ADDRESS PORT USER PASSWORD device|channel [N] TEXT",
+     "rename the device, or its channel N (from 1)", RunName},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {
@@ -75,6 +91,8 @@ void PrintHelp(const char* program) {
                 "                     (1 everything, 5 errors only, 6 nothing; default 4)\n"
                 "  -h, --help         show this text\n"
                 "  --                 end of options (for a password that starts with '-')\n\n"
+                "A PASSWORD of '-' is read from the environment variable VEXIO_PASSWORD, or else\n"
+                "from the terminal without echo, so that it need not show in the process list.\n\n"
                 "Exit status: 0 success, 1 an operation failed or a check did not hold, 2 bad usage.\n",
                 DefaultModuleName());
 }
@@ -148,6 +166,10 @@ int main(int argc, char** argv) {
             hasValue = true;
         }
         if (name != "--module" && name != "--fleet" && name != "--log-level") {
+            if (!subcommand.empty()) {  // an option of the subcommand's own (status --short)
+                args.push_back(arg);
+                continue;
+            }
             return UsageError(program, "unknown option " + name);
         }
         if (!hasValue) {

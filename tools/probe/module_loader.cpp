@@ -7,10 +7,14 @@
 
 #include "probe.h"
 
+#include <iostream>
+
 #ifdef _WIN32
+#  include <io.h>
 #  include <windows.h>
 #else
 #  include <dlfcn.h>
+#  include <termios.h>
 #  include <unistd.h>
 #endif
 
@@ -89,6 +93,42 @@ std::string ExecutableDirectory(const char* argv0) {
 bool FileExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFREG;
+}
+
+bool IsTerminal(FILE* stream) {
+#ifdef _WIN32
+    return ::_isatty(::_fileno(stream)) != 0;
+#else
+    return ::isatty(::fileno(stream)) != 0;
+#endif
+}
+
+bool ReadHiddenLine(const char* prompt, std::string* line) {
+    if (!IsTerminal(stdin)) return false;
+    std::fprintf(stderr, "%s", prompt);
+    std::fflush(stderr);
+    bool read = false;
+#ifdef _WIN32
+    HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    const bool console = ::GetConsoleMode(input, &mode) != 0;
+    if (console) ::SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    read = static_cast<bool>(std::getline(std::cin, *line));
+    if (console) ::SetConsoleMode(input, mode);
+#else
+    termios saved{};
+    const bool terminal = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    read = static_cast<bool>(std::getline(std::cin, *line));
+    if (terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+#endif
+    std::fprintf(stderr, "\n");
+    if (read && !line->empty() && line->back() == '\r') line->pop_back();
+    return read;
 }
 
 LoadedModule::~LoadedModule() { Unload(); }

@@ -4,7 +4,9 @@
 // with the resolved exports and the common options.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,6 +48,18 @@ constexpr int kExitUsage = 2;   // bad command line
     X(DeviceObject_SetEventCallBack)   \
     X(DeviceObject_SetAlarmOut)        \
     X(DeviceObject_GetAlarmOut)        \
+    X(DeviceObject_GetWorkStatus)      \
+    X(DeviceObject_StartSearchDev)     \
+    X(DeviceObject_StopSearchDev)      \
+    X(DeviceObject_PTZControl)         \
+    X(DeviceObject_GetPTZConfig)       \
+    X(DeviceObject_SetPTZConfig)       \
+    X(DeviceObject_TransMethod)        \
+    X(DeviceObject_SetConfigParam)     \
+    X(DeviceObject_SetNtpCfg)          \
+    X(DeviceObject_GetNtpCfg)          \
+    X(DeviceObject_SetDevName)         \
+    X(DeviceObject_SetChannelName)     \
     X(Plugin_SetConfig)                \
     X(ZPLUGIN_GetPluginInterface)
 
@@ -62,6 +76,11 @@ std::string ExecutableDirectory(const char* argv0);
 const char* DefaultModuleName();
 char PathSeparator();
 bool FileExists(const std::string& path);
+// Whether the stream is an interactive terminal (not a pipe or a file).
+bool IsTerminal(FILE* stream);
+// Read one line from the terminal without echoing it, after printing the
+// prompt to stderr; false when standard input is not a terminal.
+bool ReadHiddenLine(const char* prompt, std::string* line);
 
 // The loaded module and its exports. Unloads on destruction.
 class LoadedModule {
@@ -176,8 +195,34 @@ std::string FormatFacts(const DeviceFacts& facts);
 
 bool ParsePort(const std::string& text, uint16_t* port);
 
+// The password a subcommand was given: "-" stands for the environment
+// variable VEXIO_PASSWORD when it is set, else for a line read from the
+// terminal without echo (so that the password need not appear in the
+// process list). False, with the reason printed, when neither is there.
+bool ResolvePassword(const std::string& given, const std::string& user, const std::string& address,
+                     std::string* password);
+
+// A progress line: rewritten in place on a terminal; on a pipe or in a file
+// printed as lines of their own, at most one a second.
+class ProgressLine {
+public:
+    explicit ProgressLine(FILE* out = stdout);
+    void Update(const std::string& text);
+    // The last state, always printed, ending the line.
+    void Finish(const std::string& text);
+    // Before another line is printed: a terminal's progress line is wiped.
+    void Clear();
+
+private:
+    FILE* m_out;
+    bool m_terminal;
+    size_t m_shown = 0;  // characters of the line on the terminal
+    bool m_printed = false;
+    std::chrono::steady_clock::time_point m_last;
+};
+
 // ADDRESS PORT USER PASSWORD, the first four arguments of the subcommands
-// that work on one device.
+// that work on one device (the password through ResolvePassword).
 struct DeviceTarget {
     std::string address;
     uint16_t port = 0;
@@ -223,6 +268,15 @@ int RunSnapshot(Probe& probe, const std::vector<std::string>& args);
 // (result, text). True when all held.
 bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
                const std::string& password, const std::function<bool(bool, const std::string&)>& check);
+// Status and search (cmd_status.cpp).
+int RunStatus(Probe& probe, const std::vector<std::string>& args);
+int RunSearch(Probe& probe, const std::vector<std::string>& args);
+// The demo's status part: the short report of the fleet's first device and
+// a search that finds the whole fleet; steps through check, the report's
+// lines through note. True when all held.
+bool StatusTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
+                const std::function<bool(bool, const std::string&)>& check,
+                const std::function<void(const std::string&)>& note);
 // Events (cmd_events.cpp).
 int RunEvents(Probe& probe, const std::vector<std::string>& args);
 int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
@@ -232,5 +286,23 @@ int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
 bool EventsTour(const PluginApi& api, const FleetDevice& device,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note);
+
+// PTZ (cmd_ptz.cpp).
+int RunPtz(Probe& probe, const std::vector<std::string>& args);
+int RunMethod(Probe& probe, const std::vector<std::string>& args);
+// The demo's PTZ part against the fleet's first camera with a head on
+// channel 1: a move,
+// a preset stored and recalled, an absolute position and its read-back.
+bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
+             const std::function<bool(bool, const std::string&)>& check,
+             const std::function<void(const std::string&)>& note);
+// Time, NTP and names (cmd_time.cpp).
+int RunTime(Probe& probe, const std::vector<std::string>& args);
+int RunNtp(Probe& probe, const std::vector<std::string>& args);
+int RunName(Probe& probe, const std::vector<std::string>& args);
+// The demo's clock part against one device: its clock read, set and read
+// back; each step goes through check. True when all held.
+bool TimeTour(const PluginApi& api, const FleetDevice& device,
+              const std::function<bool(bool, const std::string&)>& check);
 
 }  // namespace probe

@@ -1,0 +1,18 @@
+// Texts that may hold secrets, made fit for a log line.
+#pragma once
+
+#include <string>
+
+namespace vexio {
+namespace config {
+
+// The text with the value of every member whose name speaks of a secret
+// ("Password", "PPPoEPassword", "psw", "Pwd", "Secret", "Token", ... in any
+// case) replaced by "***": a quoted value up to its closing quote (or the
+// end of the text), any other value up to the next ',', '}', ']' or line
+// break. Works on texts that are not valid JSON too (a document the
+// configuration SDK could not read is logged whole).
+std::string MaskSecrets(const std::string& text);
+
+}  // namespace config
+}  // namespace vexio
