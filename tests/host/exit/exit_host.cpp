@@ -1,7 +1,7 @@
 // A small host that ends in a hurry: it loads the module, starts the
 // library, logs in to a device that keeps sending alarms, subscribes, opens
-// a live stream, has another login torn down by the disconnect workers, and
-// then returns from main, with DeviceObject_Fini first ("fini") or without
+// a live stream, starts a device search, has another login torn down by the
+// disconnect workers, and then returns from main, with DeviceObject_Fini first ("fini") or without
 // it ("no-fini"). The process must end at once either way; the test that
 // runs it bounds it with a time-out.
 #include <cstddef>
@@ -36,6 +36,7 @@ VexioDevice Keep(VexioDevice dev) {
 
 void OnEvent(VexioDevice, uint32_t, int32_t, void*, void*, void*) {}
 void OnData(void*, uint32_t, void*, void*) {}
+void OnFound(const char*, void*) {}
 
 VexioDevLoginPara Login(const char* address) {
     VexioDevLoginPara login;
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     auto open = module.Fn<decltype(&DeviceObject_OpenDevice)>("DeviceObject_OpenDevice");
     auto subscribe = module.Fn<decltype(&DeviceObject_SetEventCallBack)>("DeviceObject_SetEventCallBack");
     auto startStream = module.Fn<decltype(&DeviceObject_StartStream)>("DeviceObject_StartStream");
+    auto startSearch = module.Fn<decltype(&DeviceObject_StartSearchDev)>("DeviceObject_StartSearchDev");
 
     if (TRSIM_AddDevices(kFleet) != 0) return Fail("fleet refused");
     if (init(nullptr) != 0) return Fail("DeviceObject_Init failed");
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
     request.pszPassword = kPassword;
     request.pszUrl = "rtsp://127.0.0.31/live";
     if (startStream(streamer, &request, &OnData, nullptr) != 0) return Fail("live stream refused");
+
+    if (startSearch(nullptr, &OnFound, nullptr) != 0) return Fail("device search refused");
 
     VexioDevice lostOne = Keep(create());
     const VexioDevLoginPara lost = Login("127.0.0.32");
