@@ -230,12 +230,14 @@ VEXIO_API void DeviceObject_SetLogCB(VexioLogCallback cb);
 VEXIO_API uint32_t DeviceObject_Init(void* runtimeArg);
 
 /**
- * Stops the plugin: closes the SDK log, cleans the SDK up, drops the shared
- * login registry (without logouts) and stops the disconnect workers,
- * waiting for them.
+ * Stops the plugin: closes the SDK log, cleans the SDK up, stops the
+ * disconnect workers, waiting for them, and drops the shared login registry
+ * (without logouts).
  *
  * Call once at the end, after every stream, search and device object has
  * been stopped, closed and destroyed. Settings and last errors survive it.
+ * A host process that ends without it (crash, kill, hurried shutdown) still
+ * ends at once: nothing at unload or exit waits for the plugin's threads.
  */
 VEXIO_API void DeviceObject_Fini(void);
 
@@ -249,10 +251,11 @@ VEXIO_API VexioDevice DeviceObject_CreateInstance(void);
 /**
  * Removes the object from the event subscriptions and frees it.
  *
- * The host stops every stream, playback, search and talk and closes the
- * device first: destroying does not log out, and a login still open stays in
- * the shared registry. Do not destroy an object while a callback for it may
- * still run.
+ * A live stream, playback or record search still open on the object is
+ * stopped first, with the calls its stop makes (a stream gives its login
+ * back), so that no stream callback runs for the freed object. The host
+ * closes the device itself: destroying does not end the object's own login
+ * (DeviceObject_OpenDevice()), which stays in the shared registry.
  * @param dev The device object, or NULL (then nothing happens).
  * @return 0.
  */
@@ -347,8 +350,10 @@ VEXIO_API uint32_t DeviceObject_StopSearchDev(void);
  * progress waits up to about 2 s for it. Before that the failure limiter may
  * refuse at once: the same credentials as the last refused login of the
  * address and port, or any credentials after four refusals, until the
- * entry expires (at least 330 s). Opening an already opened object takes a
- * second reference.
+ * entry expires (at least 330 s). Opening an object that is already logged
+ * in logs in anew and, once that succeeded, gives the earlier login back, so
+ * that one DeviceObject_CloseDevice() ends it; a failed attempt leaves the
+ * earlier login in place.
  * @param dev   The device object.
  * @param login Address (IPv4 field, or the IPv6 field when either field holds
  *              a colon), port, user name and password; copied.
@@ -410,8 +415,9 @@ VEXIO_API uint32_t DeviceObject_SendData(VexioDevice dev, void* data, uint32_t l
  *
  * Logs in for itself (through the shared registry when the setting
  * PreviewHandleReuse is 1, the default), opens the stream with play type
- * stream type + 2 and registers the data callback. A stream already open on
- * the object is stopped first. Pair every success with
+ * stream type + 2 and registers the data callback. A live stream or playback
+ * already open on the object is stopped first, by its own stop. Pair every
+ * success with
  * DeviceObject_StopStream().
  * @param dev     The device object.
  * @param request A VexioStreamRequest. Its channel field is decremented in
@@ -582,7 +588,8 @@ VEXIO_API uint32_t DeviceObject_CloseFindRecord(VexioDevice dev);
  * Logs in for itself unless the object's playback login is still set
  * (through the shared registry when the setting PlayBackHandleReuse is 1, the
  * default), then opens the playback with up to three tries 100 ms apart. A
- * playback already open on the object is stopped first. The end of the span
+ * playback or live stream already open on the object is stopped first, by
+ * its own stop (a live stream with its login). The end of the span
  * arrives as ::VEXIO_DATA_END. Pair every success with DeviceObject_StopPlayBack().
  * @param dev     The device object.
  * @param request A VexioPlayBackRequest. The channel of its stream request is
@@ -760,7 +767,9 @@ VEXIO_API uint32_t DeviceObject_SendVoiceDataEx(VexioDevice dev, void* reserved,
  *                    size below a fixed-size command's record is refused.
  * @param extra       Per command: a channel, a stream selector, or not read.
  * @return The handler's result: 0 or a standard code. ::VEXIO_ERR_GENERAL
- *         with last error 4021 when not logged in (buffer untouched);
+ *         with last error 4021 when not logged in (buffer untouched), for
+ *         every command but ::VEXIO_GET_CONN_STATUS, which answers 0 (offline)
+ *         without a login;
  *         ::VEXIO_ERR_GENERAL with last error 4020 for an unsupported number;
  *         ::VEXIO_ERR_NOT_SUPPORTED with last error -1 for a refused one;
  *         ::VEXIO_ERR_INVALID_PARAM with last error 0x81900017 for a buffer
@@ -949,7 +958,8 @@ VEXIO_API uint32_t DeviceObject_TransMethod(VexioDevice dev, const char* request
  * lists the object twice; one NULL call then leaves it subscribed. Ending a
  * subscription resets what the object last reported as connection state.
  * When the SDK reports a broken link, a disconnect worker ends the
- * subscription and the login; the object then needs DeviceObject_OpenDevice()
+ * subscription and the login (::VEXIO_GET_CONN_STATUS still answers on the
+ * object and reports it offline); the object then needs DeviceObject_OpenDevice()
  * and a new subscription.
  * @param dev  The device object, logged in.
  * @param cb   Event callback, or NULL to unsubscribe.

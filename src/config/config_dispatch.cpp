@@ -31,6 +31,9 @@ struct CommandRow {
     // Bytes of the command's host record; 0 for a record without a fixed
     // size. A buffer size of 0 is taken as a full record.
     uint32_t recordSize;
+    // Answered also without a login: the connection state, which is how the
+    // host learns that a device whose login was torn down went offline.
+    bool withoutLogin = false;
 };
 
 constexpr const char* kToriaSdkNotSupport = "toriaSDK not support";
@@ -83,7 +86,7 @@ const CommandRow kReadRows[] = {
     /* 32 */ H(&CToriaDeviceObjectImplement::GetDevChannelNum),
     /* 33 */ H(&CToriaDeviceObjectImplement::GetDevInfoParamEx),
     /* 34 */ Unsupported(),
-    /* 35 */ H(&CToriaDeviceObjectImplement::GetConnStatus),
+    /* 35 */ CommandRow{RowKind::Handler, nullptr, &CToriaDeviceObjectImplement::GetConnStatus, 0, true},
     /* 36 */ H(&CToriaDeviceObjectImplement::GetDevTime, sizeof(VexioDevTime)),
     /* 37 */ H(&CToriaDeviceObjectImplement::GetDevModel),
 };
@@ -134,14 +137,14 @@ const CommandRow& RowFor(const CommandRow (&rows)[N], int32_t command) {
 template <size_t N>
 uint32_t Dispatch(CToriaDeviceObjectImplement* dev, const CommandRow (&rows)[N], const char* notLoggedIn,
                   uint32_t command, void* buffer, uint32_t size, void* extra) {
-    if (dev->m_hLoginHandle.load() == 0) {
+    const int32_t cmd = static_cast<int32_t>(command);
+    const CommandRow& row = RowFor(rows, cmd);
+    if (dev->m_hLoginHandle.load() == 0 && !row.withoutLogin) {
         vexio::SetLastError(vexio::LASTERR_NOT_LOGGED_IN);
         VX_LOGC(5, KOR_NOT_LOGGED_IN, "%s", notLoggedIn);
         return KOR_GENERAL;
     }
-    const int32_t cmd = static_cast<int32_t>(command);
     VX_LOG(5, "[command=%d]", cmd);
-    const CommandRow& row = RowFor(rows, cmd);
     switch (row.kind) {
         case RowKind::Handler:
             // A buffer shorter than the record would be written or read past
@@ -191,18 +194,19 @@ uint32_t CToriaDeviceObjectImplement::GetDevBaseParam(void* buffer, uint32_t siz
         VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: GetDevBaseParam buffer is NULL");
         return KOR_INVALID_PARAM;
     }
+    const VexioDvrInfo info = DvrInfo();
     VexioDevBaseParam record{};
     // Up to 48 bytes; not terminated when the serial fills the field.
-    std::memcpy(record.szSerialNumber, m_stDvrInfo.sSerialNumber,
-                strnlen(m_stDvrInfo.sSerialNumber, sizeof(m_stDvrInfo.sSerialNumber)));
-    record.wChannelNum = m_stDvrInfo.byChanNum;
-    record.wChannelNum2 = m_stDvrInfo.byChanNum;
-    record.wDevType = m_stDvrInfo.byDVRType;
-    record.wDiskNum = m_stDvrInfo.byDiskNum;
-    record.wAlarmInNum = m_stDvrInfo.byAlarmInPortNum;
-    record.wAlarmInNum2 = m_stDvrInfo.byAlarmInPortNum;
-    record.wAlarmOutNum = m_stDvrInfo.byAlarmOutPortNum;
-    record.wAlarmOutNum2 = m_stDvrInfo.byAlarmOutPortNum;
+    std::memcpy(record.szSerialNumber, info.sSerialNumber,
+                strnlen(info.sSerialNumber, sizeof(info.sSerialNumber)));
+    record.wChannelNum = info.byChanNum;
+    record.wChannelNum2 = info.byChanNum;
+    record.wDevType = info.byDVRType;
+    record.wDiskNum = info.byDiskNum;
+    record.wAlarmInNum = info.byAlarmInPortNum;
+    record.wAlarmInNum2 = info.byAlarmInPortNum;
+    record.wAlarmOutNum = info.byAlarmOutPortNum;
+    record.wAlarmOutNum2 = info.byAlarmOutPortNum;
     std::memcpy(buffer, &record, sizeof(record));
     return 0;
 }

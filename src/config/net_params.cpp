@@ -153,9 +153,9 @@ uint32_t CToriaDeviceObjectImplement::GetServerParamInfo(void* buffer, uint32_t 
     vexio::config::MapToHost(kServerFromNet, net.get(), record.get());
     vexio::config::MapToHost(kServerFromDevice, device.get(), record.get());
     vexio::config::MapToHost(kServerFromComm, comm.get(), record.get());
-    record->wChannelNum = m_stDvrInfo.byChanNum;
-    record->wChannelNum2 = m_stDvrInfo.byChanNum;
-    record->wDiskNum = m_stDvrInfo.byDiskNum;
+    record->wChannelNum = DvrInfo().byChanNum;
+    record->wChannelNum2 = DvrInfo().byChanNum;
+    record->wDiskNum = DvrInfo().byDiskNum;
     std::memcpy(buffer, record.get(), sizeof(VexioServerParam));
     return result;
 }

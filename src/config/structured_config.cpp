@@ -27,13 +27,13 @@ int CToriaDeviceObjectImplement::GetNewDevConfig(const char* name, int32_t chann
         VX_LOG_SDK_FAILURE(
             "[DevIP=%s,chan=%d,trnetsdk.errorcode=%d,trnetsdk.errorcode2=%d]VexioPlugin: Call TR_GetNewDevConfig(CMD:%s) "
             "Fail",
-            m_strDevAddr.c_str(), channel, VX_SDKERR, error2, name);
+            DevAddr().c_str(), channel, VX_SDKERR, error2, name);
         return 0;
     }
     if (TR_ParseData(name, text, structure, size, &length) == 0) {
         uint32_t code = 0;
         VX_SDK_FAILURE(code, "[DevIP=%s,chan=%d,trnetsdk.errorcode=%d]VexioPlugin: Call TR_ParseData(CMD:%s) fail",
-                       m_strDevAddr.c_str(), channel, VX_SDKERR, name);
+                       DevAddr().c_str(), channel, VX_SDKERR, name);
         // Logged whole, but never a secret the document holds.
         VX_LOGC(5, code, "[szOutBuffer=%s]VexioPlugin:GetNewDevConfig fail",
                 vexio::config::MaskSecrets(vexio::config::FieldText(text, vexio::config::kConfigTextSize)).c_str());
@@ -48,7 +48,7 @@ int CToriaDeviceObjectImplement::SetNewDevConfig(const char* name, int32_t chann
     int restart = 0;
     if (TR_PacketData(name, structure, size, text, vexio::config::kConfigTextSize) == 0) {
         VX_LOG_SDK_FAILURE("[DevIP=%s,chan=%d,trnetsdk.errorcode=%d]VexioPlugin: Call TR_PacketData(CMD:%s) Fail",
-                           m_strDevAddr.c_str(), channel, VX_SDKERR, name);
+                           DevAddr().c_str(), channel, VX_SDKERR, name);
         return 0;
     }
     if (TR_SetNewDevConfig(m_hLoginHandle.load(), name, channel, text, vexio::config::kConfigTextSize, &error2,
@@ -56,7 +56,7 @@ int CToriaDeviceObjectImplement::SetNewDevConfig(const char* name, int32_t chann
         VX_LOG_SDK_FAILURE(
             "[DevIP=%s,chan=%d,trnetsdk.errorcode=%d,trnetsdk.errorcode2=%d]VexioPlugin: Call TR_SetNewDevConfig(CMD:%s) "
             "Fail",
-            m_strDevAddr.c_str(), channel, VX_SDKERR, error2, name);
+            DevAddr().c_str(), channel, VX_SDKERR, error2, name);
         return 0;
     }
     return 1;

@@ -82,7 +82,7 @@ uint32_t CToriaDeviceObjectImplement::GetDevTime(void* buffer, uint32_t size, vo
     std::memcpy(buffer, &record, sizeof(record));
     TR_TIME time{};
     if (TR_QueryDeviceTime(m_hLoginHandle.load(), &time, kClockReadWaitMs) == 0) {
-        VX_RETURN_SDK_FAILURE("[[DevIP=%s,trnetsdk.errorcode=%d]] TR_QueryDeviceTime failed ", m_strDevAddr.c_str(),
+        VX_RETURN_SDK_FAILURE("[[DevIP=%s,trnetsdk.errorcode=%d]] TR_QueryDeviceTime failed ", DevAddr().c_str(),
                               VX_SDKERR);
     }
     ToHostTime(time, &record);

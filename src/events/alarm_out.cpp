@@ -21,7 +21,7 @@ bool ValidOutput(uint32_t output, uint8_t outputCount) { return output >= 1 && o
 
 uint32_t CToriaDeviceObjectImplement::SetAlarmOut(uint32_t output, uint32_t value) {
     const int32_t chan = static_cast<int32_t>(output);
-    if (!ValidOutput(output, m_stDvrInfo.byAlarmOutPortNum)) {
+    if (!ValidOutput(output, DvrInfo().byAlarmOutPortNum)) {
         vexio::SetLastError(vexio::KOR_INVALID_PARAM);
         VX_LOGC(5, vexio::KOR_INVALID_PARAM, "[chan=%d]The Chan Num erro.", chan);
         return vexio::KOR_INVALID_PARAM;
@@ -39,7 +39,7 @@ uint32_t CToriaDeviceObjectImplement::SetAlarmOut(uint32_t output, uint32_t valu
 }
 
 uint32_t CToriaDeviceObjectImplement::GetAlarmOut(uint32_t output, uint32_t* value) {
-    if (!ValidOutput(output, m_stDvrInfo.byAlarmOutPortNum)) {
+    if (!ValidOutput(output, DvrInfo().byAlarmOutPortNum)) {
         vexio::SetLastError(vexio::KOR_INVALID_PARAM);
         VX_LOGC(5, vexio::KOR_INVALID_PARAM, "[ChanNum=%d]The Chan Num erro.", static_cast<int32_t>(output));
         return vexio::KOR_INVALID_PARAM;

@@ -107,7 +107,7 @@ static std::string DeviceName(CToriaDeviceObjectImplement* dev, bool structured)
                                    kStructuredWaitMs, nullptr) == 0) {
                 VX_LOG_SDK_FAILURE(
                     "[ip=%s,port=%d,trnetsdk.errorcode=%d]Remote.Base VexioPlugin: toria get devParam config fail!",
-                    dev->m_strDevAddr.c_str(), static_cast<int>(dev->m_nDevPort), VX_SDKERR);
+                    dev->DevAddr().c_str(), static_cast<int>(dev->DevPort()), VX_SDKERR);
             }
             // The text is parsed all the same; an empty one gives no name.
             text[kNetworkTextSize - 1] = '\0';
@@ -128,7 +128,7 @@ static std::string DeviceName(CToriaDeviceObjectImplement* dev, bool structured)
             name = SystemToUtf8(FieldText(net->sDevName, sizeof(net->sDevName)));
         }
     }
-    if (name.empty()) name = "Dev_" + dev->m_strDevAddr;
+    if (name.empty()) name = "Dev_" + dev->DevAddr();
     return name;
 }
 
@@ -206,7 +206,7 @@ uint32_t CToriaDeviceObjectImplement::GetDevChannelNum(void* buffer, uint32_t si
     if (login == 0) {
         VX_LOGC(5, vexio::KOR_NOT_LOGGED_IN,
                 "[ip=%s,port=%d,m_hLoginHandle=" VX_PRId64 "]Remote.Base VexioPlugin:GetDevChannelNum Fail",
-                m_strDevAddr.c_str(), static_cast<int>(m_nDevPort), login);
+                DevAddr().c_str(), static_cast<int>(DevPort()), login);
         return vexio::KOR_FAIL;
     }
     if (buffer == nullptr) {
@@ -220,14 +220,14 @@ uint32_t CToriaDeviceObjectImplement::GetDevChannelNum(void* buffer, uint32_t si
     counts.stVideo.dwSize = sizeof(counts.stVideo);
     counts.stAudio.dwSize = sizeof(counts.stAudio);
     int returned = 0;
-    int32_t video = m_stDvrInfo.byChanNum;
+    int32_t video = DvrInfo().byChanNum;
     if (TR_QueryDevState(login, TR_DEVSTATE_CHANNEL_COUNT, reinterpret_cast<char*>(&counts),
                          static_cast<int>(sizeof(counts)), &returned, waitMs) != 0) {
         video = counts.stVideo.nMaxTotal;
     }
-    const int32_t analog = std::max<int32_t>(video, m_stDvrInfo.byChanNum);
-    const int32_t alarmIn = m_stDvrInfo.byAlarmInPortNum;
-    const int32_t alarmOut = m_stDvrInfo.byAlarmOutPortNum;
+    const int32_t analog = std::max<int32_t>(video, DvrInfo().byChanNum);
+    const int32_t alarmIn = DvrInfo().byAlarmInPortNum;
+    const int32_t alarmOut = DvrInfo().byAlarmOutPortNum;
     TR_DEV_DEVICE_CFG system{};
     int32_t total = 0;
     if (TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &system, sizeof(system), nullptr, waitMs) != 0) {
@@ -239,13 +239,13 @@ uint32_t CToriaDeviceObjectImplement::GetDevChannelNum(void* buffer, uint32_t si
                total, analog, analog, audio, alarmIn, alarmOut);
     } else {
         VX_LOG_SDK_FAILURE("[ip=%s,port=%d,trnetsdk.errorcode=%d]Remote.Base VexioPlugin:toria get dev sys attr cfg fail!",
-                           m_strDevAddr.c_str(), static_cast<int>(m_nDevPort), VX_SDKERR);
+                           DevAddr().c_str(), static_cast<int>(DevPort()), VX_SDKERR);
         total = analog * 2 + alarmIn + alarmOut;
     }
     const uint32_t stored = static_cast<uint32_t>(total);
     std::memcpy(buffer, &stored, sizeof(stored));
-    VX_LOG(3, "[ip=%s,port=%d,channum=%d]Remote.Base channum is total number", m_strDevAddr.c_str(),
-           static_cast<int>(m_nDevPort), total);
+    VX_LOG(3, "[ip=%s,port=%d,channum=%d]Remote.Base channum is total number", DevAddr().c_str(),
+           static_cast<int>(DevPort()), total);
     return 0;
 }
 
@@ -260,7 +260,7 @@ uint32_t CToriaDeviceObjectImplement::GetDevInfoParam(void* buffer, uint32_t siz
     // The record is large: built on the heap, handed over whole.
     std::unique_ptr<VexioDevInfo> record = vexio::config::NewZeroed<VexioDevInfo>();
     if (record == nullptr) return VX_OUT_OF_MEMORY(nullptr);
-    VX_LOG(3, "[ip=%s,port=%d]VexioPlugin: dev info", m_strDevAddr.c_str(), static_cast<int>(m_nDevPort));
+    VX_LOG(3, "[ip=%s,port=%d]VexioPlugin: dev info", DevAddr().c_str(), static_cast<int>(DevPort()));
 
     // The device kind is settled once for the whole read.
     const bool structured = IsSupportJsonConfig() == 1;
@@ -293,13 +293,13 @@ uint32_t CToriaDeviceObjectImplement::GetDevInfoParam(void* buffer, uint32_t siz
 
     const int32_t voiceType = GetVoiceDataType();
     m_nTalkAudioType = voiceType;
-    FillHeader(record.get(), m_stDvrInfo, name, static_cast<int16_t>(voiceType));
+    FillHeader(record.get(), DvrInfo(), name, static_cast<int16_t>(voiceType));
     record->wAudioChanNum = system.byAudioChanNum;
-    record->wVideoChanNum = m_stDvrInfo.byChanNum;
+    record->wVideoChanNum = DvrInfo().byChanNum;
     record->wZero = 0;
     record->wOne = 1;
 
-    const int channels = m_stDvrInfo.byChanNum;
+    const int channels = DvrInfo().byChanNum;
     std::vector<std::string> names;
     std::vector<bool> known;
     if (!ChannelNames(this, channels, structured, &names, &known,
@@ -339,35 +339,35 @@ uint32_t CToriaDeviceObjectImplement::GetDevInfoParamEx(void* buffer, uint32_t s
     if (TR_GetDevConfig(m_hLoginHandle.load(), TR_DEV_DEVICECFG, -1, &system, sizeof(system), nullptr, waitMs) == 0) {
         VX_SDK_FAILURE(earlier,
                        "[ip=%s,port=%d,trnetsdk.errorcode=%d]Remote.Base VexioPlugin: toria get dev sys attr cfg fail!",
-                       m_strDevAddr.c_str(), static_cast<int>(m_nDevPort), VX_SDKERR);
+                       DevAddr().c_str(), static_cast<int>(DevPort()), VX_SDKERR);
         system = TR_DEV_DEVICE_CFG{};
     }
     const int32_t audio = system.byAudioChanNum;
-    const int32_t alarmIn = m_stDvrInfo.byAlarmInPortNum;
-    const int32_t alarmOut = m_stDvrInfo.byAlarmOutPortNum;
+    const int32_t alarmIn = DvrInfo().byAlarmInPortNum;
+    const int32_t alarmOut = DvrInfo().byAlarmOutPortNum;
     // Signed division, rounding toward zero.
     const int32_t analog = (total - audio - alarmIn - alarmOut) / 2;
     const uint32_t refusal = earlier != 0 ? earlier : KOR_GENERAL;
-    if (analog < m_stDvrInfo.byChanNum) {
+    if (analog < DvrInfo().byChanNum) {
         VX_LOG(2, "[iChanNumTotal=%d,AnalogChanNum=%d,AudioChanNum=%d,AlarmInNum=%d,AlarmOutNum=%d]Remote.Base", total,
                analog, audio, alarmIn, alarmOut);
         VX_LOGC(5, KOR_INVALID_PARAM,
                 "[ip=%s,port=%d,chann=%d]Remote.Base VexioPlugin: m_stDvrInfo.byChanNum is greater than "
                 "AnalogChanNum:%d",
-                m_strDevAddr.c_str(), static_cast<int>(m_nDevPort), m_stDvrInfo.byChanNum, analog);
+                DevAddr().c_str(), static_cast<int>(DevPort()), DvrInfo().byChanNum, analog);
         VX_LOG(1, "VexioPlugin:GetDevInfoParamEx end");
         return refusal;
     }
 
     const int32_t voiceType = GetVoiceDataType();
     m_nTalkAudioType = voiceType;
-    FillHeader(record, m_stDvrInfo, name, static_cast<int16_t>(voiceType));
+    FillHeader(record, DvrInfo(), name, static_cast<int16_t>(voiceType));
     record->wAudioChanNum = static_cast<uint16_t>(audio + analog);
     record->wAnalogChanNum = static_cast<uint16_t>(analog);
     std::memset(record->wZero, 0, sizeof(record->wZero));
     record->wOne = 1;
     VX_LOG(3, "[ip=%s,port=%d,AnalogChanNum=%d,AudioChanNum=%d,AlarmInNum=%d,AlarmOutNum=%d]Remote.Base",
-           m_strDevAddr.c_str(), static_cast<int>(m_nDevPort), analog, audio, alarmIn, alarmOut);
+           DevAddr().c_str(), static_cast<int>(DevPort()), analog, audio, alarmIn, alarmOut);
 
     VexioChannelEntry* entries = record->pstChannelInfo;
     if (entries == nullptr) {

@@ -10,6 +10,7 @@
 #include "frame/device_object.h"
 #include "frame/error.h"
 #include "frame/log.h"
+#include "login/handle_mgr.h"
 
 namespace vexio {
 
@@ -19,8 +20,9 @@ constexpr auto kIdleWait = std::chrono::milliseconds(500);
 }  // namespace
 
 CToriaEventMgr::~CToriaEventMgr() {
-    // The library is going away without DeviceObject_Fini: end the workers
-    // quietly so that no thread outlives this object.
+    // Not reached at unload while the workers run (the instance then stays,
+    // see g_threadsMayUseInstances); an instance deleted otherwise ends its
+    // workers first, so that no thread outlives it.
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_stop.store(1);
@@ -136,6 +138,7 @@ void CToriaEventMgr::ProcDevReconnect(int64_t loginId, const char* address, int 
 int CToriaEventMgr::StartDisconnectPool() {
     VX_LOG(3, "start disconnect pool");
     m_stop.store(0);
+    g_threadsMayUseInstances.store(true);
     for (int i = 0; i < kDisconnectWorkers; ++i) {
         try {
             m_workers.emplace_back(&CToriaEventMgr::DisconnectProcFunc, this);
@@ -159,6 +162,9 @@ int CToriaEventMgr::StopDisconnectPool() {
         if (worker.joinable()) worker.join();
     }
     m_workers.clear();
+    // Fini has shut the SDK down before: no thread of the plugin's or the
+    // SDK's calls into the instances any more.
+    g_threadsMayUseInstances.store(false);
     VX_LOG(3, "stop disconnect pool ok");
     return 0;
 }
@@ -195,12 +201,17 @@ void CToriaEventMgr::DisconnectProcFunc() {
             // Pinned: a host destroying the object meanwhile waits for the teardown.
             DevicePin dev = PinSubEventDev(entry.loginId);
             if (dev) {
-                dev->DisconnectFuncDevice();
+                dev->DisconnectFuncDevice(entry.loginId);
             } else {
                 VX_LOGC(5, KOR_GENERAL, "[loginid=" VX_PRId64 "]VexioPlugin: get toria implement failed ",
                         entry.loginId);
             }
         }
+        // A lost login that no subscribed object held (or that its holder
+        // had already replaced) leaves the registry too: otherwise the next
+        // login with its key would be handed the dead handle. Its holders
+        // keep their stale handle, as with a shared login.
+        CTRHandleMgr::Instance()->ForceLogoutByHandle(entry.loginId);
         {
             std::lock_guard<std::mutex> lock(m_queueMutex);
             --m_inTeardown;

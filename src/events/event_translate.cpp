@@ -315,7 +315,7 @@ int CToriaEventMgr::EventMsgCb(uint32_t command, int64_t loginId, char* buffer, 
     DevicePin dev = PinSubEventDev(loginId);
     if (!dev || dev->m_pfnEventCB.load() == nullptr) return 0;
     // The counts are the receiving object's, as its login reported them.
-    const VexioDvrInfo info = dev->m_stDvrInfo;
+    const VexioDvrInfo info = dev->DvrInfo();
     Delivery delivery(dev, &record, reinterpret_cast<const uint8_t*>(buffer), length);
     Translate(delivery, command, info);
     return 1;

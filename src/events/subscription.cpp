@@ -17,8 +17,9 @@ constexpr int32_t kListenExVersion = 5;
 }  // namespace
 
 uint32_t CToriaDeviceObjectImplement::SetEventCallBack(VexioEventCallback cb, void* user, int32_t store) {
-    const int port = static_cast<int>(m_nDevPort);
-    const char* ip = m_strDevAddr.c_str();
+    const Identity id = GetIdentity();
+    const int port = static_cast<int>(id.devPort);
+    const char* ip = id.devAddr.c_str();
     const int32_t waitMs = vexio::CTRPluginConfig::Instance()->GetQueryWaitTime();
     VX_LOG(3, "[ip=%s,port=%d]Event.Sub", ip, port);
     VX_LOG(3, "[nQueryWaittime=%d]", waitMs);
@@ -48,7 +49,7 @@ uint32_t CToriaDeviceObjectImplement::SetEventCallBack(VexioEventCallback cb, vo
             // reference goes back to the registry, so that the login does not
             // outlive every object that used it.
             if (m_hLoginHandle.exchange(0) == handle && handle != 0) {
-                vexio::CTRHandleMgr::Instance()->LogoutDevice(&m_trInfo, handle);
+                vexio::CTRHandleMgr::Instance()->LogoutDevice(&id.key, handle);
             }
             return code;
         }

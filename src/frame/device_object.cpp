@@ -15,3 +15,46 @@ CToriaDeviceObjectImplement::~CToriaDeviceObjectImplement() {
         m_pTalkBuffer = nullptr;
     }
 }
+
+CToriaDeviceObjectImplement::Identity CToriaDeviceObjectImplement::GetIdentity() const {
+    std::lock_guard<std::mutex> lock(m_identityMutex);
+    return Identity{m_trInfo, m_stDvrInfo, m_strDevAddr, m_nDevPort};
+}
+
+vexio::trInfo CToriaDeviceObjectImplement::LoginKey() const {
+    std::lock_guard<std::mutex> lock(m_identityMutex);
+    return m_trInfo;
+}
+
+VexioDvrInfo CToriaDeviceObjectImplement::DvrInfo() const {
+    std::lock_guard<std::mutex> lock(m_identityMutex);
+    return m_stDvrInfo;
+}
+
+std::string CToriaDeviceObjectImplement::DevAddr() const {
+    std::lock_guard<std::mutex> lock(m_identityMutex);
+    return m_strDevAddr;
+}
+
+uint32_t CToriaDeviceObjectImplement::DevPort() const {
+    std::lock_guard<std::mutex> lock(m_identityMutex);
+    return m_nDevPort;
+}
+
+void CToriaDeviceObjectImplement::SetLoginKey(const vexio::trInfo& key) {
+    std::lock_guard<std::mutex> lock(m_identityMutex);
+    m_trInfo = key;
+}
+
+void CToriaDeviceObjectImplement::SetDvrInfo(const VexioDvrInfo& info) {
+    std::lock_guard<std::mutex> lock(m_identityMutex);
+    m_stDvrInfo = info;
+}
+
+void CToriaDeviceObjectImplement::SetLoginResult(const VexioDvrInfo& info, const std::string& address,
+                                                 uint32_t port) {
+    std::lock_guard<std::mutex> lock(m_identityMutex);
+    m_stDvrInfo = info;
+    m_strDevAddr = address;
+    m_nDevPort = port;
+}

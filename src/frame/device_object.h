@@ -29,13 +29,48 @@ public:
     // ---- device login (src/login/device_login.cpp) ----
     uint32_t OpenDevice(const VexioDevLoginPara* login);
     uint32_t CloseDevice();
-    void DisconnectFuncDevice();
+    // Teardown by a disconnect worker. With a login handle (the one the SDK
+    // reported), only a login the object still holds is torn down: an object
+    // that logged in again meanwhile keeps its new login.
+    void DisconnectFuncDevice(int64_t disconnected = 0);
     uint32_t RebootDevice();
+
+    // ---- what the object knows about its device ----
+    // The login key, the address and port of the last successful login and
+    // what the login reported about the device. Host threads write them
+    // (logins, stream starts) while SDK threads and the disconnect workers
+    // read them: every write, and every read that may run on another thread
+    // than the host's call on the object, goes through these accessors, each
+    // under the object's identity lock; readers get copies.
+    struct Identity {
+        vexio::trInfo key;       // the login key (m_trInfo)
+        VexioDvrInfo dvrInfo{};  // device information (m_stDvrInfo)
+        std::string devAddr;     // address of the last successful OpenDevice (m_strDevAddr)
+        uint32_t devPort = 0;    // its port (m_nDevPort)
+    };
+    Identity GetIdentity() const;  // all four, as one consistent copy
+    vexio::trInfo LoginKey() const;
+    VexioDvrInfo DvrInfo() const;
+    std::string DevAddr() const;
+    uint32_t DevPort() const;
+    void SetLoginKey(const vexio::trInfo& key);
+    void SetDvrInfo(const VexioDvrInfo& info);
+    // A successful login's device information, address and port, in one step.
+    void SetLoginResult(const VexioDvrInfo& info, const std::string& address, uint32_t port);
 
     // ---- live streams (src/media) ----
     uint32_t StartStream(void* request, VexioStreamDataCallback cb, void* user);
     uint32_t StopStream();
     uint32_t ForceIFrame();
+
+    // ---- what runs on m_hPlayHandle (src/media/stream_stop.cpp) ----
+    enum class StreamKind : uint8_t { None, Live, PlayBack };
+    // End the stream on m_hPlayHandle with the stop call of its kind
+    // (real-play or playback) and clear the handle; nothing when none runs.
+    void EndStreamHandle();
+    // Before the object is freed: stop what still runs on it (live stream,
+    // playback, record search) with the calls that their stops make.
+    void StopActivities();
 
     // ---- records and playback (src/media) ----
     uint32_t FindRecordFiles(void* condition);
@@ -213,6 +248,7 @@ public:
     std::atomic<uint32_t> m_bMediaHeaderPending{1};
     int64_t m_hFindHandle = 0;
     std::atomic<int64_t> m_hPlayHandle{0};
+    std::atomic<StreamKind> m_eStreamKind{StreamKind::None};  // what m_hPlayHandle is
     std::atomic<int64_t> m_hLoginHandle{0};
     std::atomic<int64_t> m_hPlayBackLoginHandle{0};
     int32_t m_nTalkPlayPort = -1;
@@ -227,17 +263,22 @@ public:
     std::atomic<void*> m_pEventUser{nullptr};
     std::atomic<VexioEventCallback> m_pfnEventCB{nullptr};
     std::mutex m_captureMutex;
-    VexioDvrInfo m_stDvrInfo{};
-    vexio::trInfo m_trInfo;
     void* m_pTalkBuffer = nullptr;
-    std::string m_strDevAddr;
-    uint32_t m_nDevPort = 0;
     // Connection status of this object (src/events/conn_status.cpp): the
     // last status handed to NotifyConnStatus (1 online, 0 offline, -1 not
     // yet known) and whether its event reached the host. Host threads and
     // the disconnect workers both write them.
     std::atomic<int32_t> m_nConnStatus{-1};
     std::atomic<uint8_t> m_isReport{0};
+
+private:
+    // Guards the four fields below (see GetIdentity); never held while
+    // anything else is called.
+    mutable std::mutex m_identityMutex;
+    VexioDvrInfo m_stDvrInfo{};
+    vexio::trInfo m_trInfo;
+    std::string m_strDevAddr;
+    uint32_t m_nDevPort = 0;
 };
 
 namespace vexio {

@@ -110,8 +110,10 @@ void DeviceObject_Fini(void) {
     }
     TR_Cleanup();
     vexio::LogTraceDisable();
-    vexio::CTRHandleMgr::Destroy();
+    // The disconnect workers use the login registry until they have ended:
+    // they are stopped (and waited for) before the registry goes.
     CToriaEventMgr::Instance()->StopDisconnectPool();
+    vexio::CTRHandleMgr::Destroy();
     VX_LOG(3, "VexioPlugin:DeviceObject_Fini end");
 }
 
@@ -121,7 +123,11 @@ VexioDevice DeviceObject_CreateInstance(void) {
 
 uint32_t DeviceObject_DestroyInstance(VexioDevice dev) {
     CToriaEventMgr::Instance()->RemoveSubEventDev(Dev(dev));
-    delete Dev(dev);
+    if (dev != nullptr) {
+        // Nothing the SDK still calls back into may outlive the object.
+        Dev(dev)->StopActivities();
+        delete Dev(dev);
+    }
     return 0;
 }
 

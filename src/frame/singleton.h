@@ -1,5 +1,6 @@
 // Process-wide single instances: created on first use under a creation
-// mutex of their own type, deleted when the library is unloaded.
+// mutex of their own type, deleted when the library is unloaded (unless the
+// plugin's threads may still use them, see g_threadsMayUseInstances).
 #pragma once
 
 #include <atomic>
@@ -7,6 +8,15 @@
 #include <mutex>
 
 namespace vexio {
+
+// True while threads of the plugin may still run and use the instances: from
+// the start of the disconnect pool (DeviceObject_Init) until it was stopped
+// (DeviceObject_Fini). A host that ends without DeviceObject_Fini leaves it
+// set, and the instances then stay in place at unload: on Linux those
+// threads still run while the process exits, and on Windows they are gone
+// already, with whatever locks they held, so nothing at unload may wait for
+// them, join them or take their locks. The process ends a moment later.
+inline std::atomic<bool> g_threadsMayUseInstances{false};
 
 template <typename T>
 class singleton {
@@ -43,7 +53,10 @@ protected:
 
 private:
     struct Guard {
-        ~Guard() { delete s_instance.exchange(nullptr); }
+        ~Guard() {
+            if (g_threadsMayUseInstances.load()) return;
+            delete s_instance.exchange(nullptr);
+        }
     };
     static std::atomic<T*> s_instance;
 };

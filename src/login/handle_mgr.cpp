@@ -106,6 +106,7 @@ int CTRHandleMgr::QueryLoginId(const trInfo* key, std::atomic<int64_t>* handle, 
             auto entry = std::make_unique<Entry>();
             entry->loggingIn = 1;
             entry->outcome = std::make_shared<int>(kLoginPending);
+            entry->key = *key;
             created = entry.get();
             m_entries.emplace(keyText, std::move(entry));
         } catch (const std::bad_alloc&) {
@@ -200,11 +201,29 @@ void CTRHandleMgr::ForceLogoutDevice(const trInfo* key, int64_t handle) {
                 handle, key->address.c_str(), PortArg(key), key->userName.c_str(), key->streamType);
         return;
     }
+    ForceLogoutEntry(it, lock);
+}
+
+void CTRHandleMgr::ForceLogoutByHandle(int64_t handle) {
+    if (handle == 0) return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->second->loggingIn == 0 && it->second->handle == handle) {
+            ForceLogoutEntry(it, lock);
+            return;
+        }
+    }
+}
+
+void CTRHandleMgr::ForceLogoutEntry(Entries::iterator it, std::unique_lock<std::mutex>& lock) {
+    const std::unique_ptr<Entry> entry = std::move(it->second);
     m_entries.erase(it);
     lock.unlock();
-    TR_Logout(handle);
-    VX_LOG(3, "[UserID=" VX_PRId64 ",device=%s:%d:%s,streamtype=%d]TR ForceLogoutDevice", handle,
-           key->address.c_str(), PortArg(key), key->userName.c_str(), key->streamType);
+    TR_Logout(entry->handle);
+    const trInfo& key = entry->key;
+    VX_LOG_AS("CTRHandleMgr::ForceLogoutDevice", 3,
+              "[UserID=" VX_PRId64 ",device=%s:%d:%s,streamtype=%d]TR ForceLogoutDevice", entry->handle,
+              key.address.c_str(), PortArg(&key), key.userName.c_str(), key.streamType);
 }
 
 int64_t CTRHandleMgr::LoginSecondDevice(const char* address, uint16_t port, const char* user, const char* password,

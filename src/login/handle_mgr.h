@@ -29,6 +29,10 @@ public:
                      CToriaDeviceObjectImplement* owner = nullptr);
     void LogoutDevice(const trInfo* key, int64_t handle);
     void ForceLogoutDevice(const trInfo* key, int64_t handle);
+    // ForceLogoutDevice for the entry that holds this handle, whatever its
+    // key: a login the SDK reported as lost while no subscribed object held
+    // it. Nothing happens when no entry holds the handle.
+    void ForceLogoutByHandle(int64_t handle);
     // Fallback login through the SDK's second method; handle or 0.
     int64_t LoginSecondDevice(const char* address, uint16_t port, const char* user, const char* password,
                               VexioDvrInfo* info);
@@ -49,13 +53,18 @@ private:
         // for it (they may look after the entry is gone): kLoginPending,
         // kLoginSucceeded or kLoginFailed. Read and written under m_mutex.
         std::shared_ptr<int> outcome;
+        trInfo key;  // for the log lines of a logout by handle
     };
+    using Entries = std::map<std::string, std::unique_ptr<Entry>>;
     static constexpr int kLoginPending = 0;
     static constexpr int kLoginSucceeded = 1;
     static constexpr int kLoginFailed = -1;
     // WaitForLoginInProgress: the login waited on succeeded, but its entry
     // was given back before the waiter looked again.
     static constexpr int kStartOver = 1;
+    // Remove the entry (mutex held through `lock`, released here), end the
+    // SDK login and write the ForceLogoutDevice line.
+    void ForceLogoutEntry(Entries::iterator it, std::unique_lock<std::mutex>& lock);
     // Wait for a login of the same key in progress (its outcome as the
     // entry carried it); 0, -1 or kStartOver. See QueryLoginId.
     int WaitForLoginInProgress(const trInfo* key, const std::string& keyText, const std::shared_ptr<int>& outcome,
@@ -64,7 +73,7 @@ private:
     void TakeReference(const trInfo* key, Entry* entry, std::atomic<int64_t>* handle, VexioDvrInfo* info);
 
     std::mutex m_mutex;
-    std::map<std::string, std::unique_ptr<Entry>> m_entries;
+    Entries m_entries;
 };
 
 }  // namespace vexio

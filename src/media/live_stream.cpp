@@ -25,26 +25,33 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
     }
     if (m_hPlayHandle.load() != 0) {
         // A stream still open on this object would go on calling into it
-        // unseen: it ends, with its login, before the new one opens.
+        // unseen: it ends, with its login, by its own stop before the new
+        // one opens.
         VX_LOG(4, "VexioPlugin: StartStream on an object with an open stream, the earlier stream is stopped");
-        StopStream();
+        if (m_eStreamKind.load() == StreamKind::PlayBack) {
+            StopPlayBack();
+        } else {
+            StopStream();
+        }
     }
     auto* req = static_cast<VexioStreamRequest*>(request);
     req->nChannel -= 1;
     m_pfnStreamDataCB.store(cb);
     m_pStreamUser.store(user);
     m_nChannel = req->nChannel;
-    m_stDvrInfo = VexioDvrInfo{};
-    m_trInfo.address = TextOrEmpty(req->pszDevAddr);
-    m_trInfo.port = req->wDevPort;
-    m_trInfo.userName = TextOrEmpty(req->pszUserName);
-    m_trInfo.password = TextOrEmpty(req->pszPassword);
-    m_trInfo.streamType = req->nStreamType;
-    const int port = static_cast<int>(m_trInfo.port);
+    SetDvrInfo(VexioDvrInfo{});
+    trInfo key;
+    key.address = TextOrEmpty(req->pszDevAddr);
+    key.port = req->wDevPort;
+    key.userName = TextOrEmpty(req->pszUserName);
+    key.password = TextOrEmpty(req->pszPassword);
+    key.streamType = req->nStreamType;
+    SetLoginKey(key);
+    const int port = static_cast<int>(key.port);
 
     // The URL may carry credentials: they never reach the log.
     VX_LOG(2, "[Url=%s]device=[%s:%d] chan=%d VexioPlugin: StartStream", media::RedactUrl(req->pszUrl).c_str(),
-           m_trInfo.address.c_str(), port, m_nChannel);
+           key.address.c_str(), port, m_nChannel);
 
     media::CallTrace trace;
     trace.Open(kStartStream);
@@ -68,14 +75,14 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
         return failure.code;
     }
     // Set before the callback is registered: the first packet may follow at once.
+    m_eStreamKind.store(StreamKind::Live);
     m_hPlayHandle.store(play);
 
     if (TR_SetRealDataCallBackEx(play, &pfnToriaDataCB, this, 1) == 0) {
         const SdkFailure failure = CaptureSdkFailure();
         VX_LOGC(5, failure.code, "[trnetsdk.errorcode=%d]VexioPlugin: OpenStream Fail, TR_SetRealDataCallBackEx Fail",
                 failure.sdkErr);
-        TR_StopRealPlay(play);
-        m_hPlayHandle.store(0);
+        EndStreamHandle();
         media::StreamLogout(this, reuse, m_hLoginHandle.load());
         m_hLoginHandle.store(0);
         trace.Failed(kStartStream, failure.code, failure.sdkErr, this, "TR_SetRealDataCallBackEx fail");
@@ -87,12 +94,7 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
 
 uint32_t CToriaDeviceObjectImplement::StopStream() {
     VX_LOG(1, "VexioPlugin:StopStream begin");
-    const int64_t play = m_hPlayHandle.load();
-    if (play != 0) {
-        // Once this returns no data callback for the stream runs any more.
-        TR_StopRealPlay(play);
-        m_hPlayHandle.store(0);
-    }
+    EndStreamHandle();
     const int64_t login = m_hLoginHandle.load();
     if (login != 0) {
         vexio::media::StreamLogout(this, PreviewReuse(), login);

@@ -38,7 +38,7 @@ std::string RedactUrl(const char* url);
 // ---- stream logins (stream_login.cpp) ----
 // Log in for a stream into *handle: through the shared registry when reuse
 // is set, else with an own SDK login (with the second login method as the
-// fallback). Fills dev->m_stDvrInfo. On failure handles the SDK error
+// fallback). Sets the device information of dev. On failure handles the SDK error
 // (last error recorded), writes the error line in the name of `member`
 // ("...VexioPlugin: Login dev Fail" and registrySuffix for the registry way,
 // "...TR_Login Fail" for the own login) and returns false with the

@@ -51,29 +51,36 @@ uint32_t CToriaDeviceObjectImplement::StartPlayBack(void* request, VexioStreamDa
         VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: pfnDataCB is NULL");
         return KOR_INVALID_PARAM;
     }
-    const int64_t earlier = m_hPlayHandle.load();
-    if (earlier != 0) {
-        // A playback still open would go on calling into this object
-        // unseen: it ends before the new one opens (its login is reused).
-        VX_LOG(4, "VexioPlugin: StartPlayBack on an object with an open playback, the earlier playback is stopped");
-        TR_StopPlayBack(earlier);
-        m_hPlayHandle.store(0);
+    if (m_hPlayHandle.load() != 0) {
+        // A stream still open would go on calling into this object unseen:
+        // it ends by its own stop before the new one opens. An earlier
+        // playback leaves its login to the new one.
+        if (m_eStreamKind.load() == StreamKind::Live) {
+            VX_LOG(4, "VexioPlugin: StartPlayBack on an object with an open live stream, the live stream is stopped");
+            StopStream();
+        } else {
+            VX_LOG(4,
+                   "VexioPlugin: StartPlayBack on an object with an open playback, the earlier playback is stopped");
+            EndStreamHandle();
+        }
     }
     stream->nChannel -= 1;
     m_pfnStreamDataCB.store(cb);
     m_pStreamUser.store(user);
     m_nChannel = stream->nChannel;
-    m_stDvrInfo = VexioDvrInfo{};
+    SetDvrInfo(VexioDvrInfo{});
 
     media::CallTrace trace;
     trace.Open(kStartPlayBack);
 
     const bool reuse = PlayBackReuse();
     if (m_hPlayBackLoginHandle.load() == 0) {
-        m_trInfo.address = TextOrEmpty(stream->pszDevAddr);
-        m_trInfo.port = stream->wDevPort;
-        m_trInfo.userName = TextOrEmpty(stream->pszUserName);
-        m_trInfo.password = TextOrEmpty(stream->pszPassword);
+        trInfo key = LoginKey();  // the stream type stays as it is
+        key.address = TextOrEmpty(stream->pszDevAddr);
+        key.port = stream->wDevPort;
+        key.userName = TextOrEmpty(stream->pszUserName);
+        key.password = TextOrEmpty(stream->pszPassword);
+        SetLoginKey(key);
         uint32_t code = 0;
         int32_t sdkErr = 0;
         if (!media::StreamLogin(this, reuse, &m_hPlayBackLoginHandle, kStartPlayBack, "", &code, &sdkErr)) {
@@ -84,8 +91,9 @@ uint32_t CToriaDeviceObjectImplement::StartPlayBack(void* request, VexioStreamDa
 
     const VexioTime& s = *req->pStartTime;
     const VexioTime& e = *req->pEndTime;
+    const trInfo key = LoginKey();
     VX_LOG(3, "device=[%s:%d] chan=%d time=[%d-%d-%d %d:%d:%d]-[%d-%d-%d %d:%d:%d]StartPlayBack",
-           m_trInfo.address.c_str(), static_cast<int>(m_trInfo.port), m_nChannel, static_cast<int>(s.dwYear),
+           key.address.c_str(), static_cast<int>(key.port), m_nChannel, static_cast<int>(s.dwYear),
            static_cast<int>(s.dwMonth), static_cast<int>(s.dwDay), static_cast<int>(s.dwHour),
            static_cast<int>(s.dwMinute), static_cast<int>(s.dwSecond), static_cast<int>(e.dwYear),
            static_cast<int>(e.dwMonth), static_cast<int>(e.dwDay), static_cast<int>(e.dwHour),
@@ -95,12 +103,13 @@ uint32_t CToriaDeviceObjectImplement::StartPlayBack(void* request, VexioStreamDa
     if (play == 0) {
         const SdkFailure failure = CaptureSdkFailure();
         VX_LOGC(5, failure.code, "[trnetsdk.errorcode=%d,DevIP=%s]TR_PlayBackByTimeEx fail.", failure.sdkErr,
-                m_trInfo.address.c_str());
+                key.address.c_str());
         trace.Failed(kStartPlayBack, failure.code, failure.sdkErr, this, "TR_PlayBackByTimeEx fail");
         media::StreamLogout(this, reuse, m_hPlayBackLoginHandle.load());
         m_hPlayBackLoginHandle.store(0);
         return KOR_GENERAL;
     }
+    m_eStreamKind.store(StreamKind::PlayBack);
     m_hPlayHandle.store(play);
     trace.Succeeded(kStartPlayBack);
     return 0;
@@ -129,12 +138,7 @@ uint32_t CToriaDeviceObjectImplement::StartPlayBackEx(void* request, VexioStream
 }
 
 uint32_t CToriaDeviceObjectImplement::StopPlayBack() {
-    const int64_t play = m_hPlayHandle.load();
-    if (play != 0) {
-        // Once this returns no playback callback for it runs any more.
-        TR_StopPlayBack(play);
-        m_hPlayHandle.store(0);
-    }
+    EndStreamHandle();
     const int64_t login = m_hPlayBackLoginHandle.load();
     if (login != 0) {
         vexio::media::StreamLogout(this, PlayBackReuse(), login);
@@ -195,16 +199,13 @@ uint32_t CToriaDeviceObjectImplement::SeekStreamByAbsTime(void* startTime, void*
     VX_LOG(2, "Toria SeekStreamByAbsTime to: %d %d %d %d %d %d", static_cast<int>(e.dwYear),
            static_cast<int>(e.dwMonth), static_cast<int>(e.dwDay), static_cast<int>(e.dwHour),
            static_cast<int>(e.dwMinute), static_cast<int>(e.dwSecond));
-    const int64_t old = m_hPlayHandle.load();
-    if (old != 0) {
-        TR_StopPlayBack(old);
-        m_hPlayHandle.store(0);
-    }
+    EndStreamHandle();
     const int64_t play = OpenPlayBack(this, s, e);
     if (play == 0) {
         VX_RETURN_SDK_FAILURE("[trnetsdk.errorcode=%d]VexioPlugin: SeekStreamByAbsTime TR_PlayBackByTimeEx fail",
                               VX_SDKERR);
     }
+    m_eStreamKind.store(StreamKind::PlayBack);
     m_hPlayHandle.store(play);
     return 0;
 }

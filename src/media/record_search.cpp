@@ -65,7 +65,7 @@ uint32_t CToriaDeviceObjectImplement::FindRecordFiles(void* condition) {
     const int32_t channel = static_cast<int32_t>(find->dwChannel);
     const VexioTime& s = find->stStartTime;
     const VexioTime& e = find->stEndTime;
-    VX_LOG(3, "[DevIP=%s,type=%d,chan=%d]Record.Search", m_strDevAddr.c_str(), find->byRecordType, channel);
+    VX_LOG(3, "[DevIP=%s,type=%d,chan=%d]Record.Search", DevAddr().c_str(), find->byRecordType, channel);
     VX_LOG(2,
            "VexioPlugin:FindRecordFiles start time:%4d-%02d-%02d %02d:%02d:%02d, end time:%4d-%02d-%02d "
            "%02d:%02d:%02d.",

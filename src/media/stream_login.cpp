@@ -69,10 +69,14 @@ std::string RedactUrl(const char* url) {
 
 bool StreamLogin(CToriaDeviceObjectImplement* dev, bool reuse, std::atomic<int64_t>* handle, const char* member,
                  const char* registrySuffix, uint32_t* code, int32_t* sdkErr) {
-    const trInfo& key = dev->m_trInfo;
+    const trInfo key = dev->LoginKey();
     const int port = static_cast<int>(key.port);
+    VexioDvrInfo info{};
     if (reuse) {
-        if (CTRHandleMgr::Instance()->QueryLoginId(&key, handle, &dev->m_stDvrInfo) == 0) return true;
+        if (CTRHandleMgr::Instance()->QueryLoginId(&key, handle, &info) == 0) {
+            dev->SetDvrInfo(info);
+            return true;
+        }
         const SdkFailure failure = CaptureSdkFailure();
         VX_LOGC_AS(member, 5, failure.code, "[Addr=%s:%d,trnetsdk.errorcode=%d]VexioPlugin: Login dev Fail%s",
                    key.address.c_str(), port, failure.sdkErr, registrySuffix);
@@ -85,14 +89,17 @@ bool StreamLogin(CToriaDeviceObjectImplement* dev, bool reuse, std::atomic<int64
     const uint16_t port16 = static_cast<uint16_t>(key.port & 0xFFFFu);
     int64_t loginId = TR_Login(key.address.c_str(), port16, key.userName.c_str(), key.password.c_str(), &sdkInfo,
                                &error);
-    if (loginId != 0) dev->m_stDvrInfo = FromSdkInfo(sdkInfo);
+    if (loginId != 0) info = FromSdkInfo(sdkInfo);
     handle->store(loginId);
     if (loginId == 0 && error == kUseSecondLogin) {
         loginId = CTRHandleMgr::Instance()->LoginSecondDevice(key.address.c_str(), port16, key.userName.c_str(),
-                                                              key.password.c_str(), &dev->m_stDvrInfo);
+                                                              key.password.c_str(), &info);
         handle->store(loginId);
     }
-    if (loginId != 0) return true;
+    if (loginId != 0) {
+        dev->SetDvrInfo(info);
+        return true;
+    }
     const SdkFailure failure = CaptureSdkFailure();
     VX_LOGC_AS(member, 5, failure.code, "[DevIP=%s,port=%d,trnetsdk.errorcode=%d]TR_Login Fail", key.address.c_str(),
                port, failure.sdkErr);
@@ -104,7 +111,8 @@ bool StreamLogin(CToriaDeviceObjectImplement* dev, bool reuse, std::atomic<int64
 void StreamLogout(CToriaDeviceObjectImplement* dev, bool reuse, int64_t handle) {
     if (handle == 0) return;
     if (reuse) {
-        CTRHandleMgr::Instance()->LogoutDevice(&dev->m_trInfo, handle);
+        const trInfo key = dev->LoginKey();
+        CTRHandleMgr::Instance()->LogoutDevice(&key, handle);
     } else {
         TR_Logout(handle);
     }
@@ -125,7 +133,7 @@ void CallTrace::Open(const char* member) {
 
 void CallTrace::Failed(const char* member, uint32_t code, int32_t sdkErr, const CToriaDeviceObjectImplement* dev,
                        const char* what) {
-    const trInfo& key = dev->m_trInfo;
+    const trInfo key = dev->LoginKey();
     const int port = static_cast<int>(key.port);
     if (traced()) {
         LogClientReceiveInfo(a, b, 0, static_cast<uint32_t>(sdkErr), "call toria sdk fail");

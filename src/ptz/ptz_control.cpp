@@ -114,7 +114,7 @@ uint32_t CToriaDeviceObjectImplement::PtzNormalControl(const VexioPtzCommandPara
     const uint32_t stop = param->dwStop;
     const uint8_t speed = static_cast<uint8_t>(param->dwSpeed);
     const int64_t login = m_hLoginHandle.load();
-    VX_LOG(2, "[ip=%s,port=%u,chan=%d,cmd=%u,on=%d]VexioPlugin: PtzNormalControl", m_strDevAddr.c_str(), m_nDevPort,
+    VX_LOG(2, "[ip=%s,port=%u,chan=%d,cmd=%u,on=%d]VexioPlugin: PtzNormalControl", DevAddr().c_str(), DevPort(),
            channel, command, stop == 0 ? 1 : 0);
     switch (command) {
         case 0:
@@ -169,8 +169,8 @@ uint32_t CToriaDeviceObjectImplement::PtzPresetControl(const VexioPtzCommandPara
     const uint32_t command = TranslateCommand(param->dwPtzCmd);
     const int32_t channel = param->nChannel;
     const uint8_t preset = param->uArgs.byPresetNum;
-    VX_LOG(2, "[ip=%s,port=%u,chan=%d,cmd=%u,preset=%u]VexioPlugin: PtzPresetControl", m_strDevAddr.c_str(),
-           m_nDevPort, channel, command, preset);
+    VX_LOG(2, "[ip=%s,port=%u,chan=%d,cmd=%u,preset=%u]VexioPlugin: PtzPresetControl", DevAddr().c_str(),
+           DevPort(), channel, command, preset);
     if (command != 10 && command != 11 && command != 12) {
         vexio::SetLastError(vexio::LASTERR_UNSUPPORTED_PTZ);
         VX_LOGC(5, vexio::KOR_NOT_SUPPORTED, "VexioPlugin: unsupport preset cmd!");
@@ -184,8 +184,8 @@ uint32_t CToriaDeviceObjectImplement::PtzCruiseControl(const VexioPtzCommandPara
     const uint32_t inner = param->dwPtzCmd;
     const uint32_t command = TranslateCommand(inner);
     const int32_t channel = param->nChannel;
-    VX_LOG(2, "[ip=%s,port=%u,chan=%d,cmd=%u,route=%u]VexioPlugin: PtzCruiseControl", m_strDevAddr.c_str(),
-           m_nDevPort, channel, command, param->dwSpeed);
+    VX_LOG(2, "[ip=%s,port=%u,chan=%d,cmd=%u,route=%u]VexioPlugin: PtzCruiseControl", DevAddr().c_str(),
+           DevPort(), channel, command, param->dwSpeed);
     if (command != vexio::ptz::kSdkTour) {
         vexio::SetLastError(vexio::LASTERR_UNSUPPORTED_PTZ);
         VX_LOGC(5, KOR_GENERAL, "VexioPlugin: unsupport control cruise cmd:%d!", static_cast<int32_t>(command));
@@ -203,7 +203,7 @@ uint32_t CToriaDeviceObjectImplement::PtzCruiseControl(const VexioPtzCommandPara
 uint32_t CToriaDeviceObjectImplement::PtzTrackControl(const VexioPtzCommandParam* param) {
     const uint32_t command = TranslateCommand(param->dwPtzCmd);
     const int32_t channel = param->nChannel;
-    VX_LOG(2, "[ip=%s,port=%u,chan=%d,cmd=%u]VexioPlugin: PtzTrackControl", m_strDevAddr.c_str(), m_nDevPort, channel,
+    VX_LOG(2, "[ip=%s,port=%u,chan=%d,cmd=%u]VexioPlugin: PtzTrackControl", DevAddr().c_str(), DevPort(), channel,
            command);
     if (command < 45 || command > 48) {
         vexio::SetLastError(vexio::LASTERR_UNSUPPORTED_PTZ);
@@ -229,8 +229,8 @@ uint32_t CToriaDeviceObjectImplement::PtzSelZoomControl(const VexioPtzCommandPar
     // rectangle was drawn from right to left.
     int32_t z = 0;
     if (w != 0 && d != 0) z = static_cast<int32_t>(INT64_C(65025) / (static_cast<int64_t>(w) * std::abs(d)));
-    VX_LOG(2, "[ip=%s,port=%u,chan=%d,h=%d,v=%d,z=%d]VexioPlugin: PtzSelZoomControl", m_strDevAddr.c_str(),
-           m_nDevPort, param->nChannel, h, v, z);
+    VX_LOG(2, "[ip=%s,port=%u,chan=%d,h=%d,v=%d,z=%d]VexioPlugin: PtzSelZoomControl", DevAddr().c_str(),
+           DevPort(), param->nChannel, h, v, z);
     if (TR_PTZControlEx(m_hLoginHandle.load(), param->nChannel, 51, h, v, z, 0) != 0) return 0;
     VX_PTZ_FAILURE("toriasdk ptz control sel zoom fail!");
 }

@@ -249,8 +249,8 @@ uint32_t CToriaDeviceObjectImplement::SetCruisePoint(int32_t channel, uint32_t r
         VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: pstCruisePoint == NULL");
         return KOR_INVALID_PARAM;
     }
-    VX_LOG(3, "[ip=%s,port=%u,chanNo=%d,nCruiseRoute=%d]PTZ VexioPlugin:SetCruisePoint", m_strDevAddr.c_str(),
-           m_nDevPort, channel, route);
+    VX_LOG(3, "[ip=%s,port=%u,chanNo=%d,nCruiseRoute=%d]PTZ VexioPlugin:SetCruisePoint", DevAddr().c_str(),
+           DevPort(), channel, route);
     const uint8_t index = vexio::ptz::RouteIndex(route);
     const int32_t n = std::max(0, std::min(*count, int32_t{TR_MAX_TOUR_POINTS}));
     if (IsSupportJsonConfig() == 1) {

@@ -148,7 +148,7 @@ uint32_t CToriaDeviceObjectImplement::AddPointToCruiseRoute(const Json::Value& r
     }
     int32_t channel = 0;
     if (!RouteChannel(request, &channel)) return BadInput(kAdd);
-    VX_LOG(3, "[ip=%s,port=%u,chanNo=%d]PTZ VexioPlugin: AddPointToCruiseRoute", m_strDevAddr.c_str(), m_nDevPort,
+    VX_LOG(3, "[ip=%s,port=%u,chanNo=%d]PTZ VexioPlugin: AddPointToCruiseRoute", DevAddr().c_str(), DevPort(),
            channel);
     const Json::Value& params = request["params"];
     int32_t route = 0;
@@ -192,7 +192,7 @@ uint32_t CToriaDeviceObjectImplement::DelPointFromCruiseRoute(const Json::Value&
     }
     int32_t channel = 0;
     if (!RouteChannel(request, &channel)) return BadInput(kDel);
-    VX_LOG(3, "[ip=%s,port=%u,chanNo=%d]PTZ VexioPlugin: DelPointFromCruiseRoute", m_strDevAddr.c_str(), m_nDevPort,
+    VX_LOG(3, "[ip=%s,port=%u,chanNo=%d]PTZ VexioPlugin: DelPointFromCruiseRoute", DevAddr().c_str(), DevPort(),
            channel);
     const Json::Value& params = request["params"];
     int32_t route = 0;
@@ -230,7 +230,7 @@ uint32_t CToriaDeviceObjectImplement::GetCruiseRoute(const Json::Value& request,
     if (m_hLoginHandle.load() == 0) return NotLoggedIn(kGet, "VexioPlugin: GetCruiseRoute Fail, device not login!");
     int32_t channel = 0;
     if (!RouteChannel(request, &channel)) return BadInput(kGet);
-    VX_LOG(3, "[ip=%s,port=%u,chanNo=%d]PTZ VexioPlugin: GetCruiseRoute", m_strDevAddr.c_str(), m_nDevPort, channel);
+    VX_LOG(3, "[ip=%s,port=%u,chanNo=%d]PTZ VexioPlugin: GetCruiseRoute", DevAddr().c_str(), DevPort(), channel);
     int32_t route = 0;
     uint32_t result = CheckRoute(kGet, request["params"], &route);
     if (result != 0) return result;

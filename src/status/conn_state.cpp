@@ -15,6 +15,8 @@ uint32_t CToriaDeviceObjectImplement::GetConnStatus(void* buffer, uint32_t size,
     (void)size;  // the host supplies at least 4 bytes
     (void)extra;
     if (buffer == nullptr) return vexio::KOR_INVALID_PARAM;
+    const std::string address = DevAddr();
+    const int port = static_cast<int>(DevPort());
     int32_t online = 0;
     const int64_t handle = m_hLoginHandle.load();
     if (handle != 0) {
@@ -22,13 +24,13 @@ uint32_t CToriaDeviceObjectImplement::GetConnStatus(void* buffer, uint32_t size,
         int returned = 0;
         if (TR_QueryDevState(handle, TR_DEVSTATE_ONLINE, reinterpret_cast<char*>(&online), sizeof(online), &returned,
                              waitMs) != 0) {
-            VX_LOG(2, "[ip=%s,port=%d,isDevOnline=%d]State:succ", m_strDevAddr.c_str(), static_cast<int>(m_nDevPort),
+            VX_LOG(2, "[ip=%s,port=%d,isDevOnline=%d]State:succ", address.c_str(), port,
                    online);
         } else {
             // Answered as offline; the failure shows in the last error and the log.
             uint32_t code = 0;
             VX_SDK_FAILURE(code, "[ip=%s,port=%d,trnetsdk.errorcode=%d]State:failed Query device online status fail",
-                           m_strDevAddr.c_str(), static_cast<int>(m_nDevPort), VX_SDKERR);
+                           address.c_str(), port, VX_SDKERR);
             (void)code;
         }
     }
@@ -44,6 +46,8 @@ uint32_t CToriaDeviceObjectImplement::GetDevModel(void* buffer, uint32_t size, v
         VX_LOGC(5, vexio::KOR_MISSING, "pOutBuffer is null");
         return vexio::KOR_MISSING;
     }
+    const std::string address = DevAddr();
+    const int port = static_cast<int>(DevPort());
     const int32_t waitMs = vexio::CTRPluginConfig::Instance()->GetQueryWaitTime();
     VX_LOG(3, "[nQueryWaittime=%d]", waitMs);
     TR_DEV_TYPE_INFO block;
@@ -51,13 +55,13 @@ uint32_t CToriaDeviceObjectImplement::GetDevModel(void* buffer, uint32_t size, v
     int returned = 0;
     if (TR_QueryDevState(m_hLoginHandle.load(), TR_DEVSTATE_TYPE, reinterpret_cast<char*>(&block), sizeof(block),
                          &returned, waitMs) == 0) {
-        VX_RETURN_SDK_FAILURE("[ip=%s,port=%d,trnetsdk.errorcode=%d]TR_QueryDevState Fail", m_strDevAddr.c_str(),
-                              static_cast<int>(m_nDevPort), VX_SDKERR);
+        VX_RETURN_SDK_FAILURE("[ip=%s,port=%d,trnetsdk.errorcode=%d]TR_QueryDevState Fail", address.c_str(), port,
+                              VX_SDKERR);
     }
     // The text ends at its NUL, or at the end of its field.
     const size_t length = strnlen(block.szDevType, sizeof(block.szDevType));
     const std::string model(block.szDevType, length);
-    VX_LOG(2, "[ip=%s,port=%d,DevType=%s]Remote.Type", m_strDevAddr.c_str(), static_cast<int>(m_nDevPort),
+    VX_LOG(2, "[ip=%s,port=%d,DevType=%s]Remote.Type", address.c_str(), port,
            model.c_str());
     if (size == 0) return 0;  // no room even for the terminating NUL
     const size_t copied = length < size - 1 ? length : size - 1;

@@ -320,8 +320,8 @@ uint32_t CToriaDeviceObjectImplement::GetWorkStatusAll(char* buffer, uint32_t si
     if (QueryState(login, TR_DEVSTATE_ONLINE, &online, sizeof(online), waitMs,
                    "TR_QueryDevState TR_DEVSTATE_ONLINE fail!") != 0) {
         online = 0;
-        VX_LOG(5, "[ip=%s,port=%d]State:failed Query device online status fail", m_strDevAddr.c_str(),
-               static_cast<int>(m_nDevPort));
+        VX_LOG(5, "[ip=%s,port=%d]State:failed Query device online status fail", DevAddr().c_str(),
+               static_cast<int>(DevPort()));
     }
 
     XMLDocument document;
@@ -336,7 +336,8 @@ uint32_t CToriaDeviceObjectImplement::GetWorkStatusAll(char* buffer, uint32_t si
         return 0;
     }
 
-    const DeviceFacts facts{*net, *device, m_stDvrInfo, *disks,
+    const VexioDvrInfo dvrInfo = DvrInfo();
+    const DeviceFacts facts{*net, *device, dvrInfo, *disks,
                             vexio::config::SystemToUtf8(FieldText(net->sDevName, sizeof(net->sDevName)))};
     for (const InfoRow& row : kDeviceInfoRows) AddText(info, row.element, row.value(facts));
     if (GetCamereWorkStatus(&document) != 0) VX_LOG(5, "GetCamereWorkStatus failed");
@@ -344,14 +345,14 @@ uint32_t CToriaDeviceObjectImplement::GetWorkStatusAll(char* buffer, uint32_t si
 
     XMLElement* root = document.RootElement();
     XMLElement* io = root->InsertNewChildElement("IOStatusInfo");
-    const int inputs = m_stDvrInfo.byAlarmInPortNum;
+    const int inputs = DvrInfo().byAlarmInPortNum;
     for (int i = 1; i <= inputs; ++i) {
         XMLElement* element = AddIndexed(io, "IO", "index", i);
         AddNumber(element, "IOType", 0);
         // The record holds 64 input states; inputs beyond them read 0.
         AddNumber(element, "AlarmStatus", i <= TR_MAX_ALARM_STATES ? alarms->nState[i - 1] : 0);
     }
-    for (int o = 0; o < m_stDvrInfo.byAlarmOutPortNum; ++o) {
+    for (int o = 0; o < DvrInfo().byAlarmOutPortNum; ++o) {
         AddNumber(AddIndexed(io, "IO", "index", inputs + 1 + o), "IOType", 1);
     }
 
@@ -405,7 +406,7 @@ uint32_t CToriaDeviceObjectImplement::GetCamereWorkStatus(XMLDocument* document)
     }
 
     XMLElement* section = document->RootElement()->InsertNewChildElement("CameraStatusInfo");
-    for (int i = 0; i < m_stDvrInfo.byChanNum && i < kMaxCameras; ++i) {
+    for (int i = 0; i < DvrInfo().byChanNum && i < kMaxCameras; ++i) {
         XMLElement* camera = AddIndexed(section, "Camera", "index", i + 1);
         const std::string name =
             names ? FieldText(names.get() + i * TR_CHANNEL_NAME_SLOT, TR_CHANNEL_NAME_SLOT) : std::string();
@@ -416,7 +417,7 @@ uint32_t CToriaDeviceObjectImplement::GetCamereWorkStatus(XMLDocument* document)
 }
 
 uint32_t CToriaDeviceObjectImplement::GetRecordStatus(XMLDocument* document) {
-    const int channels = m_stDvrInfo.byChanNum;
+    const int channels = DvrInfo().byChanNum;
     std::unique_ptr<char[]> states = vexio::config::NewText(static_cast<size_t>(channels) + 1);
     if (!states) {
         VX_LOG(5, "TR_QueryRecordState  new fail,");
@@ -459,7 +460,7 @@ uint32_t CToriaDeviceObjectImplement::GetWorkStatus_Status(char* buffer, uint32_
     GetCamereWorkStatus_Status(&document);
     XMLElement* root = document.RootElement();
     XMLElement* io = root->InsertNewChildElement("IOStatusInfo");
-    for (int i = 1; i <= m_stDvrInfo.byAlarmInPortNum; ++i) {
+    for (int i = 1; i <= DvrInfo().byAlarmInPortNum; ++i) {
         XMLElement* element = AddIndexed(io, "IO", "index", i);
         AddNumber(element, "IOType", 0);
         AddNumber(element, "TriggerStatus", i <= TR_MAX_ALARM_STATES ? alarms->nState[i - 1] : 0);
@@ -471,7 +472,7 @@ uint32_t CToriaDeviceObjectImplement::GetWorkStatus_Status(char* buffer, uint32_
 
 uint32_t CToriaDeviceObjectImplement::GetCamereWorkStatus_Status(XMLDocument* document) {
     XMLElement* section = document->RootElement()->InsertNewChildElement("CameraStatusInfo");
-    for (int i = 0; i < m_stDvrInfo.byChanNum && i < kMaxCameras; ++i) {
+    for (int i = 0; i < DvrInfo().byChanNum && i < kMaxCameras; ++i) {
         AddText(AddIndexed(section, "Camera", "index", i + 1), "ChanType", "Analog");
     }
     return 0;

@@ -35,7 +35,9 @@ struct Canary {
 
 class ConfigDispatch : public StartedLibrary {};
 
-TEST_F(ConfigDispatch, WithoutLoginEveryCommandIsRefusedBeforeDispatch) {
+// Read command 35 alone answers without a login (the connection state, see
+// the connection event tests).
+TEST_F(ConfigDispatch, WithoutLoginEveryOtherCommandIsRefusedBeforeDispatch) {
     VexioDevice dev = Create();
     struct Cmd {
         Op op;
@@ -43,9 +45,10 @@ TEST_F(ConfigDispatch, WithoutLoginEveryCommandIsRefusedBeforeDispatch) {
     };
     const Cmd cases[] = {{Op::Read, VEXIO_GET_DEV_BASE},   {Op::Read, VEXIO_GET_NOTHING},
                          {Op::Read, VEXIO_GET_DEV_IPC},    {Op::Read, VEXIO_GET_REFUSED_14},
-                         {Op::Read, 0},                    {Op::Read, 38},
-                         {Op::Write, VEXIO_SET_SERVER},    {Op::Write, VEXIO_SET_REFUSED_9},
-                         {Op::Write, 26}};
+                         {Op::Read, 0},                    {Op::Read, VEXIO_GET_DEV_MODEL},
+                         {Op::Read, 38},                   {Op::Write, VEXIO_SET_SERVER},
+                         {Op::Write, VEXIO_SET_REFUSED_9}, {Op::Write, 26},
+                         {Op::Write, 35}};
     for (const Cmd& c : cases) {
         SCOPED_TRACE(std::string(OpName(c.op)) + " " + std::to_string(c.command));
         Log().Clear();

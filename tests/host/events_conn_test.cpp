@@ -95,6 +95,34 @@ TEST_F(ConnectionEvents, WithoutEventCallbackNothingIsDeliveredAndTheStatusIsTri
     EXPECT_EQ(Log().Count("EventCB is NULL"), 2);
 }
 
+// The disconnect workers end the login of a device that went away; read 35
+// still answers on the logged-out object and reports it offline, once.
+TEST_F(ConnectionEvents, ADisconnectedDeviceIsReportedOfflineByReadThirtyFive) {
+    VexioDevice dev = Subscribed(kOlderCamera);
+    EXPECT_EQ(ConnStatus(dev), 1u);
+    EXPECT_EQ(TakeCodes(), std::vector<uint32_t>{kOnlineCode});
+
+    ASSERT_EQ(TRSIM_Disconnect(kOlderCamera.address, kOlderCamera.port), 1);
+    ASSERT_TRUE(Log().WaitFor(",device=127.0.0.21:39000:" + std::string(kUser) + ",streamtype=0]TR ForceLogoutDevice"));
+    const int queries = TRSIM_CallCount("TR_QueryDevState");
+    uint32_t online = 0xA5A5A5A5u;
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_CONN_STATUS, &online, sizeof(online), nullptr), 0u);
+    EXPECT_EQ(online, 0u);
+    EXPECT_EQ(TRSIM_CallCount("TR_QueryDevState"), queries);  // no login to ask with
+    const std::vector<HostEvent> offline = events.Events();
+    ASSERT_EQ(offline.size(), 1u);
+    EXPECT_EQ(offline[0].dev, dev);
+    EXPECT_EQ(offline[0].type, uint32_t{VEXIO_EVENT_DEVICE_OFFLINE});
+    EXPECT_EQ(TakeCodes(), std::vector<uint32_t>{kOfflineCode});
+    EXPECT_EQ(ConnStatus(dev), 0u);
+    EXPECT_EQ(TakeCodes(), std::vector<uint32_t>{});
+
+    // Every other command keeps the refusal of an object without a login.
+    char model[64];
+    EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_DEV_MODEL, model, sizeof(model), nullptr), 0x8190005Cu);
+    EXPECT_EQ(ReadLastError().code, 4021u);
+}
+
 TEST_F(ConnectionEvents, ReadThirtyFiveWithoutBufferIsRefused) {
     VexioDevice dev = Subscribed(kOlderCamera);
     const int queries = TRSIM_CallCount("TR_QueryDevState");

@@ -75,8 +75,9 @@ TEST_F(EventSubscription, FailedStartOfListeningGivesTheLoginUp) {
         EXPECT_EQ(ReadLastError().code, 0x6Cu);
         EXPECT_GE(Log().Find(c.line), 0);
         EXPECT_EQ(TRSIM_CallCount("TR_Logout"), logouts + 1);
-        uint32_t online = 0;
-        EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_CONN_STATUS, &online, 4, nullptr), 0x8190005Cu);  // no login any more
+        char model[64];
+        EXPECT_EQ(api().GetConfigParam(dev, VEXIO_GET_DEV_MODEL, model, sizeof(model), nullptr),
+                  0x8190005Cu);  // no login any more
         Push(*c.device, TR_MOTION_ALARM_EX, {1}, 0);
         EXPECT_TRUE(events.Events().empty());
     }

@@ -6,18 +6,6 @@
 namespace hosttest {
 namespace {
 
-VexioTime At(uint32_t h, uint32_t mi = 0, uint32_t s = 0, uint32_t d = 1) { return VexioTime{2026, 12, d, h, mi, s}; }
-
-VexioFindRecordPara Search(uint32_t channel, uint8_t type) {
-    VexioFindRecordPara find;
-    std::memset(&find, 0, sizeof(find));
-    find.dwChannel = channel;
-    find.byRecordType = type;
-    find.stStartTime = At(0);
-    find.stEndTime = At(23, 59, 59);
-    return find;
-}
-
 VexioDevice LoggedInMedia(MediaLibrary*, std::vector<VexioDevice>* devices) {
     VexioDevice dev = api().CreateInstance();
     devices->push_back(dev);
@@ -97,18 +85,6 @@ TEST_F(MediaLibrary, SearchRefusalsAndTheSdksRefusal) {
     EXPECT_EQ(api().FindNextRecordFile(dev, &file), VEXIO_FIND_NO_FILE);
     EXPECT_EQ(ReadLastError().code, 4021u);
 }
-
-struct PlayBack {
-    PlayBack(int channel, VexioTime from, VexioTime to) : stream(channel), start(from), end(to) {
-        request.pStream = &stream.record;
-        request.pStartTime = &start;
-        request.pEndTime = &end;
-    }
-    StreamRequest stream;
-    VexioTime start;
-    VexioTime end;
-    VexioPlayBackRequest request{};
-};
 
 TEST_F(MediaLibrary, PlaybackDeliversDataThenItsEndAndTakesControls) {
     VexioDevice dev = Create();

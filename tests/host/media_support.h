@@ -44,6 +44,35 @@ struct StreamRequest {
     VexioStreamRequest record;
 };
 
+// A local time of the media device's recording day.
+inline VexioTime At(uint32_t h, uint32_t mi = 0, uint32_t s = 0, uint32_t d = 1) {
+    return VexioTime{2026, 12, d, h, mi, s};
+}
+
+// A record search over the whole recording day.
+inline VexioFindRecordPara Search(uint32_t channel, uint8_t type) {
+    VexioFindRecordPara find;
+    std::memset(&find, 0, sizeof(find));
+    find.dwChannel = channel;
+    find.byRecordType = type;
+    find.stStartTime = At(0);
+    find.stEndTime = At(23, 59, 59);
+    return find;
+}
+
+// A playback request record and the records it points to.
+struct PlayBack {
+    PlayBack(int channel, VexioTime from, VexioTime to) : stream(channel), start(from), end(to) {
+        request.pStream = &stream.record;
+        request.pStartTime = &start;
+        request.pEndTime = &end;
+    }
+    StreamRequest stream;
+    VexioTime start;
+    VexioTime end;
+    VexioPlayBackRequest request{};
+};
+
 struct Delivery {
     uint32_t type;
     std::vector<uint8_t> data;

@@ -53,9 +53,9 @@ TEST_F(DeviceLoginTest, AddressFieldIsChosenByTheColonRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         auto dev = Open(c.record, c.result);
-        EXPECT_EQ(dev->m_trInfo.address, c.address);
-        EXPECT_EQ(dev->m_trInfo.port, kPort);
-        EXPECT_EQ(dev->m_strDevAddr, c.result == 0 ? c.address : "");
+        EXPECT_EQ(dev->LoginKey().address, c.address);
+        EXPECT_EQ(dev->LoginKey().port, kPort);
+        EXPECT_EQ(dev->DevAddr(), c.result == 0 ? c.address : "");
         EXPECT_EQ(std::memcmp(&dev->m_stDevLoginPara, &c.record, sizeof(c.record)), 0);
         EXPECT_EQ(dev->m_hLoginHandle.load() != 0, c.result == 0);
         EXPECT_EQ(dev->CloseDevice(), 0u);
@@ -74,8 +74,8 @@ TEST_F(DeviceLoginTest, ObjectsWithEqualCredentialsShareOneLogin) {
     auto second = Open(record, 0);
     EXPECT_NE(first->m_hLoginHandle.load(), 0);
     EXPECT_EQ(first->m_hLoginHandle.load(), second->m_hLoginHandle.load());
-    EXPECT_EQ(second->m_stDvrInfo.byChanNum, 8);
-    EXPECT_STREQ(second->m_stDvrInfo.sSerialNumber, "REC-0001");
+    EXPECT_EQ(second->DvrInfo().byChanNum, 8);
+    EXPECT_STREQ(second->DvrInfo().sSerialNumber, "REC-0001");
     EXPECT_EQ(TRSIM_CallCount("TR_Login"), 1);
 
     EXPECT_EQ(first->CloseDevice(), 0u);

@@ -136,7 +136,9 @@ TEST_F(EventManager, MessageHandlerAnswersWhetherTheMessageReachedAnObject) {
     auto dev = WithCallback(77);
     auto silent = WithCallback(78);
     silent->m_pfnEventCB.store(nullptr);
-    dev->m_stDvrInfo.byChanNum = 2;
+    VexioDvrInfo info{};
+    info.byChanNum = 2;
+    dev->SetDvrInfo(info);
     EventMgr()->SetSubEventDev(dev.get(), 1);
     EventMgr()->SetSubEventDev(dev.get(), 1);
     EventMgr()->SetSubEventDev(silent.get(), 1);

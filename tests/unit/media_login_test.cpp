@@ -58,7 +58,7 @@ TEST_F(StreamLogins, OwnLoginTriesTheSecondMethodOnlyWhenTheDeviceAsksForIt) {
     ASSERT_EQ(dev.StartStream(&camera.stream, &Ignore, nullptr), 0u);
     EXPECT_EQ(TRSIM_CallCount("TR_Login"), 1);
     EXPECT_EQ(TRSIM_CallCount("TR_LoginEx"), 1);
-    EXPECT_EQ(dev.m_stDvrInfo.byChanNum, 1);
+    EXPECT_EQ(dev.DvrInfo().byChanNum, 1);
     EXPECT_EQ(Registry()->EntryCount(), 0u);
     EXPECT_EQ(dev.StopStream(), 0u);
     EXPECT_EQ(TRSIM_CallCount("TR_Logout"), 1);

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ExactBuffer buffer(in.rest(), in.restSize());
 
     CToriaDeviceObjectImplement* dev = Subscriber();
-    dev->m_stDvrInfo = info;
+    dev->SetDvrInfo(info);
     vexio::CToriaEventMgr::Instance()->EventMsgCb(command, kLoginId, reinterpret_cast<char*>(buffer.data()),
                                                   static_cast<uint32_t>(buffer.size()), "127.0.0.1", 39000, nullptr);
     return 0;
