@@ -60,6 +60,7 @@ public:
         return 0;
     }
     trsdk::LinkReply Request(const trsdk::LinkRequest&) override { return {}; }
+    std::vector<trsdk::LinkReply> Broadcast(const trsdk::LinkRequest&) override { return {}; }
 };
 
 }  // namespace
