@@ -310,4 +310,37 @@ typedef enum VexioEventSource {
 
 /** @} */
 
+/**
+ * @defgroup vexio_record_types Record schedule write types
+ * @brief The `type` argument of DeviceObject_SetRecordConfigEx().
+ * @{
+ */
+
+/** Write types of DeviceObject_SetRecordConfigEx() (record VexioRecordConfigEx). Other values answer ::VEXIO_ERR_NOT_SUPPORTED. */
+typedef enum VexioRecordWriteType {
+    VEXIO_RECORD_WRITE = 0,  /**< Write the schedule as the VexioRecordConfigEx gives it. */
+    VEXIO_RECORD_CLEAR = 2   /**< Clear the schedule: VexioRecordConfigEx::iRecord is set to 0 (also in the host's record) before writing. */
+} VexioRecordWriteType;
+
+/** @} */
+
+/**
+ * @defgroup vexio_work_status Work-status request types
+ * @brief The WorkStatusType value of the request text of DeviceObject_GetWorkStatus().
+ * @{
+ */
+
+/** Report types of DeviceObject_GetWorkStatus(): `<Params><WorkStatusType>N</WorkStatusType></Params>`. */
+typedef enum VexioWorkStatusType {
+    VEXIO_WORK_STATUS_SHORT = 1,  /**< Short report: device and disk state, no RecordStatusInfo. */
+    VEXIO_WORK_STATUS_FULL = 2    /**< Full report with the record state of every channel; any value but 1, and any other request text, asks for it too. */
+} VexioWorkStatusType;
+
+/** The request text of the short report (::VEXIO_WORK_STATUS_SHORT). */
+#define VEXIO_WORK_STATUS_REQUEST_SHORT "<Params><WorkStatusType>1</WorkStatusType></Params>"
+/** The request text of the full report (::VEXIO_WORK_STATUS_FULL). */
+#define VEXIO_WORK_STATUS_REQUEST_FULL "<Params><WorkStatusType>2</WorkStatusType></Params>"
+
+/** @} */
+
 #endif /* VEXIO_COMMANDS_H */
