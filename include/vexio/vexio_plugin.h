@@ -251,8 +251,10 @@ VEXIO_API VexioDevice DeviceObject_CreateInstance(void);
  *
  * The host stops every stream, playback, search and talk and closes the
  * device first: destroying does not log out, and a login still open stays in
- * the shared registry. Do not destroy an object while a callback for it may
- * still run.
+ * the shared registry. An event callback or a disconnect teardown that other
+ * threads are running for the object is waited for before the object is
+ * freed; stream callbacks are not, so stop the streams first. Do not destroy
+ * an object from inside its own stream callback.
  * @param dev The device object, or NULL (then nothing happens).
  * @return 0.
  */
@@ -869,10 +871,14 @@ VEXIO_API uint32_t DeviceObject_SetArmingSchedule(VexioDevice dev, const char* p
  *                rectangle at 16.
  * @param size    Not read.
  * @param extra   Not read.
- * @return 0; ::VEXIO_ERR_GENERAL when not logged in (last error 4021), for
- *         another outer command (4020) or an inner command the outer one does
- *         not take; the converted SDK error; ::VEXIO_FAIL with last error
- *         4012 for a NULL `dev`.
+ * @return 0, also when the SDK refuses a single-axis move (up, down, left,
+ *         right) with 0x80000004; ::VEXIO_ERR_GENERAL when not logged in
+ *         (last error 4021), for another outer command (4020), for an inner
+ *         command that ::VEXIO_PTZ_PRESET, ::VEXIO_PTZ_CRUISE or
+ *         ::VEXIO_PTZ_TRACK does not take (4050) or that ::VEXIO_PTZ_NORMAL
+ *         does not take (last error unchanged); ::VEXIO_ERR_INVALID_PARAM for
+ *         a NULL `param` (no last error); the converted SDK error (last error
+ *         the SDK number); ::VEXIO_FAIL with last error 4012 for a NULL `dev`.
  */
 VEXIO_API uint32_t DeviceObject_PTZControl(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -885,7 +891,14 @@ VEXIO_API uint32_t DeviceObject_PTZControl(VexioDevice dev, uint32_t command, vo
  * @param size       Not read.
  * @param extra      The PTZ command record: channel, and for a route its
  *                   number 1..64 at byte 12.
- * @return As DeviceObject_PTZControl().
+ * @return 0; ::VEXIO_ERR_GENERAL when not logged in (last error 4021), for
+ *         another command (4020), or for a NULL `param` or `extra` with
+ *         ::VEXIO_PTZ_GET_CRUISE; ::VEXIO_ERR_INVALID_PARAM for a NULL
+ *         `param` or `extra` with ::VEXIO_PTZ_GET_PRESET, a route number out
+ *         of range or beyond the device's route count;
+ *         ::VEXIO_ERR_NOT_SUPPORTED for a route of a device without
+ *         structured configuration; the converted SDK error; ::VEXIO_FAIL
+ *         with last error 4012 for a NULL `dev`.
  */
 VEXIO_API uint32_t DeviceObject_GetPTZConfig(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -893,10 +906,15 @@ VEXIO_API uint32_t DeviceObject_GetPTZConfig(VexioDevice dev, uint32_t command, 
  * Rewrites a cruise route, or removes presets from it.
  * @param dev     The device object, logged in.
  * @param command ::VEXIO_PTZ_SET_CRUISE or ::VEXIO_PTZ_DEL_CRUISE.
- * @param param   The point list record.
+ * @param param   The point list record: channel, route 1..32 and at most 32
+ *                points.
  * @param size    Not read.
  * @param extra   Not read.
- * @return As DeviceObject_PTZControl().
+ * @return 0; ::VEXIO_ERR_GENERAL when not logged in (last error 4021), for
+ *         another command (4020) or a NULL `param`;
+ *         ::VEXIO_ERR_INVALID_PARAM for a route or point count out of range;
+ *         the converted SDK error; ::VEXIO_FAIL with last error 4012 for a
+ *         NULL `dev`.
  */
 VEXIO_API uint32_t DeviceObject_SetPTZConfig(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
