@@ -139,7 +139,7 @@ typedef enum VexioGetConfigCommand {
     VEXIO_GET_RESOLUTION_LIST = 27,  /**< VexioResolutionList: resolution list (22346 bytes); extra unused. */
     VEXIO_GET_CHANNEL_COUNT = 32,    /**< uint32_t total of channel entries (video x 2 + audio + alarm in + alarm out); extra passed on. */
     VEXIO_GET_DEV_INFO_EX = 33,      /**< VexioDevInfoEx, with the host's VexioChannelEntry array behind VexioDevInfoEx::pstChannelInfo; extra passed on. */
-    VEXIO_GET_CONN_STATUS = 35,      /**< uint32_t: 1 online, 0 otherwise; also raises the online/offline event; extra unused. */
+    VEXIO_GET_CONN_STATUS = 35,      /**< uint32_t: 1 online, 0 otherwise (also when the query fails: result 0, last error the SDK number); raises the online/offline event on the calling thread when the state changed or was not yet delivered (objects with an event callback); extra unused. */
     VEXIO_GET_DEV_TIME = 36,         /**< VexioDevTime: device time (96 bytes); extra unused. */
     VEXIO_GET_DEV_MODEL = 37         /**< NUL-terminated model text, cut to size - 1 characters; extra unused. */
 } VexioGetConfigCommand;

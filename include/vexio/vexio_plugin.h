@@ -319,17 +319,25 @@ VEXIO_API uint32_t Plugin_SetConfig(const char* command, const char* message);
  * Starts a LAN device search, ending a running one first.
  *
  * A worker thread asks the SDK once a second and calls `cb` with the XML
- * text of every device it has not reported in this search.
- * @param filter Search text handed to the SDK, or NULL / "" for none.
- * @param cb     Search callback; runs on the search worker.
+ * text of every device it has not reported in this search. Any thread; no
+ * DeviceObject_OpenDevice() needed.
+ * @param filter Search text handed to the SDK, or NULL / "" for none; copied.
+ * @param cb     Search callback; runs on the search worker. NULL runs the
+ *               search without deliveries.
  * @param user   Handed back with every callback.
- * @return 0, or ::VEXIO_FAIL when the worker cannot be started.
+ * @return 0; ::VEXIO_FAIL when the worker cannot be started (no search runs
+ *         then) or when called from inside the search callback (the running
+ *         search goes on). No last error.
  */
 VEXIO_API uint32_t DeviceObject_StartSearchDev(const char* filter, VexioSearchCallback cb, void* user);
 
 /**
- * Ends the device search and waits for its worker (up to about six seconds);
- * after it returns no search callback runs. Forgets the reported devices.
+ * Ends the device search and waits for its worker (up to about six seconds:
+ * the one-second pause between passes and the SDK's five-second search
+ * wait); after it returns no search callback
+ * runs. Forgets the reported devices. Called from inside the search callback
+ * it does not wait: the deliveries end with that callback and the worker
+ * ends after it.
  * @return 0, also when no search runs.
  */
 VEXIO_API uint32_t DeviceObject_StopSearchDev(void);
