@@ -951,9 +951,12 @@ VEXIO_API uint32_t DeviceObject_GetPreset(VexioDevice dev, uint32_t channel, voi
  * @param requestLen     Only tested for 0.
  * @param[out] output    Answer buffer.
  * @param[in,out] outputLen In: size of `output`; out: length of the answer.
- * @return 0 or the method's code; ::VEXIO_ERR_INVALID_PARAM for an empty or
+ * @return 0 or the method's code; ::VEXIO_ERR_INVALID_PARAM (last error
+ *         0x81900017) for a `requestLen` of 0, a NULL `outputLen` or a
  *         non-JSON request; ::VEXIO_ERR_JSON without a "method" text or
- *         "params"; ::VEXIO_ERR_NOT_SUPPORTED for an unknown method;
+ *         "params" (no last error); 0x01900014 (::VEXIO_ERR_JSON with bit 31
+ *         cleared) for a parameter of the wrong JSON type;
+ *         ::VEXIO_ERR_NOT_SUPPORTED for an unknown method;
  *         ::VEXIO_ERR_NOT_LOGGED_IN (last error 4021) without a login;
  *         ::VEXIO_FAIL for a NULL `dev`, `request` or `output` (no last error).
  */
