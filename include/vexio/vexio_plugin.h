@@ -544,10 +544,11 @@ VEXIO_API uint32_t DeviceObject_SetRecordConfig(VexioDevice dev, void* device, v
  * @param dev            The device object, logged in.
  * @param recordConfigEx The extended record configuration record.
  * @param device         A VexioStreamRequest (address, channel from 1).
- * @param type           0 write as given; 2 clear the schedule (sets the
- *                       record's switch to 0 first); others are refused.
- * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` or
- *         `recordConfigEx` (no last error).
+ * @param type           ::VEXIO_RECORD_WRITE (0) write as given;
+ *                       ::VEXIO_RECORD_CLEAR (2) clear the schedule (sets the
+ *                       record's switch to 0 first, also in the host's record).
+ * @return 0 or a standard code; ::VEXIO_ERR_NOT_SUPPORTED for another `type`;
+ *         ::VEXIO_ERR_GENERAL for a NULL `device`; ::VEXIO_FAIL for a NULL `dev` or `recordConfigEx` (no last error).
  */
 VEXIO_API uint32_t DeviceObject_SetRecordConfigEx(VexioDevice dev, void* recordConfigEx, void* device, uint32_t type);
 
@@ -1042,9 +1043,10 @@ VEXIO_API uint32_t DeviceObject_CapturePicture(VexioDevice dev, uint32_t channel
  * Reports the device's working state as an XML document in the host's
  * buffer.
  * @param dev            The device object, logged in.
- * @param[in,out] buffer In: `<Params><WorkStatusType>1</WorkStatusType></Params>`
- *                       for the short report, anything else for the full
- *                       one. Out: the `<WorkStatus version="1.0">` report, or
+ * @param[in,out] buffer In: ::VEXIO_WORK_STATUS_REQUEST_SHORT
+ *                       (`<Params><WorkStatusType>1</WorkStatusType></Params>`)
+ *                       for the short report, anything else (such as
+ *                       ::VEXIO_WORK_STATUS_REQUEST_FULL) for the full one. Out: the `<WorkStatus version="1.0">` report, or
  *                       an `<ErrorStatus>` document whose NeedBuffSize gives
  *                       the report's length when it does not fit.
  * @param size           Size of `buffer` in bytes; it must exceed the
