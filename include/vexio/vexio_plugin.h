@@ -548,7 +548,8 @@ VEXIO_API uint32_t DeviceObject_SetRecordConfig(VexioDevice dev, void* device, v
  *                       ::VEXIO_RECORD_CLEAR (2) clear the schedule (sets the
  *                       record's switch to 0 first, also in the host's record).
  * @return 0 or a standard code; ::VEXIO_ERR_NOT_SUPPORTED for another `type`;
- *         ::VEXIO_ERR_GENERAL with last error 4012 for a NULL `device`; ::VEXIO_FAIL for a NULL `dev` or `recordConfigEx` (no last error).
+ *         ::VEXIO_ERR_GENERAL with last error 4012 for a NULL `device`;
+ *         ::VEXIO_FAIL for a NULL `dev` or `recordConfigEx` (no last error).
  */
 VEXIO_API uint32_t DeviceObject_SetRecordConfigEx(VexioDevice dev, void* recordConfigEx, void* device, uint32_t type);
 
