@@ -102,72 +102,73 @@
  * holds and what the extra pointer carries. "Refused" commands answer
  * ::VEXIO_ERR_NOT_SUPPORTED with last error -1; numbers that are not listed
  * (read 0, 28 to 31, 34, 38 and above; write 0, 26 and above) answer
- * ::VEXIO_ERR_GENERAL with last error 4020. A command whose handler this
- * build does not contain answers like an unlisted number.
+ * ::VEXIO_ERR_GENERAL with last error 4020. A size below the record's
+ * size (where the comment gives one) answers ::VEXIO_ERR_INVALID_PARAM with
+ * last error 0x81900017, before any device traffic.
  * @{
  */
 
 /** Read commands of DeviceObject_GetConfigParam(). */
 typedef enum VexioGetConfigCommand {
     VEXIO_GET_DEV_BASE = 1,          /**< VexioDevBaseParam (286 bytes), from the login's device facts, no device traffic; extra unused. */
-    VEXIO_GET_SERVER = 2,            /**< Server facts, device name and number (496 bytes); extra unused. */
+    VEXIO_GET_SERVER = 2,            /**< VexioServerParam: server facts, device name and number (496 bytes); extra unused. */
     VEXIO_GET_NOTHING = 3,           /**< Returns 0 at once; the buffer is not touched. */
-    VEXIO_GET_DEV_INFO = 4,          /**< Device information record with the video channels inline (93696 bytes); extra passed on. */
-    VEXIO_GET_DEV_NET = 5,           /**< Network settings of the first interface with DNS (676 bytes); extra unused. */
-    VEXIO_GET_DEV_DDNS = 6,          /**< DDNS server list (11502 bytes); extra unused. */
-    VEXIO_GET_DEV_VERSION = 7,       /**< Firmware version texts (460 bytes); extra unused. */
+    VEXIO_GET_DEV_INFO = 4,          /**< VexioDevInfo: device information with the video channels inline (93696 bytes); extra passed on. */
+    VEXIO_GET_DEV_NET = 5,           /**< VexioNetParam: network settings of the first interface with DNS (676 bytes); extra unused. */
+    VEXIO_GET_DEV_DDNS = 6,          /**< VexioDdnsParam: DDNS server list (11502 bytes); extra unused. */
+    VEXIO_GET_DEV_VERSION = 7,       /**< VexioVersionParam: firmware version texts (460 bytes); extra unused. */
     VEXIO_GET_DEV_IPC = 8,           /**< Refused ("toriaSDK not support"), with an error line. */
-    VEXIO_GET_DEV_USER = 9,          /**< User accounts (76880 bytes); extra unused. */
-    VEXIO_GET_COMPRESSION = 10,      /**< Encoding parameters (100 bytes); extra points to a uint16_t stream selector, 2 = second stream. */
-    VEXIO_GET_MOTION = 11,           /**< Motion detection (76 bytes); extra points to a uint32_t channel from 1. */
-    VEXIO_GET_MOTION_AREA = 12,      /**< Motion detection area (336 bytes); extra: channel from 1. */
-    VEXIO_GET_HIDE_ALARM = 13,       /**< Video blocking (masking) alarm (74 bytes); extra: channel from 1. */
+    VEXIO_GET_DEV_USER = 9,          /**< VexioUserParam: user accounts (76880 bytes); extra unused. */
+    VEXIO_GET_COMPRESSION = 10,      /**< VexioCompressionParam: encoding parameters (100 bytes); extra points to a uint16_t stream selector, 2 = second stream. */
+    VEXIO_GET_MOTION = 11,           /**< VexioMotionParam: motion detection (76 bytes); extra points to a uint32_t channel from 1. */
+    VEXIO_GET_MOTION_AREA = 12,      /**< VexioMotionAreaParam: motion detection area (336 bytes); extra: channel from 1. */
+    VEXIO_GET_HIDE_ALARM = 13,       /**< VexioHideAlarmParam: video blocking (masking) alarm (74 bytes); extra: channel from 1. */
     VEXIO_GET_REFUSED_14 = 14,       /**< Refused ("toriaSDK not support"). */
-    VEXIO_GET_VIDEO_LOST = 15,       /**< Video loss alarm (74 bytes); extra: channel from 1. */
-    VEXIO_GET_HIDE = 16,             /**< Privacy cover settings (74 bytes); extra: channel from 1. */
-    VEXIO_GET_HIDE_AREA = 17,        /**< Privacy cover areas (554 bytes); extra: channel from 1. */
-    VEXIO_GET_PICTURE = 18,          /**< Picture parameters (350 bytes); extra: channel from 1. */
-    VEXIO_GET_SHOW_STRING = 19,      /**< On-screen display: channel name, time and free texts (2134 bytes); extra: channel from 1. */
-    VEXIO_GET_RS485 = 20,            /**< PTZ serial line (88 bytes); extra: channel from 1. */
+    VEXIO_GET_VIDEO_LOST = 15,       /**< VexioVideoLostParam: video loss alarm (74 bytes); extra: channel from 1. */
+    VEXIO_GET_HIDE = 16,             /**< VexioHideParam: privacy cover settings (74 bytes); extra: channel from 1. */
+    VEXIO_GET_HIDE_AREA = 17,        /**< VexioHideAreaParam: privacy cover areas (554 bytes); extra: channel from 1. */
+    VEXIO_GET_PICTURE = 18,          /**< VexioPicParam: picture parameters (350 bytes); extra: channel from 1. */
+    VEXIO_GET_SHOW_STRING = 19,      /**< VexioShowStringParam: on-screen display, channel name, time and free texts (2134 bytes); extra: channel from 1. */
+    VEXIO_GET_RS485 = 20,            /**< VexioRS485Param: PTZ serial line (88 bytes); extra: channel from 1. */
     VEXIO_GET_REFUSED_21 = 21,       /**< Refused ("toria not support"). */
     VEXIO_GET_IMAGE = 22,            /**< VexioImageParam (80 bytes); extra: channel from 1. */
-    VEXIO_GET_PTZ_PROTOCOL = 23,     /**< PTZ protocol list (28748 bytes); extra unused. */
-    VEXIO_GET_ALARM_IN = 24,         /**< Alarm input settings (16852 bytes); extra: channel from 1. */
+    VEXIO_GET_PTZ_PROTOCOL = 23,     /**< VexioPTZProtocolInfo: PTZ protocol list (28748 bytes); extra unused. */
+    VEXIO_GET_ALARM_IN = 24,         /**< VexioAlarmInParam: alarm input settings (16852 bytes); extra: channel from 1. */
     VEXIO_GET_REFUSED_25 = 25,       /**< Refused ("toria not support"). */
-    VEXIO_GET_EXCEPTION = 26,        /**< Alarm handling of device exceptions (470 bytes); extra unused. */
-    VEXIO_GET_RESOLUTION_LIST = 27,  /**< Resolution list (22346 bytes); extra unused. */
+    VEXIO_GET_EXCEPTION = 26,        /**< VexioExceptionParam: alarm handling of device exceptions (470 bytes); extra unused. */
+    VEXIO_GET_RESOLUTION_LIST = 27,  /**< VexioResolutionList: resolution list (22346 bytes); extra unused. */
     VEXIO_GET_CHANNEL_COUNT = 32,    /**< uint32_t total of channel entries (video x 2 + audio + alarm in + alarm out); extra passed on. */
-    VEXIO_GET_DEV_INFO_EX = 33,      /**< Extended device information record and the host's channel array; extra passed on. */
-    VEXIO_GET_CONN_STATUS = 35,      /**< uint32_t: 1 online, 0 otherwise; also raises the online/offline event; answered also without a login; extra unused. */
-    VEXIO_GET_DEV_TIME = 36,         /**< Device time (96 bytes); extra unused. */
+    VEXIO_GET_DEV_INFO_EX = 33,      /**< VexioDevInfoEx, with the host's VexioChannelEntry array behind VexioDevInfoEx::pstChannelInfo; extra passed on. */
+    VEXIO_GET_CONN_STATUS = 35,      /**< uint32_t: 1 online, 0 otherwise (also when the query fails or the object lost its login: result 0, last error the SDK number); raises the online/offline event on the calling thread when the state changed or was not yet delivered (objects with an event callback); extra unused. */
+    VEXIO_GET_DEV_TIME = 36,         /**< VexioDevTime: device time (96 bytes); extra unused. */
     VEXIO_GET_DEV_MODEL = 37         /**< NUL-terminated model text, cut to size - 1 characters; extra unused. */
 } VexioGetConfigCommand;
 
 /** Write commands of DeviceObject_SetConfigParam(). */
 typedef enum VexioSetConfigCommand {
-    VEXIO_SET_SERVER = 1,            /**< Server facts, device name and number (as ::VEXIO_GET_SERVER). */
-    VEXIO_SET_DEV_NET = 2,           /**< Network settings (as ::VEXIO_GET_DEV_NET); extra points to a uint32_t set to 1 when address or port change. */
-    VEXIO_SET_DEV_DDNS = 3,          /**< DDNS server list (as ::VEXIO_GET_DEV_DDNS). */
-    VEXIO_SET_DEV_USER = 4,          /**< User accounts (as ::VEXIO_GET_DEV_USER). */
-    VEXIO_SET_COMPRESSION = 5,       /**< Encoding parameters (as ::VEXIO_GET_COMPRESSION). */
-    VEXIO_SET_MOTION = 6,            /**< Motion detection (as ::VEXIO_GET_MOTION); channel inside the record. */
-    VEXIO_SET_MOTION_AREA = 7,       /**< Motion detection area (as ::VEXIO_GET_MOTION_AREA). */
-    VEXIO_SET_HIDE_ALARM = 8,        /**< Video blocking alarm (as ::VEXIO_GET_HIDE_ALARM). */
+    VEXIO_SET_SERVER = 1,            /**< VexioServerParam (as ::VEXIO_GET_SERVER). */
+    VEXIO_SET_DEV_NET = 2,           /**< VexioNetParam (as ::VEXIO_GET_DEV_NET); extra points to a uint32_t set to 1 when address or port change. */
+    VEXIO_SET_DEV_DDNS = 3,          /**< VexioDdnsParam (as ::VEXIO_GET_DEV_DDNS). */
+    VEXIO_SET_DEV_USER = 4,          /**< VexioUserParam (as ::VEXIO_GET_DEV_USER). */
+    VEXIO_SET_COMPRESSION = 5,       /**< VexioCompressionParam (as ::VEXIO_GET_COMPRESSION); stream and channel inside the record. */
+    VEXIO_SET_MOTION = 6,            /**< VexioMotionParam (as ::VEXIO_GET_MOTION); channel inside the record. */
+    VEXIO_SET_MOTION_AREA = 7,       /**< VexioMotionAreaSet: the motion grid as written (24582 bytes), a record of its own; channel inside the record. */
+    VEXIO_SET_HIDE_ALARM = 8,        /**< VexioHideAlarmParam (as ::VEXIO_GET_HIDE_ALARM); channel inside the record. */
     VEXIO_SET_REFUSED_9 = 9,         /**< Refused ("toriaSDK not support"). */
-    VEXIO_SET_VIDEO_LOST = 10,       /**< Video loss alarm (as ::VEXIO_GET_VIDEO_LOST). */
+    VEXIO_SET_VIDEO_LOST = 10,       /**< VexioVideoLostParam (as ::VEXIO_GET_VIDEO_LOST); channel inside the record. */
     VEXIO_SET_REFUSED_11 = 11,       /**< Refused ("toriaSDK not support"). */
-    VEXIO_SET_HIDE_AREA = 12,        /**< Privacy cover areas (as ::VEXIO_GET_HIDE_AREA). */
-    VEXIO_SET_PICTURE = 13,          /**< Picture parameters (as ::VEXIO_GET_PICTURE). */
-    VEXIO_SET_SHOW_STRING = 14,      /**< On-screen display (as ::VEXIO_GET_SHOW_STRING). */
-    VEXIO_SET_RS485 = 15,            /**< PTZ serial line (as ::VEXIO_GET_RS485). */
+    VEXIO_SET_HIDE_AREA = 12,        /**< VexioHideAreaParam (as ::VEXIO_GET_HIDE_AREA); channel inside the record. */
+    VEXIO_SET_PICTURE = 13,          /**< VexioPicParam (as ::VEXIO_GET_PICTURE); channel inside the record. */
+    VEXIO_SET_SHOW_STRING = 14,      /**< VexioShowStringParam (as ::VEXIO_GET_SHOW_STRING); channel inside the record. */
+    VEXIO_SET_RS485 = 15,            /**< VexioRS485Param (as ::VEXIO_GET_RS485); channel inside the record. */
     VEXIO_SET_REFUSED_16 = 16,       /**< Refused ("toria not support"). */
     VEXIO_SET_IMAGE = 17,            /**< VexioImageParam (80 bytes); channel in VexioImageParam::wChannel. */
-    VEXIO_SET_ALARM_IN = 18,         /**< Alarm input settings (as ::VEXIO_GET_ALARM_IN). */
+    VEXIO_SET_ALARM_IN = 18,         /**< VexioAlarmInParam (as ::VEXIO_GET_ALARM_IN). */
     VEXIO_SET_REFUSED_19 = 19,       /**< Refused ("toriaSDK not support"). */
-    VEXIO_SET_EXCEPTION = 20,        /**< Exception handling (as ::VEXIO_GET_EXCEPTION). */
+    VEXIO_SET_EXCEPTION = 20,        /**< VexioExceptionParam (as ::VEXIO_GET_EXCEPTION). */
     VEXIO_SET_REFUSED_21 = 21,       /**< Refused ("toriaSDK not support"). */
     VEXIO_SET_REFUSED_22 = 22,       /**< Refused ("toriaSDK not support"). */
-    VEXIO_SET_DEV_TIME = 23,         /**< Device time (as ::VEXIO_GET_DEV_TIME). */
+    VEXIO_SET_DEV_TIME = 23,         /**< VexioDevTime (as ::VEXIO_GET_DEV_TIME). */
     VEXIO_SET_DEV_OFF = 24,          /**< Shut the device down; no buffer is read. */
     VEXIO_SET_CHANNEL_NAME = 25      /**< Channel name: the buffer holds the UTF-8 name, extra points to a uint32_t channel from 1. */
 } VexioSetConfigCommand;
@@ -307,6 +308,39 @@ typedef enum VexioEventSource {
     VEXIO_EVENT_SOURCE_CONNECTION = 0,  /**< Online and offline events. */
     VEXIO_EVENT_SOURCE_ALARM = 3        /**< Alarm events. */
 } VexioEventSource;
+
+/** @} */
+
+/**
+ * @defgroup vexio_record_types Record schedule write types
+ * @brief The `type` argument of DeviceObject_SetRecordConfigEx().
+ * @{
+ */
+
+/** Write types of DeviceObject_SetRecordConfigEx() (record VexioRecordConfigEx). Other values answer ::VEXIO_ERR_NOT_SUPPORTED. */
+typedef enum VexioRecordWriteType {
+    VEXIO_RECORD_WRITE = 0,  /**< Write the schedule as the VexioRecordConfigEx gives it. */
+    VEXIO_RECORD_CLEAR = 2   /**< Clear the schedule: VexioRecordConfigEx::iRecord is set to 0 (also in the host's record) before writing. */
+} VexioRecordWriteType;
+
+/** @} */
+
+/**
+ * @defgroup vexio_work_status Work-status request types
+ * @brief The WorkStatusType value of the request text of DeviceObject_GetWorkStatus().
+ * @{
+ */
+
+/** Report types of DeviceObject_GetWorkStatus(): `<Params><WorkStatusType>N</WorkStatusType></Params>`. */
+typedef enum VexioWorkStatusType {
+    VEXIO_WORK_STATUS_SHORT = 1,  /**< Short report: device and disk state, no RecordStatusInfo. */
+    VEXIO_WORK_STATUS_FULL = 2    /**< Full report with the record state of every channel; any value but 1, and any other request text, asks for it too. */
+} VexioWorkStatusType;
+
+/** The request text of the short report (::VEXIO_WORK_STATUS_SHORT). */
+#define VEXIO_WORK_STATUS_REQUEST_SHORT "<Params><WorkStatusType>1</WorkStatusType></Params>"
+/** The request text of the full report (::VEXIO_WORK_STATUS_FULL). */
+#define VEXIO_WORK_STATUS_REQUEST_FULL "<Params><WorkStatusType>2</WorkStatusType></Params>"
 
 /** @} */
 

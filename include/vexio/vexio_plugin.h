@@ -255,7 +255,10 @@ VEXIO_API VexioDevice DeviceObject_CreateInstance(void);
  * stopped first, with the calls its stop makes (a stream gives its login
  * back), so that no stream callback runs for the freed object. The host
  * closes the device itself: destroying does not end the object's own login
- * (DeviceObject_OpenDevice()), which stays in the shared registry.
+ * (DeviceObject_OpenDevice()), which stays in the shared registry. An event
+ * callback or a disconnect teardown that other threads are running for the
+ * object is waited for before the object is freed. Do not destroy an object
+ * from inside its own stream callback.
  * @param dev The device object, or NULL (then nothing happens).
  * @return 0.
  */
@@ -320,17 +323,25 @@ VEXIO_API uint32_t Plugin_SetConfig(const char* command, const char* message);
  * Starts a LAN device search, ending a running one first.
  *
  * A worker thread asks the SDK once a second and calls `cb` with the XML
- * text of every device it has not reported in this search.
- * @param filter Search text handed to the SDK, or NULL / "" for none.
- * @param cb     Search callback; runs on the search worker.
+ * text of every device it has not reported in this search. Any thread; no
+ * DeviceObject_OpenDevice() needed.
+ * @param filter Search text handed to the SDK, or NULL / "" for none; copied.
+ * @param cb     Search callback; runs on the search worker. NULL runs the
+ *               search without deliveries.
  * @param user   Handed back with every callback.
- * @return 0, or ::VEXIO_FAIL when the worker cannot be started.
+ * @return 0; ::VEXIO_FAIL when the worker cannot be started (no search runs
+ *         then) or when called from inside the search callback (the running
+ *         search goes on). No last error.
  */
 VEXIO_API uint32_t DeviceObject_StartSearchDev(const char* filter, VexioSearchCallback cb, void* user);
 
 /**
- * Ends the device search and waits for its worker (up to about six seconds);
- * after it returns no search callback runs. Forgets the reported devices.
+ * Ends the device search and waits for its worker (up to about six seconds:
+ * the one-second pause between passes and the SDK's five-second search
+ * wait); after it returns no search callback
+ * runs. Forgets the reported devices. Called from inside the search callback
+ * it does not wait: the deliveries end with that callback and the worker
+ * ends after it.
  * @return 0, also when no search runs.
  */
 VEXIO_API uint32_t DeviceObject_StopSearchDev(void);
@@ -540,10 +551,12 @@ VEXIO_API uint32_t DeviceObject_SetRecordConfig(VexioDevice dev, void* device, v
  * @param dev            The device object, logged in.
  * @param recordConfigEx The extended record configuration record.
  * @param device         A VexioStreamRequest (address, channel from 1).
- * @param type           0 write as given; 2 clear the schedule (sets the
- *                       record's switch to 0 first); others are refused.
- * @return 0 or a standard code; ::VEXIO_FAIL for a NULL `dev` or
- *         `recordConfigEx` (no last error).
+ * @param type           ::VEXIO_RECORD_WRITE (0) write as given;
+ *                       ::VEXIO_RECORD_CLEAR (2) clear the schedule (sets the
+ *                       record's switch to 0 first, also in the host's record).
+ * @return 0 or a standard code; ::VEXIO_ERR_NOT_SUPPORTED for another `type`;
+ *         ::VEXIO_ERR_GENERAL with last error 4012 for a NULL `device`;
+ *         ::VEXIO_FAIL for a NULL `dev` or `recordConfigEx` (no last error).
  */
 VEXIO_API uint32_t DeviceObject_SetRecordConfigEx(VexioDevice dev, void* recordConfigEx, void* device, uint32_t type);
 
@@ -878,10 +891,14 @@ VEXIO_API uint32_t DeviceObject_SetArmingSchedule(VexioDevice dev, const char* p
  *                rectangle at 16.
  * @param size    Not read.
  * @param extra   Not read.
- * @return 0; ::VEXIO_ERR_GENERAL when not logged in (last error 4021), for
- *         another outer command (4020) or an inner command the outer one does
- *         not take; the converted SDK error; ::VEXIO_FAIL with last error
- *         4012 for a NULL `dev`.
+ * @return 0, also when the SDK refuses a single-axis move (up, down, left,
+ *         right) with 0x80000004; ::VEXIO_ERR_GENERAL when not logged in
+ *         (last error 4021), for another outer command (4020), for an inner
+ *         command that ::VEXIO_PTZ_PRESET, ::VEXIO_PTZ_CRUISE or
+ *         ::VEXIO_PTZ_TRACK does not take (4050) or that ::VEXIO_PTZ_NORMAL
+ *         does not take (last error unchanged); ::VEXIO_ERR_INVALID_PARAM for
+ *         a NULL `param` (no last error); the converted SDK error (last error
+ *         the SDK number); ::VEXIO_FAIL with last error 4012 for a NULL `dev`.
  */
 VEXIO_API uint32_t DeviceObject_PTZControl(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -894,7 +911,14 @@ VEXIO_API uint32_t DeviceObject_PTZControl(VexioDevice dev, uint32_t command, vo
  * @param size       Not read.
  * @param extra      The PTZ command record: channel, and for a route its
  *                   number 1..64 at byte 12.
- * @return As DeviceObject_PTZControl().
+ * @return 0; ::VEXIO_ERR_GENERAL when not logged in (last error 4021), for
+ *         another command (4020), or for a NULL `param` or `extra` with
+ *         ::VEXIO_PTZ_GET_CRUISE; ::VEXIO_ERR_INVALID_PARAM for a NULL
+ *         `param` or `extra` with ::VEXIO_PTZ_GET_PRESET, a route number out
+ *         of range or beyond the device's route count;
+ *         ::VEXIO_ERR_NOT_SUPPORTED for a route of a device without
+ *         structured configuration; the converted SDK error; ::VEXIO_FAIL
+ *         with last error 4012 for a NULL `dev`.
  */
 VEXIO_API uint32_t DeviceObject_GetPTZConfig(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -902,10 +926,15 @@ VEXIO_API uint32_t DeviceObject_GetPTZConfig(VexioDevice dev, uint32_t command, 
  * Rewrites a cruise route, or removes presets from it.
  * @param dev     The device object, logged in.
  * @param command ::VEXIO_PTZ_SET_CRUISE or ::VEXIO_PTZ_DEL_CRUISE.
- * @param param   The point list record.
+ * @param param   The point list record: channel, route 1..32 and at most 32
+ *                points.
  * @param size    Not read.
  * @param extra   Not read.
- * @return As DeviceObject_PTZControl().
+ * @return 0; ::VEXIO_ERR_GENERAL when not logged in (last error 4021), for
+ *         another command (4020) or a NULL `param`;
+ *         ::VEXIO_ERR_INVALID_PARAM for a route or point count out of range;
+ *         the converted SDK error; ::VEXIO_FAIL with last error 4012 for a
+ *         NULL `dev`.
  */
 VEXIO_API uint32_t DeviceObject_SetPTZConfig(VexioDevice dev, uint32_t command, void* param, uint32_t size, void* extra);
 
@@ -934,9 +963,12 @@ VEXIO_API uint32_t DeviceObject_GetPreset(VexioDevice dev, uint32_t channel, voi
  * @param requestLen     Only tested for 0.
  * @param[out] output    Answer buffer.
  * @param[in,out] outputLen In: size of `output`; out: length of the answer.
- * @return 0 or the method's code; ::VEXIO_ERR_INVALID_PARAM for an empty or
+ * @return 0 or the method's code; ::VEXIO_ERR_INVALID_PARAM (last error
+ *         0x81900017) for a `requestLen` of 0, a NULL `outputLen` or a
  *         non-JSON request; ::VEXIO_ERR_JSON without a "method" text or
- *         "params"; ::VEXIO_ERR_NOT_SUPPORTED for an unknown method;
+ *         "params" (no last error); 0x01900014 (::VEXIO_ERR_JSON with bit 31
+ *         cleared) for a parameter of the wrong JSON type;
+ *         ::VEXIO_ERR_NOT_SUPPORTED for an unknown method;
  *         ::VEXIO_ERR_NOT_LOGGED_IN (last error 4021) without a login;
  *         ::VEXIO_FAIL for a NULL `dev`, `request` or `output` (no last error).
  */
@@ -1023,9 +1055,10 @@ VEXIO_API uint32_t DeviceObject_CapturePicture(VexioDevice dev, uint32_t channel
  * Reports the device's working state as an XML document in the host's
  * buffer.
  * @param dev            The device object, logged in.
- * @param[in,out] buffer In: `<Params><WorkStatusType>1</WorkStatusType></Params>`
- *                       for the short report, anything else for the full
- *                       one. Out: the `<WorkStatus version="1.0">` report, or
+ * @param[in,out] buffer In: ::VEXIO_WORK_STATUS_REQUEST_SHORT
+ *                       (`<Params><WorkStatusType>1</WorkStatusType></Params>`)
+ *                       for the short report, anything else (such as
+ *                       ::VEXIO_WORK_STATUS_REQUEST_FULL) for the full one. Out: the `<WorkStatus version="1.0">` report, or
  *                       an `<ErrorStatus>` document whose NeedBuffSize gives
  *                       the report's length when it does not fit.
  * @param size           Size of `buffer` in bytes; it must exceed the

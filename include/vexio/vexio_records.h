@@ -142,8 +142,8 @@ typedef struct VexioNetParam {
     uint32_t dwInterfaceType;      /**< 0: VEXIO_NET_IF_*; 0 when the device reports another kind */
     char     szIPAddress[16];      /**< 4: address */
     uint32_t dwPort;               /**< 20: TCP service port, 1..65535; a new port restarts the device */
-    char     szSubnetMask[16];     /**< 24 */
-    char     szGateway[16];        /**< 40 */
+    char     szSubnetMask[16];     /**< 24: subnet mask */
+    char     szGateway[16];        /**< 40: default gateway */
     char     szMulticast[16];      /**< 56: multicast address */
     char     szMacAddress[64];     /**< 72: MAC address text, at most 40 bytes; read-only */
     uint32_t dwHttpPort;           /**< 136: HTTP port, 1..65535 */
@@ -186,7 +186,7 @@ typedef struct VexioDdnsParam {
 /** Firmware versions: read command 7 (460 bytes). Version texts have the
  *  form "V<major>.<minor> build <yy><mm><dd>". */
 typedef struct VexioVersionParam {
-    char     szSoftwareVersion[64]; /**< 0 */
+    char     szSoftwareVersion[64]; /**< 0: firmware version text, NUL-terminated */
     uint8_t  byReserved1[64];       /**< 64 */
     char     szDspVersion[64];      /**< 128: DSP software version */
     uint8_t  byReserved2[64];       /**< 192 */
@@ -518,10 +518,10 @@ typedef struct VexioHideParam {
 
 /** A cover area in the 352 x 288 picture space (80 bytes). */
 typedef struct VexioCoverArea {
-    int16_t  wLeft;              /**< 0 */
-    int16_t  wTop;               /**< 2 */
-    int16_t  wRight;             /**< 4 */
-    int16_t  wBottom;            /**< 6 */
+    int16_t  wLeft;              /**< 0: left edge, 0..352 */
+    int16_t  wTop;               /**< 2: top edge, 0..288 */
+    int16_t  wRight;             /**< 4: right edge, 0..352 */
+    int16_t  wBottom;            /**< 6: bottom edge, 0..288 */
     uint8_t  byReserved[72];     /**< 8 */
 } VexioCoverArea;
 
@@ -530,7 +530,7 @@ typedef struct VexioCoverArea {
 /** Privacy cover areas, read command 17 / write command 12 (554 bytes). */
 typedef struct VexioHideAreaParam {
     int16_t        wAreaCount;                      /**< 0: areas in use, at most 6 */
-    VexioCoverArea stArea[VEXIO_MAX_COVER_AREAS];   /**< 2 */
+    VexioCoverArea stArea[VEXIO_MAX_COVER_AREAS];   /**< 2: the areas, the first wAreaCount used */
     int16_t        wChannel;                        /**< 482: channel counted from 1 (write only) */
     uint8_t        byReserved[66];                  /**< 484 */
     uint16_t       wWidth;                          /**< 550: 352 (read only) */
@@ -557,10 +557,10 @@ typedef struct VexioAlarmPtzLink {
 
 /** A time segment of an alarm input's day (80 bytes). */
 typedef struct VexioAlarmSegment {
-    uint16_t wBeginHour;         /**< 0 */
-    uint16_t wBeginMinute;       /**< 2 */
-    uint16_t wEndHour;           /**< 4 */
-    uint16_t wEndMinute;         /**< 6 */
+    uint16_t wBeginHour;         /**< 0: begin hour, 0..23 (a write uses the low byte) */
+    uint16_t wBeginMinute;       /**< 2: begin minute, 0..59 (low byte) */
+    uint16_t wEndHour;           /**< 4: end hour, 0..24 (low byte) */
+    uint16_t wEndMinute;         /**< 6: end minute, 0..59 (low byte) */
     uint8_t  byReserved[72];     /**< 8 */
 } VexioAlarmSegment;
 
@@ -570,7 +570,7 @@ typedef struct VexioAlarmSegment {
 typedef struct VexioAlarmDay {
     char              szDay[16];                           /**< 0: "MON" .. "SUN" */
     int16_t           wSegmentCount;                       /**< 16: segments in use (read: 6) */
-    VexioAlarmSegment stSegment[VEXIO_ALARM_DAY_SEGMENTS]; /**< 18 */
+    VexioAlarmSegment stSegment[VEXIO_ALARM_DAY_SEGMENTS]; /**< 18: the segments, the first wSegmentCount used */
     uint8_t           byReserved[232];                     /**< 498 */
 } VexioAlarmDay;
 
@@ -582,7 +582,7 @@ typedef struct VexioAlarmDay {
 typedef struct VexioAlarmInParam {
     char              szName[128];                     /**< 0: "Alarmin_%d", channel counted from 0 (read only) */
     uint16_t          wContactType;                    /**< 128: 1 normally open (device type 0), 0 normally closed (type 1) */
-    uint16_t          wEnable;                         /**< 130 */
+    uint16_t          wEnable;                         /**< 130: 1 the input raises alarms, 0 not */
     uint16_t          wReserved1;                      /**< 132: 0 */
     uint16_t          wHandleBit8;                     /**< 134: handling bit 8 (a write only sets it) */
     uint16_t          wHandleBit0;                     /**< 136: handling bit 0 (a write only sets it) */
@@ -630,7 +630,7 @@ typedef struct VexioRecordDay {
  * '4' alarm, '5' motion and alarm. */
 typedef struct VexioRecordConfig {
     int32_t        iRecord;                       /**< 0: 1 recording on; a write with 0 clears the schedule */
-    VexioRecordDay stDay[7];                      /**< 4 */
+    VexioRecordDay stDay[7];                      /**< 4: one block per day, day 0 = Monday */
     char           szCells[7][VEXIO_RECORD_CELLS]; /**< 564: day 0 = Monday */
     uint8_t        byReserved1[12];               /**< 900 */
     uint32_t       dwRedundancy;                  /**< 912: read only */
@@ -641,10 +641,10 @@ typedef struct VexioRecordConfig {
 
 /** A record segment (16 bytes). */
 typedef struct VexioRecordSegment {
-    uint8_t  byBeginHour;        /**< 0 */
-    uint8_t  byBeginMinute;      /**< 1 */
-    uint8_t  byEndHour;          /**< 2 */
-    uint8_t  byEndMinute;        /**< 3 */
+    uint8_t  byBeginHour;        /**< 0: begin hour, 0..23 */
+    uint8_t  byBeginMinute;      /**< 1: begin minute, 0..59 */
+    uint8_t  byEndHour;          /**< 2: end hour, 0..24 */
+    uint8_t  byEndMinute;        /**< 3: end minute, 0..59 */
     uint32_t dwKind;             /**< 4: 0 not used, 1 regular, 2 motion, 4 alarm, 5 motion and alarm */
     uint8_t  byReserved[8];      /**< 8 */
 } VexioRecordSegment;
@@ -654,7 +654,7 @@ typedef struct VexioRecordSegment {
 /** Record schedule in segments (1808 bytes). */
 typedef struct VexioRecordConfigEx {
     int32_t            iRecord;                            /**< 0: 1 recording on; 0 clears on write */
-    VexioRecordDay     stDay[7];                           /**< 4 */
+    VexioRecordDay     stDay[7];                           /**< 4: one block per day, day 0 = Monday */
     uint8_t            byReserved1[4];                     /**< 564 */
     VexioRecordSegment stSegment[7][VEXIO_RECORD_SEGMENTS]; /**< 568: day 0 = Monday */
     uint8_t            byReserved2[12];                    /**< 1464 */
@@ -858,11 +858,11 @@ typedef struct VexioDstBlock {
     uint8_t byBeginWeekday;      /**< 4: 0 Sunday .. 6 */
     uint8_t byBeginHour;         /**< 5: 0..23 */
     uint8_t byBeginMinute;       /**< 6: 0..59 */
-    uint8_t byEndMonth;          /**< 7 */
-    uint8_t byEndWeek;           /**< 8 */
-    uint8_t byEndWeekday;        /**< 9 */
-    uint8_t byEndHour;           /**< 10 */
-    uint8_t byEndMinute;         /**< 11 */
+    uint8_t byEndMonth;          /**< 7: 1..12 */
+    uint8_t byEndWeek;           /**< 8: 0..3, 4 the last week */
+    uint8_t byEndWeekday;        /**< 9: 0 Sunday .. 6 */
+    uint8_t byEndHour;           /**< 10: 0..23 */
+    uint8_t byEndMinute;         /**< 11: 0..59 */
 } VexioDstBlock;
 
 #define VEXIO_DEVINFO_CHANNELS 256 /**< channel entries of the device information record */
@@ -954,7 +954,7 @@ typedef struct VexioShowStringEntry {
 /** Text overlays, read command 19 / write command 14 (2134 bytes). */
 typedef struct VexioShowStringParam {
     int16_t              wCount;      /**< 0: overlays; the read sets 8, the write uses at most 8 */
-    VexioShowStringEntry stEntries[VEXIO_SHOW_STRINGS]; /**< 2 */
+    VexioShowStringEntry stEntries[VEXIO_SHOW_STRINGS]; /**< 2: the overlays, the first wCount used */
     uint8_t              byReserved1[412]; /**< 1650 */
     int16_t              wChannel;    /**< 2062: channel counted from 1 (write only) */
     uint8_t              byReserved2[70]; /**< 2064 */
@@ -986,7 +986,7 @@ typedef struct VexioResolutionEntry {
 /** Resolution list, read command 27 (22346 bytes). */
 typedef struct VexioResolutionList {
     uint16_t             wCount;      /**< 0: entries used, 30 */
-    VexioResolutionEntry stEntries[VEXIO_RESOLUTIONS]; /**< 2 */
+    VexioResolutionEntry stEntries[VEXIO_RESOLUTIONS]; /**< 2: the entries, the first wCount used */
     uint8_t              byReserved[72]; /**< 22274 */
 } VexioResolutionList;
 

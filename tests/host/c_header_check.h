@@ -44,7 +44,43 @@
     X(VEXIO_EVENT_DEVICE_ONLINE)                           \
     X(VEXIO_ERR_GENERAL)                                   \
     X(VEXIO_FIND_NO_MORE)                                  \
-    X(sizeof(VEXIO_METHOD_SEARCH_CAMERA_RECORD_BY_MONTH))
+    X(sizeof(VEXIO_METHOD_SEARCH_CAMERA_RECORD_BY_MONTH))  \
+    X(sizeof(VexioServerParam))                            \
+    X(sizeof(VexioNetParam))                               \
+    X(sizeof(VexioDdnsParam))                              \
+    X(sizeof(VexioVersionParam))                           \
+    X(sizeof(VexioUserParam))                              \
+    X(sizeof(VexioDevTime))                                \
+    X(sizeof(VexioMotionParam))                            \
+    X(sizeof(VexioMotionAreaParam))                        \
+    X(sizeof(VexioHideAlarmParam))                         \
+    X(sizeof(VexioVideoLostParam))                         \
+    X(sizeof(VexioHideParam))                              \
+    X(sizeof(VexioHideAreaParam))                          \
+    X(sizeof(VexioPTZProtocolInfo))                        \
+    X(sizeof(VexioAlarmInParam))                           \
+    X(sizeof(VexioExceptionParam))                         \
+    X(sizeof(VexioRecordConfig))                           \
+    X(sizeof(VexioRecordConfigEx))                         \
+    X(sizeof(VexioPtzCommandParam))                        \
+    X(sizeof(VexioPtzPointList))                           \
+    X(sizeof(VexioPtzPresetItem))                          \
+    X(sizeof(VexioChannelEntry))                           \
+    X(sizeof(VexioDevInfo))                                \
+    X(sizeof(VexioDevInfoEx))                              \
+    X(sizeof(VexioCompressionParam))                       \
+    X(sizeof(VexioPicParam))                               \
+    X(sizeof(VexioShowStringParam))                        \
+    X(sizeof(VexioRS485Param))                             \
+    X(sizeof(VexioResolutionList))                         \
+    X(sizeof(VexioPtzCommand))                             \
+    X(sizeof(VexioRecordWriteType))                        \
+    X(sizeof(VexioWorkStatusType))                         \
+    X(VEXIO_PTZ_DEL_CRUISE)                                \
+    X(VEXIO_RECORD_CLEAR)                                  \
+    X(VEXIO_WORK_STATUS_FULL)                              \
+    X(sizeof(VEXIO_WORK_STATUS_REQUEST_SHORT))             \
+    X(sizeof(VEXIO_WORK_STATUS_REQUEST_FULL))
 
 #ifdef __cplusplus
 extern "C" {

@@ -289,17 +289,17 @@ TEST_F(PictureConfig, FailedSdkCallsAreRecordedAndConverted) {
         const char* line;
     };
     const Case cases[] = {
-        {false, 10, camera, "TR_ParseData", "Call TR_ParseData(CMD:Encode) fail"},
-        {true, 5, camera, "TR_SetNewDevConfig", "Call TR_SetNewDevConfig(CMD:Encode) Fail"},
-        {false, 18, recorder, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_CHANNELCFG fail!"},
-        {true, 13, recorder, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_CHANNELCFG fail!"},
-        {false, 19, recorder, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_VIDEO_OSD_CFG fail!"},
-        {true, 14, recorder, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_VIDEO_OSD_CFG fail!"},
-        {false, 20, recorder, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_COMMCFG fail!"},
-        {true, 15, recorder, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_COMMCFG fail"},
-        {false, 22, recorder, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_CHANNELCFG fail!"},
-        {true, 17, camera, "TR_PacketData", "TR_PacketData failed!!"},
-        {true, 17, camera, "TR_SetNewDevConfig", "TR_SetNewDevConfig CFG_CMD_VIDEOCOLOR fail, error2:"},
+        {false, VEXIO_GET_COMPRESSION, camera, "TR_ParseData", "Call TR_ParseData(CMD:Encode) fail"},
+        {true, VEXIO_SET_COMPRESSION, camera, "TR_SetNewDevConfig", "Call TR_SetNewDevConfig(CMD:Encode) Fail"},
+        {false, VEXIO_GET_PICTURE, recorder, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_CHANNELCFG fail!"},
+        {true, VEXIO_SET_PICTURE, recorder, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_CHANNELCFG fail!"},
+        {false, VEXIO_GET_SHOW_STRING, recorder, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_VIDEO_OSD_CFG fail!"},
+        {true, VEXIO_SET_SHOW_STRING, recorder, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_VIDEO_OSD_CFG fail!"},
+        {false, VEXIO_GET_RS485, recorder, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_COMMCFG fail!"},
+        {true, VEXIO_SET_RS485, recorder, "TR_SetDevConfig", "TR_SetDevConfig TR_DEV_COMMCFG fail"},
+        {false, VEXIO_GET_IMAGE, recorder, "TR_GetDevConfig", "TR_GetDevConfig TR_DEV_CHANNELCFG fail!"},
+        {true, VEXIO_SET_IMAGE, camera, "TR_PacketData", "TR_PacketData failed!!"},
+        {true, VEXIO_SET_IMAGE, camera, "TR_SetNewDevConfig", "TR_SetNewDevConfig CFG_CMD_VIDEOCOLOR fail, error2:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.write ? "write " : "read ") + std::to_string(c.command));
@@ -308,13 +308,13 @@ TEST_F(PictureConfig, FailedSdkCallsAreRecordedAndConverted) {
         VexioRS485Param serial{};
         serial.dwBaudRate = 4;
         serial.wChannel = 1;
-        if (c.command == 15) std::memcpy(record.data(), &serial, sizeof(serial));
+        if (c.command == VEXIO_SET_RS485) std::memcpy(record.data(), &serial, sizeof(serial));
         const int16_t one = 1;
-        const size_t channelAt = c.command == 5 ? offsetof(VexioCompressionParam, wChannel)
-                                 : c.command == 13 ? offsetof(VexioPicParam, wChannel)
-                                 : c.command == 14 ? offsetof(VexioShowStringParam, wChannel)
-                                 : c.command == 17 ? offsetof(VexioImageParam, wChannel)
-                                                   : 4000;
+        const size_t channelAt = c.command == VEXIO_SET_COMPRESSION ? offsetof(VexioCompressionParam, wChannel)
+                                 : c.command == VEXIO_SET_PICTURE ? offsetof(VexioPicParam, wChannel)
+                                 : c.command == VEXIO_SET_SHOW_STRING ? offsetof(VexioShowStringParam, wChannel)
+                                 : c.command == VEXIO_SET_IMAGE ? offsetof(VexioImageParam, wChannel)
+                                                                : 4000;
         std::memcpy(record.data() + channelAt, &one, sizeof(one));
         uint32_t channel = 1;
         ASSERT_EQ(TRSIM_FailNext(c.failing, TR_ERR_TIMEOUT, 1), 0);
@@ -336,9 +336,13 @@ TEST_F(PictureConfig, UndersizedBuffersAreRefusedWithoutDeviceTraffic) {
         uint32_t needed;
     };
     const Case cases[] = {
-        {false, 1, 286},   {false, 4, 93696}, {false, 10, 100}, {false, 18, 350}, {false, 19, 2134},
-        {false, 20, 88},   {false, 22, 80},   {false, 27, 22346}, {true, 5, 100},  {true, 13, 350},
-        {true, 14, 2134},  {true, 15, 88},    {true, 17, 80},
+        {false, VEXIO_GET_DEV_BASE, 286},         {false, VEXIO_GET_DEV_INFO, 93696},
+        {false, VEXIO_GET_COMPRESSION, 100},      {false, VEXIO_GET_PICTURE, 350},
+        {false, VEXIO_GET_SHOW_STRING, 2134},     {false, VEXIO_GET_RS485, 88},
+        {false, VEXIO_GET_IMAGE, 80},             {false, VEXIO_GET_RESOLUTION_LIST, 22346},
+        {true, VEXIO_SET_COMPRESSION, 100},       {true, VEXIO_SET_PICTURE, 350},
+        {true, VEXIO_SET_SHOW_STRING, 2134},      {true, VEXIO_SET_RS485, 88},
+        {true, VEXIO_SET_IMAGE, 80},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.write ? "write " : "read ") + std::to_string(c.command));

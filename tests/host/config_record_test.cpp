@@ -132,7 +132,7 @@ TEST_P(RecordConfig, SegmentsRoundTripWithTheirKinds) {
     record.stSegment[6][0] = VexioRecordSegment{0, 0, 24, 0, 1, {}};   // Sunday, regular
     for (int j = 0; j < 8; ++j) record.stSegment[4][j] = VexioRecordSegment{uint8_t(j), 0, uint8_t(j), 30, 5, {}};
     VexioStreamRequest target = Target(Device(), 3);
-    ASSERT_EQ(api().SetRecordConfigEx(dev, &record, &target, 0), 0u);
+    ASSERT_EQ(api().SetRecordConfigEx(dev, &record, &target, VEXIO_RECORD_WRITE), 0u);
     const TR_DEV_RECORD_CFG device = DeviceRecord(Device(), 2);
     EXPECT_TRUE(SameSection(device.stSect[1][0], {1, 8, 0, 0, 12, 0, 0}));
     EXPECT_TRUE(SameSection(device.stSect[1][1], {2, 13, 15, 0, 17, 45, 0}));
@@ -158,7 +158,7 @@ TEST_P(RecordConfig, SegmentsRoundTripWithTheirKinds) {
     EXPECT_EQ(back.stSegment[4][7].byBeginHour, 0);
 
     // Type 2 clears, and says so in the caller's record.
-    ASSERT_EQ(api().SetRecordConfigEx(dev, &record, &target, 2), 0u);
+    ASSERT_EQ(api().SetRecordConfigEx(dev, &record, &target, VEXIO_RECORD_CLEAR), 0u);
     EXPECT_EQ(record.iRecord, 0);
     EXPECT_EQ(DeviceRecord(Device(), 2).stSect[1][0].iEnable, 0);
 }
@@ -172,7 +172,7 @@ TEST_P(RecordConfig, RefusedArgumentsSendNothing) {
     Log().Clear();
     EXPECT_EQ(api().SetRecordConfigEx(dev, &record, &target, 1), 0x81900015u);
     EXPECT_GE(Log().Find("[type=1]not support commond type"), 0);
-    EXPECT_EQ(api().SetRecordConfigEx(dev, &record, nullptr, 0), 0x8190005Cu);
+    EXPECT_EQ(api().SetRecordConfigEx(dev, &record, nullptr, VEXIO_RECORD_WRITE), 0x8190005Cu);
     EXPECT_EQ(ReadLastError().code, 4012u);
     VexioRecordConfig cells{};
     EXPECT_EQ(api().GetRecordConfig(dev, nullptr, &cells), 0x8190005Cu);
@@ -185,7 +185,7 @@ TEST_P(RecordConfig, RefusedArgumentsSendNothing) {
     EXPECT_EQ(api().GetRecordConfig(dev, &target, &cells), 0x81900044u);
     EXPECT_EQ(ReadLastError().code, TR_ERR_TIMEOUT & 0x7FFFFFFFu);
     ASSERT_EQ(TRSIM_FailNext(GetParam() ? "TR_SetNewDevConfig" : "TR_SetDevConfig", TR_ERR_TIMEOUT, 1), 0);
-    EXPECT_EQ(api().SetRecordConfigEx(dev, &record, &target, 0), 0x81900044u);
+    EXPECT_EQ(api().SetRecordConfigEx(dev, &record, &target, VEXIO_RECORD_WRITE), 0x81900044u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, RecordConfig, ::testing::Bool(),
@@ -204,7 +204,7 @@ TEST_F(RecordConfigBinary, ChannelOutsideTheDeviceChangesNothing) {
     const int writes = TRSIM_CallCount("TR_SetDevConfig");
     for (int channel : {0, kKindChannels + 1}) {
         VexioStreamRequest target = Target(kBinaryDevice, channel);
-        EXPECT_EQ(api().SetRecordConfigEx(dev, &record, &target, 0), 0x81900017u) << channel;
+        EXPECT_EQ(api().SetRecordConfigEx(dev, &record, &target, VEXIO_RECORD_WRITE), 0x81900017u) << channel;
     }
     EXPECT_EQ(TRSIM_CallCount("TR_SetDevConfig"), writes);
 }
@@ -217,7 +217,7 @@ TEST_F(RecordConfigBinary, RecordDocumentHoldsTheSameWeek) {
     record.dwStreamType = 1;
     record.stSegment[2][0] = VexioRecordSegment{6, 30, 7, 0, 4, {}};  // Wednesday, alarm
     VexioStreamRequest target = Target(kStructuredDevice, 1);
-    ASSERT_EQ(api().SetRecordConfigEx(dev, &record, &target, 0), 0u);
+    ASSERT_EQ(api().SetRecordConfigEx(dev, &record, &target, VEXIO_RECORD_WRITE), 0u);
     std::vector<char> text(32768);
     ASSERT_EQ(TRSIM_GetNewDevConfig(kStructuredDevice.address, kStructuredDevice.port, "Record", 0, text.data(), 32768),
               0);

@@ -78,7 +78,7 @@ const std::vector<Case>& NullDeviceCases() {
         {"SetRecordConfig", [](VexioDevice d) { return a.SetRecordConfig(d, P, P); }, 0u, Recorded::NullArgument},
         {"GetRecordConfigEx", [](VexioDevice d) { return a.GetRecordConfigEx(d, P, P, P); }, kFail,
          Recorded::Nothing},
-        {"SetRecordConfigEx", [](VexioDevice d) { return a.SetRecordConfigEx(d, P, P, 0); }, kFail,
+        {"SetRecordConfigEx", [](VexioDevice d) { return a.SetRecordConfigEx(d, P, P, VEXIO_RECORD_WRITE); }, kFail,
          Recorded::Nothing},
         {"FindRecordFiles", [](VexioDevice d) { return a.FindRecordFiles(d, P); }, 0u, Recorded::NullArgument},
         {"FindNextRecordFile", [](VexioDevice d) { return a.FindNextRecordFile(d, P); }, 0u,
@@ -192,7 +192,7 @@ TEST(NullArguments, RealDeviceObjectWithMissingArgumentsAndSharedBodies) {
         {"StartPlayBackEx null request",
          [&](VexioDevice d) { return a.StartPlayBackEx(d, nullptr, nullptr, nullptr); }, 0x81900053u,
          Recorded::Nothing},
-        {"SetRecordConfigEx null record", [&](VexioDevice d) { return a.SetRecordConfigEx(d, nullptr, P, 0); },
+        {"SetRecordConfigEx null record", [&](VexioDevice d) { return a.SetRecordConfigEx(d, nullptr, P, VEXIO_RECORD_WRITE); },
          kFail, Recorded::Nothing},
         {"TransMethod null method",
          [&](VexioDevice d) {

@@ -50,10 +50,10 @@ TEST_F(PtzMethods, RequestFrame) {
          "parse json failed"},
         {"not an object", "[1, 2]", 0x81900014u, kUntouched, nullptr},
         {"method a number", R"({"method": 5, "params": {}})", 0x81900014u, kUntouched, nullptr},
-        {"no params", R"({"method": "GetPtzPos", "channel": 1})", 0x81900014u, kUntouched, nullptr},
+        {"no params", R"({"method": ")" VEXIO_METHOD_GET_PTZ_POS R"(", "channel": 1})", 0x81900014u, kUntouched, nullptr},
         {"letter case", Request("getptzpos", "{}"), 0x81900015u, kUntouched, nullptr},
         {"unknown", Request("Reboot", "{}"), 0x81900015u, kUntouched, nullptr},
-        {"comments allowed", "/* note */" + Request("GetPtzPos", "{}"), 0u, kUntouched, nullptr},
+        {"comments allowed", "/* note */" + Request(VEXIO_METHOD_GET_PTZ_POS, "{}"), 0u, kUntouched, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,16 +70,18 @@ TEST_F(PtzMethods, RequestFrame) {
     // An empty request, and no size word.
     char out[64];
     uint32_t size = sizeof(out);
-    const std::string request = Request("GetPtzPos", "{}");
+    const std::string request = Request(VEXIO_METHOD_GET_PTZ_POS, "{}");
     EXPECT_EQ(api().TransMethod(dev, request.c_str(), 0, out, &size), 0x81900017u);
     EXPECT_EQ(ReadLastError().text, StoredText(static_cast<int32_t>(0x81900017u), "Param format error"));
     EXPECT_EQ(api().TransMethod(dev, request.c_str(), 1, out, nullptr), 0x81900017u);
 
     // Every method refuses a device object that is not logged in.
     VexioDevice idle = Create();
-    for (const char* method : {"AddPointToCruiseRoute", "DelPointFromCruiseRoute", "GetCruiseRoute", "SetPtzPos",
-                               "GetPtzPos", "PTZResetZero", "GetGisInfo", "GetPtzPosAbility",
-                               "SearchCameraRecordByMonth"}) {
+    for (const char* method :
+         {VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE,
+          VEXIO_METHOD_GET_CRUISE_ROUTE, VEXIO_METHOD_SET_PTZ_POS, VEXIO_METHOD_GET_PTZ_POS,
+          VEXIO_METHOD_PTZ_RESET_ZERO, VEXIO_METHOD_GET_GIS_INFO, VEXIO_METHOD_GET_PTZ_POS_ABILITY,
+          VEXIO_METHOD_SEARCH_CAMERA_RECORD_BY_MONTH}) {
         SCOPED_TRACE(method);
         Log().Clear();
         EXPECT_EQ(CallMethod(idle, Request(method, "{}")).result, 0x8190003Eu);
@@ -95,10 +97,10 @@ TEST_F(PtzMethods, AnswerProtocolTooSmallThenLengthPlusOne) {
         uint32_t tooSmall;
     };
     const Case cases[] = {
-        {Request("GetPtzPos", "{}"), 0x8190002Du},
-        {Request("GetPtzPosAbility", "{}"), 0x0190002Du},
-        {Request("GetGisInfo", "{}"), 0x0190002Du},
-        {Request("SearchCameraRecordByMonth", R"({"channel": 1, "year": 2026, "month": 11})"), 0x0190002Du},
+        {Request(VEXIO_METHOD_GET_PTZ_POS, "{}"), 0x8190002Du},
+        {Request(VEXIO_METHOD_GET_PTZ_POS_ABILITY, "{}"), 0x0190002Du},
+        {Request(VEXIO_METHOD_GET_GIS_INFO, "{}"), 0x0190002Du},
+        {Request(VEXIO_METHOD_SEARCH_CAMERA_RECORD_BY_MONTH, R"({"channel": 1, "year": 2026, "month": 11})"), 0x0190002Du},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
@@ -114,11 +116,11 @@ TEST_F(PtzMethods, AnswerProtocolTooSmallThenLengthPlusOne) {
         EXPECT_EQ(fits.text.find(' '), std::string::npos);  // compact
     }
     // The route answer too.
-    ASSERT_EQ(CallMethod(dev, Request("AddPointToCruiseRoute",
+    ASSERT_EQ(CallMethod(dev, Request(VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE,
                                       R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1, "presetIndex": 2,
                                           "dwellTime": 5, "speed": 3}]})")).result,
               0u);
-    EXPECT_EQ(CallMethod(dev, Request("GetCruiseRoute", R"({"cruiseRoute": 1})"), 0).result, 0x8190002Du);
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_GET_CRUISE_ROUTE, R"({"cruiseRoute": 1})"), 0).result, 0x8190002Du);
 }
 
 TEST_F(PtzMethods, RouteParameterRules) {
@@ -135,33 +137,33 @@ TEST_F(PtzMethods, RouteParameterRules) {
         return list + "]";
     }();
     const Case cases[] = {
-        {"GetCruiseRoute", "{}", "PARAM FORMAT ERROR: cruiseRoute is null or format error."},
-        {"GetCruiseRoute", R"({"cruiseRoute": null})", "PARAM FORMAT ERROR: cruiseRoute is null or format error."},
-        {"AddPointToCruiseRoute", R"({"cruiseRoute": "3"})", "PARAM FORMAT ERROR: cruiseRoute is null or format error."},
-        {"DelPointFromCruiseRoute", R"({"cruiseRoute": 0})", "PARAM ERROR: [cruiseRoute=0]cruiseRoute should in [1-64]"},
-        {"GetCruiseRoute", R"({"cruiseRoute": 65})", "PARAM ERROR: [cruiseRoute=65]cruiseRoute should in [1-64]"},
-        {"DelPointFromCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": )" + many + "}",
+        {VEXIO_METHOD_GET_CRUISE_ROUTE, "{}", "PARAM FORMAT ERROR: cruiseRoute is null or format error."},
+        {VEXIO_METHOD_GET_CRUISE_ROUTE, R"({"cruiseRoute": null})", "PARAM FORMAT ERROR: cruiseRoute is null or format error."},
+        {VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, R"({"cruiseRoute": "3"})", "PARAM FORMAT ERROR: cruiseRoute is null or format error."},
+        {VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE, R"({"cruiseRoute": 0})", "PARAM ERROR: [cruiseRoute=0]cruiseRoute should in [1-64]"},
+        {VEXIO_METHOD_GET_CRUISE_ROUTE, R"({"cruiseRoute": 65})", "PARAM ERROR: [cruiseRoute=65]cruiseRoute should in [1-64]"},
+        {VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": )" + many + "}",
          "PARAM ERROR: Number of Toria cruisePoints should in [1-64], Number of cruisePoints is 65"},
-        {"DelPointFromCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1.5}]})",
+        {VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1.5}]})",
          "PARAM FORMAT ERROR: CruisePoints.cruisePoint is null or format error."},
-        {"DelPointFromCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 2}, 7]})",
+        {VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 2}, 7]})",
          "PARAM FORMAT ERROR: CruisePoints.cruisePoint is null or format error."},
-        {"AddPointToCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 65}]})",
+        {VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 65}]})",
          "[cruisePoint=65]CruisePoints.cruisePoint should in [1~64]"},
-        {"AddPointToCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1}]})",
+        {VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1}]})",
          "PARAM FORMAT ERROR: CruisePoints.presetIndex is null or format error."},
-        {"AddPointToCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1, "presetIndex": 0}]})",
+        {VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1, "presetIndex": 0}]})",
          "[presetIndex=0]CruisePoints.presetIndex should greater than 0"},
-        {"AddPointToCruiseRoute",
+        {VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE,
          R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1, "presetIndex": 1, "dwellTime": "5"}]})",
          "PARAM FORMAT ERROR: CruisePoints.dwellTime is null or format error."},
-        {"AddPointToCruiseRoute",
+        {VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE,
          R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1, "presetIndex": 1, "dwellTime": -1}]})",
          "[dwellTime=-1]CruisePoints.dwellTime should >= 0"},
-        {"AddPointToCruiseRoute",
+        {VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE,
          R"({"cruiseRoute": 1, "cruisePoints": [{"cruisePoint": 1, "presetIndex": 1, "dwellTime": 0}]})",
          "PARAM FORMAT ERROR: CruisePoints.speed is null or format error."},
-        {"AddPointToCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": [{)" + point + R"(}, {"cruisePoint": 2,
+        {VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": [{)" + point + R"(}, {"cruisePoint": 2,
             "presetIndex": 1, "dwellTime": 0, "speed": 0}]})",
          "[speed=0]CruisePoints.speed greater than 0"},
     };
@@ -177,67 +179,67 @@ TEST_F(PtzMethods, RouteParameterRules) {
     EXPECT_EQ(TRSIM_CallCount("TR_GetNewDevConfig"), reads);
     EXPECT_EQ(Tour(kDome), before);
     // An empty list changes nothing and asks nothing.
-    EXPECT_EQ(CallMethod(dev, Request("AddPointToCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": []})")).result, 0u);
-    EXPECT_EQ(CallMethod(dev, Request("DelPointFromCruiseRoute", R"({"cruiseRoute": 1})")).result, 0u);
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": []})")).result, 0u);
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE, R"({"cruiseRoute": 1})")).result, 0u);
     EXPECT_EQ(TRSIM_CallCount("TR_GetNewDevConfig"), reads);
-    EXPECT_EQ(CallMethod(dev, Request("GetCruiseRoute", R"({"cruiseRoute": 1})", R"("one")")).result, 0x01900014u);
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_GET_CRUISE_ROUTE, R"({"cruiseRoute": 1})", R"("one")")).result, 0x01900014u);
 }
 
 TEST_F(PtzMethods, EditingAndListingARoute) {
     VexioDevice dev = LoggedIn(kDome);
     // A route that is not enabled lists nothing and has nothing to remove.
-    MethodAnswer listed = CallMethod(dev, Request("GetCruiseRoute", R"({"cruiseRoute": 2})"));
+    MethodAnswer listed = CallMethod(dev, Request(VEXIO_METHOD_GET_CRUISE_ROUTE, R"({"cruiseRoute": 2})"));
     EXPECT_EQ(listed.result, 0u);
     EXPECT_EQ(listed.text, "");
     EXPECT_EQ(listed.length, 0u);
     const std::string before = Tour(kDome);
-    EXPECT_EQ(CallMethod(dev, Request("DelPointFromCruiseRoute", R"({"cruiseRoute": 2, "cruisePoints": [{"cruisePoint": 1}]})")).result,
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE, R"({"cruiseRoute": 2, "cruisePoints": [{"cruisePoint": 1}]})")).result,
               0u);
     EXPECT_EQ(Tour(kDome), before);
     EXPECT_EQ(TRSIM_CallCount("TR_SetNewDevConfig"), 0);
 
-    ASSERT_EQ(CallMethod(dev, Request("AddPointToCruiseRoute", R"({"cruiseRoute": 2, "cruisePoints": [
+    ASSERT_EQ(CallMethod(dev, Request(VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, R"({"cruiseRoute": 2, "cruisePoints": [
                   {"cruisePoint": 3, "presetIndex": 7, "dwellTime": 20, "speed": 4},
                   {"cruisePoint": 1, "presetIndex": 2, "dwellTime": 0, "speed": 9}]})")).result,
               0u);
-    listed = CallMethod(dev, Request("GetCruiseRoute", R"({"cruiseRoute": 2})"));
+    listed = CallMethod(dev, Request(VEXIO_METHOD_GET_CRUISE_ROUTE, R"({"cruiseRoute": 2})"));
     ASSERT_EQ(listed.result, 0u);
     EXPECT_EQ(listed.text,
               R"({"cruiseRoute":2,"presets":[{"cruisePoint":1,"dwellTime":0,"presetIndex":2,"speed":9},)"
               R"({"cruisePoint":3,"dwellTime":20,"presetIndex":7,"speed":4}]})"
               "\n");
-    ASSERT_EQ(CallMethod(dev, Request("DelPointFromCruiseRoute", R"({"cruiseRoute": 2, "cruisePoints": [{"cruisePoint": 1}]})")).result,
+    ASSERT_EQ(CallMethod(dev, Request(VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE, R"({"cruiseRoute": 2, "cruisePoints": [{"cruisePoint": 1}]})")).result,
               0u);
-    listed = CallMethod(dev, Request("GetCruiseRoute", R"({"cruiseRoute": 2})"));
+    listed = CallMethod(dev, Request(VEXIO_METHOD_GET_CRUISE_ROUTE, R"({"cruiseRoute": 2})"));
     EXPECT_EQ(Parse(listed.text)["presets"].size(), 1u);
     EXPECT_EQ(Parse(listed.text)["presets"][0]["cruisePoint"].asInt(), 3);
     // Removing every point leaves an enabled route with only empty positions.
-    ASSERT_EQ(CallMethod(dev, Request("DelPointFromCruiseRoute", R"({"cruiseRoute": 2, "cruisePoints": [{"cruisePoint": 3}]})")).result,
+    ASSERT_EQ(CallMethod(dev, Request(VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE, R"({"cruiseRoute": 2, "cruisePoints": [{"cruisePoint": 3}]})")).result,
               0u);
-    listed = CallMethod(dev, Request("GetCruiseRoute", R"({"cruiseRoute": 2})"));
+    listed = CallMethod(dev, Request(VEXIO_METHOD_GET_CRUISE_ROUTE, R"({"cruiseRoute": 2})"));
     EXPECT_EQ(listed.result, 0u);
     EXPECT_EQ(listed.text, "");
 
     // Positions beyond what the device keeps: refused, nothing written.
     VexioDevice small = LoggedIn(kSmallDome);
-    ASSERT_EQ(CallMethod(small, Request("AddPointToCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": [
+    ASSERT_EQ(CallMethod(small, Request(VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": [
                   {"cruisePoint": 1, "presetIndex": 1, "dwellTime": 1, "speed": 1}]})")).result,
               0u);
     const int writes = TRSIM_CallCount("TR_SetNewDevConfig");
     Log().Clear();
-    EXPECT_EQ(CallMethod(small, Request("AddPointToCruiseRoute", R"({"cruiseRoute": 1, "cruisePoints": [
+    EXPECT_EQ(CallMethod(small, Request(VEXIO_METHOD_ADD_POINT_TO_CRUISE_ROUTE, R"({"cruiseRoute": 1, "cruisePoints": [
                   {"cruisePoint": 10, "presetIndex": 1, "dwellTime": 1, "speed": 1}]})")).result,
               0x81900017u);
     EXPECT_GE(Log().Find("[cruisePoint=10]VexioPlugin:Number of device support cruise points is 8"), 0);
     EXPECT_EQ(TRSIM_CallCount("TR_SetNewDevConfig"), writes);
     // A device without structured configuration cannot read routes.
     VexioDevice binary = LoggedIn(kSpeedDome);
-    EXPECT_EQ(CallMethod(binary, Request("GetCruiseRoute", R"({"cruiseRoute": 1})")).result, 0x81900015u);
+    EXPECT_EQ(CallMethod(binary, Request(VEXIO_METHOD_GET_CRUISE_ROUTE, R"({"cruiseRoute": 1})")).result, 0x81900015u);
 }
 
 TEST_F(PtzMethods, AbsolutePositionsAndZero) {
     VexioDevice dev = LoggedIn(kDome);
-    ASSERT_EQ(CallMethod(dev, Request("SetPtzPos", R"({"panPos": 360.0, "tiltPos": -45.5, "zoomPos": 0})")).result,
+    ASSERT_EQ(CallMethod(dev, Request(VEXIO_METHOD_SET_PTZ_POS, R"({"panPos": 360.0, "tiltPos": -45.5, "zoomPos": 0})")).result,
               0u);
     TRSIM_PTZ_CALL sent = PtzCalls(kDome).back();
     EXPECT_EQ(sent.command, 67u);
@@ -250,7 +252,7 @@ TEST_F(PtzMethods, AbsolutePositionsAndZero) {
     Position(kDome, &pan, &tilt, &zoom);
     EXPECT_EQ(pan, 3600);
     EXPECT_EQ(tilt, -455);
-    Json::Value position = Parse(CallMethod(dev, Request("GetPtzPos", "{}")).text);
+    Json::Value position = Parse(CallMethod(dev, Request(VEXIO_METHOD_GET_PTZ_POS, "{}")).text);
     EXPECT_DOUBLE_EQ(position["panPos"].asDouble(), 360.0);
     EXPECT_DOUBLE_EQ(position["tiltPos"].asDouble(), -45.5);
     EXPECT_DOUBLE_EQ(position["zoomPos"].asDouble(), 1.0);
@@ -259,26 +261,26 @@ TEST_F(PtzMethods, AbsolutePositionsAndZero) {
     for (const char* params : {R"({"panPos": 0, "tiltPos": 900.5, "zoomPos": 1})",
                                R"({"panPos": -0.5, "tiltPos": 0, "zoomPos": 1})",
                                R"({"panPos": 0, "tiltPos": 0, "zoomPos": 128.5})"}) {
-        EXPECT_EQ(CallMethod(dev, Request("SetPtzPos", params)).result, 0x01900014u) << params;
+        EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_SET_PTZ_POS, params)).result, 0x01900014u) << params;
     }
-    EXPECT_EQ(CallMethod(dev, Request("SetPtzPos", R"({"panPos": "north"})")).result, 0x01900014u);
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_SET_PTZ_POS, R"({"panPos": "north"})")).result, 0x01900014u);
     EXPECT_EQ(PtzCalls(kDome).size(), calls);
     // The device refuses: the converted code with bit 31 cleared.
-    EXPECT_EQ(CallMethod(dev, Request("SetPtzPos", R"({"panPos": 1, "tiltPos": 0, "zoomPos": 1})", "2")).result,
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_SET_PTZ_POS, R"({"panPos": 1, "tiltPos": 0, "zoomPos": 1})", "2")).result,
               0x0190005Cu);
     EXPECT_EQ(ReadLastError().code, 5u);
     // Without "channel" the SDK is given channel -1.
-    EXPECT_NE(CallMethod(dev, R"({"method": "SetPtzPos", "params": {"panPos": 1, "tiltPos": 0, "zoomPos": 1}})").result,
+    EXPECT_NE(CallMethod(dev, R"({"method": ")" VEXIO_METHOD_SET_PTZ_POS R"(", "params": {"panPos": 1, "tiltPos": 0, "zoomPos": 1}})").result,
               0u);
     EXPECT_EQ(PtzCalls(kDome).back().channel, -1);
 
-    ASSERT_EQ(CallMethod(dev, Request("PTZResetZero", "{}")).result, 0u);
+    ASSERT_EQ(CallMethod(dev, Request(VEXIO_METHOD_PTZ_RESET_ZERO, "{}")).result, 0u);
     sent = PtzCalls(kDome).back();
     EXPECT_EQ(sent.command, 68u);
     EXPECT_EQ(sent.extended, 0u);
     Position(kDome, &pan, &tilt, &zoom);
     EXPECT_EQ(pan, 0);
-    EXPECT_EQ(CallMethod(dev, Request("PTZResetZero", "{}", "2")).result, 0x8190005Cu);  // bit 31 set
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_PTZ_RESET_ZERO, "{}", "2")).result, 0x8190005Cu);  // bit 31 set
 
     // The location state as the device reports it.
     TR_PTZ_LOCATION_INFO info;
@@ -289,30 +291,30 @@ TEST_F(PtzMethods, AbsolutePositionsAndZero) {
     ASSERT_EQ(TRSIM_SetQueryAnswer(kDome.address, kDome.port, "TR_QueryDevState", TR_DEVSTATE_PTZ_LOCATION, &info,
                                    sizeof(info)),
               0);
-    position = Parse(CallMethod(dev, Request("GetPtzPos", "{}")).text);
+    position = Parse(CallMethod(dev, Request(VEXIO_METHOD_GET_PTZ_POS, "{}")).text);
     EXPECT_DOUBLE_EQ(position["panPos"].asDouble(), 123.4);
     EXPECT_DOUBLE_EQ(position["tiltPos"].asDouble(), -0.5);
     EXPECT_DOUBLE_EQ(position["zoomPos"].asDouble(), 1.0);
     ASSERT_EQ(TRSIM_SetQueryAnswer(kDome.address, kDome.port, "TR_QueryDevState", TR_DEVSTATE_PTZ_LOCATION, nullptr, 0),
               0);
-    EXPECT_EQ(CallMethod(dev, Request("GetPtzPos", "{}", "2")).result, 0x0190005Cu);
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_GET_PTZ_POS, "{}", "2")).result, 0x0190005Cu);
     EXPECT_GE(Log().Find("VexioPlugin: TR_QueryDevState TR_DEVSTATE_PTZ_LOCATION fail!"), 0);
 }
 
 TEST_F(PtzMethods, PositionAbilities) {
     VexioDevice dev = LoggedIn(kDome);
-    const MethodAnswer answer = CallMethod(dev, Request("GetPtzPosAbility", "{}"));
+    const MethodAnswer answer = CallMethod(dev, Request(VEXIO_METHOD_GET_PTZ_POS_ABILITY, "{}"));
     ASSERT_EQ(answer.result, 0u);
     EXPECT_EQ(answer.text,
               R"({"PTZAbsoluteEx":1,"horizontalSpeedRange":{"max":255,"min":1},"panRange":{"max":3600,"min":0},)"
               R"("tiltRange":{"max":900,"min":-900},"verticalSpeedRange":{"max":255,"min":1},)"
               R"("zoomRange":{"max":128,"min":1}})"
               "\n");
-    EXPECT_EQ(CallMethod(dev, Request("GetPtzPosAbility", "{}", "2")).result, 0x0190005Cu);  // no head
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_GET_PTZ_POS_ABILITY, "{}", "2")).result, 0x0190005Cu);  // no head
     EXPECT_GE(Log().Find("VexioPlugin: TR_QueryNewSystemInfo CFG_CAP_CMD_PTZ fail!"), 0);
     ASSERT_EQ(TRSIM_FailNext("TR_ParseData", TR_ERR_PARAM, 1), 0);
-    EXPECT_EQ(CallMethod(dev, Request("GetPtzPosAbility", "{}")).result, 0x0190004Du);
-    EXPECT_EQ(CallMethod(dev, Request("GetPtzPosAbility", "{}", "[1]")).result, 0x01900014u);
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_GET_PTZ_POS_ABILITY, "{}")).result, 0x0190004Du);
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_GET_PTZ_POS_ABILITY, "{}", "[1]")).result, 0x01900014u);
 }
 
 TEST_F(PtzMethods, MonthCalendar) {
@@ -336,22 +338,22 @@ TEST_F(PtzMethods, MonthCalendar) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
         const std::string params =
             R"({"channel": 1, "year": )" + std::to_string(c.year) + R"(, "month": )" + std::to_string(c.month) + "}";
-        const MethodAnswer answer = CallMethod(dev, R"({"method": "SearchCameraRecordByMonth", "params": )" + params + "}");
+        const MethodAnswer answer = CallMethod(dev, R"({"method": ")" VEXIO_METHOD_SEARCH_CAMERA_RECORD_BY_MONTH R"(", "params": )" + params + "}");
         ASSERT_EQ(answer.result, 0u);
         EXPECT_EQ(Parse(answer.text)["result"].asString(), c.result);
     }
     // The channel comes from "params": channel 3 does not exist.
-    EXPECT_EQ(CallMethod(dev, Request("SearchCameraRecordByMonth", R"({"channel": 3, "year": 2026, "month": 11})"))
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_SEARCH_CAMERA_RECORD_BY_MONTH, R"({"channel": 3, "year": 2026, "month": 11})"))
                   .result,
               0x819000AEu);
-    EXPECT_EQ(CallMethod(dev, Request("SearchCameraRecordByMonth", R"({"channel": 1, "year": "2026"})")).result,
+    EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_SEARCH_CAMERA_RECORD_BY_MONTH, R"({"channel": 1, "year": "2026"})")).result,
               0x01900014u);
 }
 
 TEST_F(PtzMethods, LocationFromGpsOrDevLocation) {
     VexioDevice dev = LoggedIn(kDome);
-    ASSERT_EQ(CallMethod(dev, Request("SetPtzPos", R"({"panPos": 12.3, "tiltPos": -4.5, "zoomPos": 2})")).result, 0u);
-    MethodAnswer answer = CallMethod(dev, Request("GetGisInfo", "{}"));
+    ASSERT_EQ(CallMethod(dev, Request(VEXIO_METHOD_SET_PTZ_POS, R"({"panPos": 12.3, "tiltPos": -4.5, "zoomPos": 2})")).result, 0u);
+    MethodAnswer answer = CallMethod(dev, Request(VEXIO_METHOD_GET_GIS_INFO, "{}"));
     ASSERT_EQ(answer.result, 0u);
     Json::Value gis = Parse(answer.text);
     // 296.5 degrees: 1067400 s, less half a turn: 116 degrees 30 minutes.
@@ -374,19 +376,19 @@ TEST_F(PtzMethods, LocationFromGpsOrDevLocation) {
     ASSERT_EQ(TRSIM_SetNewDevConfig(kDome.address, kDome.port, "DevLocation", -1,
                                     R"({"Longitude": 180000000.0, "Latitude": 90000277.78})"),
               0);
-    gis = Parse(CallMethod(dev, Request("GetGisInfo", "{}")).text);
+    gis = Parse(CallMethod(dev, Request(VEXIO_METHOD_GET_GIS_INFO, "{}")).text);
     EXPECT_EQ(gis["Longitude"]["degree"].asInt(), 180);
     EXPECT_EQ(gis["Longitude"]["minute"].asInt(), 0);
     EXPECT_EQ(gis["Latitude"]["degree"].asInt(), 0);
     EXPECT_EQ(gis["Latitude"]["sec"].asInt(), 1);
     ASSERT_EQ(TRSIM_SetNewDevConfig(kDome.address, kDome.port, "DevLocation", -1, R"({"Longitude": 180000277.78})"), 0);
-    gis = Parse(CallMethod(dev, Request("GetGisInfo", "{}")).text);
+    gis = Parse(CallMethod(dev, Request(VEXIO_METHOD_GET_GIS_INFO, "{}")).text);
     EXPECT_EQ(gis["Longitude"]["degree"].asInt(), 0);
     EXPECT_EQ(gis["Longitude"]["minute"].asInt(), 0);
     EXPECT_EQ(gis["Longitude"]["sec"].asInt(), 1);
 
     // A channel without a head: view range and position cleared, answered.
-    answer = CallMethod(dev, Request("GetGisInfo", "{}", "2"));
+    answer = CallMethod(dev, Request(VEXIO_METHOD_GET_GIS_INFO, "{}", "2"));
     ASSERT_EQ(answer.result, 0u);
     gis = Parse(answer.text);
     EXPECT_DOUBLE_EQ(gis["PtzPos"]["zoomPos"].asDouble(), 1.0);
@@ -395,9 +397,9 @@ TEST_F(PtzMethods, LocationFromGpsOrDevLocation) {
     // Neither source: an older device without a location.
     VexioDevice binary = LoggedIn(kSpeedDome);
     Log().Clear();
-    EXPECT_EQ(CallMethod(binary, Request("GetGisInfo", "{}")).result, 0x0190005Cu);
+    EXPECT_EQ(CallMethod(binary, Request(VEXIO_METHOD_GET_GIS_INFO, "{}")).result, 0x0190005Cu);
     EXPECT_GE(Log().Find("Can not Get Both Two intetrface"), 0);
-    EXPECT_EQ(CallMethod(binary, Request("GetGisInfo", "{}", R"("x")")).result, 0x81900014u);
+    EXPECT_EQ(CallMethod(binary, Request(VEXIO_METHOD_GET_GIS_INFO, "{}", R"("x")")).result, 0x81900014u);
 }
 
 }  // namespace

@@ -54,13 +54,13 @@ TEST_F(PtzPresets, PresetListInBothForms) {
     VexioDevice dev = LoggedIn(kDome);
     for (uint8_t number : {3, 1}) {
         VexioPtzCommandParam set = UserData(0);
-        set.dwPtzCmd = 8;
+        set.dwPtzCmd = VEXIO_PTZ_SET_PRESET;
         set.uArgs.byPresetNum = number;
-        ASSERT_EQ(api().PTZControl(dev, 2, &set, sizeof(set), nullptr), 0u);
+        ASSERT_EQ(api().PTZControl(dev, VEXIO_PTZ_PRESET, &set, sizeof(set), nullptr), 0u);
     }
     auto list = NewList();
     VexioPtzCommandParam user = UserData(0);
-    ASSERT_EQ(api().GetPTZConfig(dev, 9, list.get(), sizeof(VexioPtzPointList), &user), 0u);
+    ASSERT_EQ(api().GetPTZConfig(dev, VEXIO_PTZ_GET_PRESET, list.get(), sizeof(VexioPtzPointList), &user), 0u);
     EXPECT_EQ(list->dwPointNum, 2u);
     EXPECT_EQ(list->stPoints[0].dwPresetIndex, 1u);
     EXPECT_STREQ(list->stPoints[0].szName, "Preset 1");
@@ -70,14 +70,14 @@ TEST_F(PtzPresets, PresetListInBothForms) {
     ASSERT_EQ(api().GetPreset(dev, 0, items, &count), 0u);
     EXPECT_EQ(count, 2);
     EXPECT_STREQ(items[1].szName, "Preset 3");
-    EXPECT_EQ(api().GetPTZConfig(dev, 9, nullptr, 0, &user), 0x81900017u);
-    EXPECT_EQ(api().GetPTZConfig(dev, 9, list.get(), 0, nullptr), 0x81900017u);
+    EXPECT_EQ(api().GetPTZConfig(dev, VEXIO_PTZ_GET_PRESET, nullptr, 0, &user), 0x81900017u);
+    EXPECT_EQ(api().GetPTZConfig(dev, VEXIO_PTZ_GET_PRESET, list.get(), 0, nullptr), 0x81900017u);
     EXPECT_EQ(api().GetPreset(dev, 0, nullptr, &count), 0x8190005Cu);
     EXPECT_EQ(api().GetPreset(dev, 0, items, nullptr), 0x8190005Cu);
 
     // The query failing: the SDK's error, recorded.
     ASSERT_EQ(TRSIM_FailNext("TR_QueryRemotDevState", TR_ERR_TIMEOUT, 2), 0);
-    EXPECT_EQ(api().GetPTZConfig(dev, 9, list.get(), 0, &user), 0x81900044u);
+    EXPECT_EQ(api().GetPTZConfig(dev, VEXIO_PTZ_GET_PRESET, list.get(), 0, &user), 0x81900044u);
     EXPECT_EQ(ReadLastError().code, TR_ERR_TIMEOUT & 0x7FFFFFFFu);
     EXPECT_EQ(api().GetPreset(dev, 0, items, &count), 0x81900044u);
     EXPECT_GE(Log().Find("VexioPlugin:PtzGetPreset TR_QueryRemotDevState fail."), 0);
@@ -106,7 +106,7 @@ TEST_F(PtzPresets, CapacityCountsAndLongNames) {
     EXPECT_EQ(count, 300);
     auto list = NewList();
     VexioPtzCommandParam user = UserData(0);
-    ASSERT_EQ(api().GetPTZConfig(dev, 9, list.get(), 0, &user), 0u);
+    ASSERT_EQ(api().GetPTZConfig(dev, VEXIO_PTZ_GET_PRESET, list.get(), 0, &user), 0u);
     EXPECT_EQ(list->dwPointNum, 300u);
     EXPECT_EQ(list->stPoints[299].dwPresetIndex, 300u);
 
@@ -115,7 +115,7 @@ TEST_F(PtzPresets, CapacityCountsAndLongNames) {
     const std::string name(70, 'n');
     FixPresetAnswer(kDome, PresetAnswer(1, 1, name));
     std::memset(list.get(), 'x', sizeof(VexioPtzPointList));
-    ASSERT_EQ(api().GetPTZConfig(dev, 9, list.get(), 0, &user), 0u);
+    ASSERT_EQ(api().GetPTZConfig(dev, VEXIO_PTZ_GET_PRESET, list.get(), 0, &user), 0u);
     EXPECT_EQ(std::string(list->stPoints[0].szName, 63), name.substr(0, 63));
     EXPECT_EQ(list->stPoints[0].szName[63], 'x');
     EXPECT_EQ(list->stPoints[0].dwDwellTime, 0x78787878u);  // untouched
@@ -139,7 +139,7 @@ TEST_F(PtzPresets, ReadingARoute) {
     auto list = NewList();
     list->stPoints[1].dwPresetIndex = 77;
     VexioPtzCommandParam user = UserData(0, 3);
-    ASSERT_EQ(api().GetPTZConfig(dev, 3, list.get(), 0, &user), 0u);
+    ASSERT_EQ(api().GetPTZConfig(dev, VEXIO_PTZ_GET_CRUISE, list.get(), 0, &user), 0u);
     EXPECT_EQ(list->dwCruiseRoute, 3u);
     EXPECT_EQ(list->dwPointNum, 16u);  // every position the device keeps
     EXPECT_EQ(list->stPoints[0].dwPresetIndex, 1u);
@@ -151,26 +151,26 @@ TEST_F(PtzPresets, ReadingARoute) {
     EXPECT_EQ(list->stPoints[2].dwPresetIndex, 10u);
 
     user.dwSpeed = 1;  // exists, not enabled
-    ASSERT_EQ(api().GetPTZConfig(dev, 3, list.get(), 0, &user), 0u);
+    ASSERT_EQ(api().GetPTZConfig(dev, VEXIO_PTZ_GET_CRUISE, list.get(), 0, &user), 0u);
     EXPECT_EQ(list->dwPointNum, 0xFFFFFFFFu);
 
     const int reads = TRSIM_CallCount("TR_GetNewDevConfig");
     for (uint32_t route : {0u, 65u}) {
         user.dwSpeed = route;
-        EXPECT_EQ(api().GetPTZConfig(dev, 3, list.get(), 0, &user), 0x81900017u) << route;
+        EXPECT_EQ(api().GetPTZConfig(dev, VEXIO_PTZ_GET_CRUISE, list.get(), 0, &user), 0x81900017u) << route;
     }
     EXPECT_EQ(TRSIM_CallCount("TR_GetNewDevConfig"), reads);  // refused before the device
 
     VexioDevice small = LoggedIn(kSmallDome);
     user.dwSpeed = 5;  // the device has four routes
     Log().Clear();
-    EXPECT_EQ(api().GetPTZConfig(small, 3, list.get(), 0, &user), 0x81900017u);
+    EXPECT_EQ(api().GetPTZConfig(small, VEXIO_PTZ_GET_CRUISE, list.get(), 0, &user), 0x81900017u);
     EXPECT_GE(Log().Find("PtzCruiseRoute is out of DeviceRouteLimit<4>"), 0);
     EXPECT_EQ(TRSIM_CallCount("TR_GetNewDevConfig"), reads + 1);
 
     VexioDevice binary = LoggedIn(kSpeedDome);
     user.dwSpeed = 1;
-    EXPECT_EQ(api().GetPTZConfig(binary, 3, list.get(), 0, &user), 0x81900015u);
+    EXPECT_EQ(api().GetPTZConfig(binary, VEXIO_PTZ_GET_CRUISE, list.get(), 0, &user), 0x81900015u);
 }
 
 TEST_F(PtzPresets, RewritingAndRemovingRoutePoints) {
@@ -180,7 +180,7 @@ TEST_F(PtzPresets, RewritingAndRemovingRoutePoints) {
     list->dwPointNum = 5;
     const uint32_t presets[] = {4, 6, 0, 8, 9};  // the device refuses preset 0
     for (int i = 0; i < 5; ++i) list->stPoints[i].dwPresetIndex = presets[i];
-    EXPECT_EQ(api().SetPTZConfig(dev, 4, list.get(), 0, nullptr), 0x8190004Du);
+    EXPECT_EQ(api().SetPTZConfig(dev, VEXIO_PTZ_SET_CRUISE, list.get(), 0, nullptr), 0x8190004Du);
     std::vector<TRSIM_PTZ_CALL> calls = PtzCalls(kSpeedDome);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].command, 38u);
@@ -197,7 +197,7 @@ TEST_F(PtzPresets, RewritingAndRemovingRoutePoints) {
     EXPECT_EQ(tour.stTours[1].stPoints[2].nPresetIndex, -1);
 
     // Removal goes on after a failure and answers 0.
-    EXPECT_EQ(api().SetPTZConfig(dev, 5, list.get(), 0, nullptr), 0u);
+    EXPECT_EQ(api().SetPTZConfig(dev, VEXIO_PTZ_DEL_CRUISE, list.get(), 0, nullptr), 0u);
     calls = PtzCalls(kSpeedDome);
     ASSERT_EQ(calls.size(), 9u);
     for (size_t i = 4; i < 9; ++i) {
@@ -208,19 +208,19 @@ TEST_F(PtzPresets, RewritingAndRemovingRoutePoints) {
 
     // Zero points clear the route; too many points or routes send nothing.
     list->dwPointNum = 0;
-    EXPECT_EQ(api().SetPTZConfig(dev, 4, list.get(), 0, nullptr), 0u);
+    EXPECT_EQ(api().SetPTZConfig(dev, VEXIO_PTZ_SET_CRUISE, list.get(), 0, nullptr), 0u);
     EXPECT_EQ(PtzCalls(kSpeedDome).back().command, 38u);
     const size_t sent = PtzCalls(kSpeedDome).size();
     list->dwCruiseRoute = 33;
-    EXPECT_EQ(api().SetPTZConfig(dev, 4, list.get(), 0, nullptr), 0x81900017u);
+    EXPECT_EQ(api().SetPTZConfig(dev, VEXIO_PTZ_SET_CRUISE, list.get(), 0, nullptr), 0x81900017u);
     list->dwCruiseRoute = 0;
-    EXPECT_EQ(api().SetPTZConfig(dev, 4, list.get(), 0, nullptr), 0x81900017u);
+    EXPECT_EQ(api().SetPTZConfig(dev, VEXIO_PTZ_SET_CRUISE, list.get(), 0, nullptr), 0x81900017u);
     list->dwCruiseRoute = 2;
     list->dwPointNum = 33;
-    EXPECT_EQ(api().SetPTZConfig(dev, 4, list.get(), 0, nullptr), 0x81900017u);
+    EXPECT_EQ(api().SetPTZConfig(dev, VEXIO_PTZ_SET_CRUISE, list.get(), 0, nullptr), 0x81900017u);
     EXPECT_EQ(PtzCalls(kSpeedDome).size(), sent);
-    EXPECT_EQ(api().SetPTZConfig(dev, 4, nullptr, 0, nullptr), 0x8190005Cu);
-    EXPECT_EQ(api().SetPTZConfig(dev, 5, nullptr, 0, nullptr), 0x8190005Cu);
+    EXPECT_EQ(api().SetPTZConfig(dev, VEXIO_PTZ_SET_CRUISE, nullptr, 0, nullptr), 0x8190005Cu);
+    EXPECT_EQ(api().SetPTZConfig(dev, VEXIO_PTZ_DEL_CRUISE, nullptr, 0, nullptr), 0x8190005Cu);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace hosttest {
 namespace {
 
 constexpr uint32_t kGeneral = 0x8190005Cu;
-constexpr const char* kShortRequest = "<Params><WorkStatusType>1</WorkStatusType></Params>";
+constexpr const char* kShortRequest = VEXIO_WORK_STATUS_REQUEST_SHORT;
 constexpr uint32_t kReportBuffer = 65536;
 
 struct Answer {
@@ -125,7 +125,7 @@ TEST_F(StatusReport, RequestSelectsTheReport) {
         bool brief;
     } cases[] = {
         {kShortRequest, true},
-        {"<Params><WorkStatusType>2</WorkStatusType></Params>", false},
+        {VEXIO_WORK_STATUS_REQUEST_FULL, false},
         {"", false},
         {"<<not xml", false},
         {"<Params><Other>1</Other></Params>", false},
