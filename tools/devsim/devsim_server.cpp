@@ -141,6 +141,15 @@ bool Server::ListenControl(const std::string& address, uint16_t port, std::strin
     return true;
 }
 
+void Server::PrepareVideo(const std::vector<trsdk::sim::SimDevice>& devices) {
+    for (const trsdk::sim::SimDevice& device : devices) {
+        const int prepared = std::min<int>(device.facts.channels, kPreparedChannels);
+        for (int channel = 0; channel < prepared; ++channel) {
+            m_pacer->PrepareVideo(channel, device.media.fps, device.media.bitrateKbps);
+        }
+    }
+}
+
 void Server::AddDevices(const std::vector<trsdk::sim::SimDevice>& devices) {
     trsdk::sim::Fleet::Instance().Add(devices);
     for (const trsdk::sim::SimDevice& device : devices) {
@@ -437,7 +446,8 @@ LinkReply Server::ServeLive(uint64_t peerId, const LinkRequest& request) {
     }
     // A sub-stream carries a quarter of the main stream's bit rate.
     const int bitrate = request.type == 2 ? profile.bitrateKbps : std::max(16, profile.bitrateKbps / 4);
-    m_pacer->Start(peerId, stream, request.channel, profile.fps, bitrate);
+    m_pacer->Start(peerId, stream, request.channel, profile.fps, bitrate,
+                   request.type == 2 ? StreamKind::kMain : StreamKind::kSub);
     return Error(TR_NOERROR);
 }
 

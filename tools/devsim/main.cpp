@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     server.AddDevices(devices);
+    server.PrepareVideo(devices);
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
