@@ -192,11 +192,6 @@ void LivePacer::DropPeer(uint64_t peer) {
     }
 }
 
-void LivePacer::PrepareVideo(int channel, int fps, int bitrateKbps) {
-    m_video.Get(StreamKind::kMain, channel, std::max(1, fps), bitrateKbps);
-    m_video.Get(StreamKind::kSub, channel, std::max(1, fps), std::max(16, bitrateKbps / 4));
-}
-
 void LivePacer::Run() {
     struct Out {
         uint64_t peer;

@@ -47,9 +47,8 @@ public:
     void KeyFrame(uint64_t peer, int channel);
     // Every stream of a connection that ended.
     void DropPeer(uint64_t peer);
-    // Encode now the pictures of both stream kinds of a channel, so that a
-    // stream's start does not wait for them.
-    void PrepareVideo(int channel, int fps, int bitrateKbps);
+    // Encode the pictures of these streams in the background (start-up).
+    void PrepareVideo(std::vector<VideoLoops::Wanted> wanted) { m_video.Prepare(std::move(wanted)); }
 
 private:
     struct Live;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -142,12 +144,22 @@ bool Server::ListenControl(const std::string& address, uint16_t port, std::strin
 }
 
 void Server::PrepareVideo(const std::vector<trsdk::sim::SimDevice>& devices) {
+    std::vector<VideoLoops::Wanted> wanted;
+    std::set<std::tuple<int, int>> seen;  // channel, fps
     for (const trsdk::sim::SimDevice& device : devices) {
         const int prepared = std::min<int>(device.facts.channels, kPreparedChannels);
+        const int fps = std::max(1, device.media.fps);
         for (int channel = 0; channel < prepared; ++channel) {
-            m_pacer->PrepareVideo(channel, device.media.fps, device.media.bitrateKbps);
+            if (!seen.insert(std::make_tuple(channel, fps)).second) continue;
+            // Every channel's first loops before any channel's others.
+            wanted.push_back({StreamKind::kMain, channel, fps, device.media.bitrateKbps});
+            wanted.push_back({StreamKind::kSub, channel, fps, std::max(16, device.media.bitrateKbps / 4)});
         }
     }
+    std::stable_sort(wanted.begin(), wanted.end(), [](const VideoLoops::Wanted& a, const VideoLoops::Wanted& b) {
+        return a.channel < b.channel;
+    });
+    m_pacer->PrepareVideo(std::move(wanted));
 }
 
 void Server::AddDevices(const std::vector<trsdk::sim::SimDevice>& devices) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #ifdef VEXIO_DEVSIM_VIDEO
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 #endif
@@ -17,7 +19,7 @@ namespace devsim {
 namespace {
 
 // Seconds of pictures in a loop; a key frame starts each second.
-constexpr int kLoopSeconds = 2;
+constexpr int kLoopSeconds = 1;
 
 }  // namespace
 
@@ -28,6 +30,25 @@ void PictureSize(StreamKind kind, int* width, int* height) {
     } else {
         *width = 320;
         *height = 180;
+    }
+}
+
+VideoLoops::~VideoLoops() {
+    m_quit.store(true);
+    if (m_preparer.joinable()) m_preparer.join();
+}
+
+void VideoLoops::Prepare(std::vector<Wanted> wanted) {
+    if (!Available() || wanted.empty() || m_preparer.joinable()) return;
+    try {
+        m_preparer = std::thread([this, wanted] {
+            for (const Wanted& w : wanted) {
+                if (m_quit.load()) return;
+                Get(w.kind, w.channel, w.fps, w.bitrateKbps);
+            }
+        });
+    } catch (const std::exception&) {
+        // Without the thread each loop is encoded when first asked for.
     }
 }
 
@@ -127,6 +148,8 @@ bool Drain(AVCodecContext* context, AVPacket* packet, VideoLoop* loop) {
 }  // namespace
 
 std::shared_ptr<const VideoLoop> EncodeLoop(StreamKind kind, int channel, int fps, int bitrateKbps, int seconds) {
+    // The encoder's statistics are no line of ours.
+    av_log_set_level(AV_LOG_ERROR);
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
     if (codec == nullptr) {
@@ -148,6 +171,7 @@ std::shared_ptr<const VideoLoop> EncodeLoop(StreamKind kind, int channel, int fp
         context->pix_fmt = AV_PIX_FMT_YUV420P;
         context->gop_size = fps;
         context->max_b_frames = 0;
+        context->thread_count = 1;  // once at start-up: no encoder threads left running
         context->bit_rate = static_cast<int64_t>(std::max(16, bitrateKbps)) * 1000;
         AVDictionary* options = nullptr;
         av_dict_set(&options, "preset", "ultrafast", 0);
