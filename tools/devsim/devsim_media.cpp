@@ -45,8 +45,9 @@ struct LivePacer::Live {
             out->emplace_back(TR_DATA_STREAM, std::vector<uint8_t>(packets.data(), packets.data() + length));
             return;
         }
-        // A key frame when asked: the loop starts again at its first.
-        if (key && keyRequested) loopIndex = 0;
+        // Each key frame (every second, or asked for) starts the loop again at
+        // its first frame, the loop's one key frame.
+        if (key) loopIndex = 0;
         const VideoLoop::Frame& frame = video->frames[loopIndex];
         loopIndex = (loopIndex + 1) % video->frames.size();
         TRSIM_PACKET_HEADER header;

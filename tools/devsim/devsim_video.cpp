@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <string>
 
 #ifdef VEXIO_DEVSIM_VIDEO
@@ -55,16 +56,23 @@ void VideoLoops::Prepare(std::vector<Wanted> wanted) {
 std::shared_ptr<const VideoLoop> VideoLoops::Get(StreamKind kind, int channel, int fps, int bitrateKbps) {
     if (!Available() || fps < 1 || fps > 120 || channel < 0) return nullptr;
     const auto key = std::make_tuple(static_cast<int>(kind), channel, fps);
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Another thread encoding this loop: wait for it (and for nothing else).
+    m_encoded.wait(lock, [&] { return m_encoding.count(key) == 0; });
     const auto it = m_loops.find(key);
     if (it != m_loops.end()) return it->second;
     if (m_failed.count(key) != 0) return nullptr;
+    m_encoding.insert(key);
+    lock.unlock();
     auto loop = EncodeLoop(kind, channel, fps, bitrateKbps, kLoopSeconds);
-    if (!loop) {
+    lock.lock();
+    m_encoding.erase(key);
+    if (loop) {
+        m_loops[key] = loop;
+    } else {
         m_failed[key] = true;
-        return nullptr;
     }
-    m_loops[key] = loop;
+    m_encoded.notify_all();
     return loop;
 }
 
@@ -149,7 +157,8 @@ bool Drain(AVCodecContext* context, AVPacket* packet, VideoLoop* loop) {
 
 std::shared_ptr<const VideoLoop> EncodeLoop(StreamKind kind, int channel, int fps, int bitrateKbps, int seconds) {
     // The encoder's statistics are no line of ours.
-    av_log_set_level(AV_LOG_ERROR);
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
     if (codec == nullptr) {

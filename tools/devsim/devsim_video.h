@@ -6,10 +6,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -56,6 +58,8 @@ private:
     std::mutex m_mutex;
     std::map<std::tuple<int, int, int>, std::shared_ptr<const VideoLoop>> m_loops;
     std::map<std::tuple<int, int, int>, bool> m_failed;
+    std::set<std::tuple<int, int, int>> m_encoding;  // being encoded now, outside the lock
+    std::condition_variable m_encoded;
 };
 
 // The encoding of one loop of seconds x fps frames; null when it fails.
