@@ -355,7 +355,15 @@ TEST_F(DevsimLink, LivePacketsComeFromTheDeviceAndEndWithItsLink) {
     ASSERT_EQ(TR_MakeKeyFrame(login, 2, 0), 1);
     EXPECT_EQ(TR_MakeKeyFrame(login, 8, 0), 0);
     EXPECT_EQ(TR_GetLastError(), TR_ERR_CHANNEL);
-    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= 30; }, 5000));
+    // Packets already on their way arrive before the key frame asked for.
+    auto askedKeyArrived = [&] {
+        std::lock_guard<std::mutex> lock(packets.mutex);
+        for (const TRSIM_PACKET_HEADER& h : packets.stream) {
+            if ((h.dwFlags & TRSIM_PACKET_KEY_FRAME) != 0 && h.qwSequence % 60 != 0) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= 30 && askedKeyArrived(); }, 5000));
 
     EXPECT_EQ(TRSIM_Disconnect(DeviceAddress(1).c_str(), kPort), 1);
     ASSERT_EQ(TRSIM_WaitIdle(2000), 0);
