@@ -33,6 +33,9 @@ struct LivePacer::Live {
     // Real pictures, when the build has them: the loop and the next frame of it.
     std::shared_ptr<const VideoLoop> video;
     size_t loopIndex = 0;
+    // Its pictures are still being encoded: nothing is sent until they are.
+    bool videoPending = false;
+    VideoLoops::Wanted wanted{StreamKind::kMain, 0, 1, 0};
 
     bool Waiting() const { return paused || ended; }
 
@@ -130,7 +133,8 @@ LivePacer::~LivePacer() {
 
 void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, StreamKind kind) {
     auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
-    live->video = m_video.Get(kind, channel, live->fps, bitrateKbps);
+    live->wanted = VideoLoops::Wanted{kind, channel, live->fps, bitrateKbps};
+    live->video = m_video.TryGet(live->wanted, &live->videoPending);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_streams[std::make_pair(peer, stream)] = live;
@@ -141,7 +145,8 @@ void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int 
 void LivePacer::StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
                               uint32_t endType) {
     auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
-    live->video = m_video.Get(StreamKind::kMain, channel, live->fps, bitrateKbps);
+    live->wanted = VideoLoops::Wanted{StreamKind::kMain, channel, live->fps, bitrateKbps};
+    live->video = m_video.TryGet(live->wanted, &live->videoPending);
     live->playback = true;
     live->frames = frames;
     live->endType = endType;
@@ -209,6 +214,15 @@ void LivePacer::Run() {
         for (auto& entry : m_streams) {
             Live& live = *entry.second;
             if (live.Waiting()) continue;
+            if (live.videoPending) {
+                live.video = m_video.TryGet(live.wanted, &live.videoPending);
+                if (live.videoPending) {
+                    // Looked at again shortly; its frames are due from when they are ready.
+                    next = std::min(next, now + std::chrono::milliseconds(10));
+                    continue;
+                }
+                live.start = live.due = now;
+            }
             // A stream that fell far behind (a stall) goes on from now.
             if (now - live.due > std::chrono::seconds(2)) {
                 live.start = now - std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(

@@ -48,7 +48,7 @@ public:
     // Every stream of a connection that ended.
     void DropPeer(uint64_t peer);
     // Encode the pictures of these streams in the background (start-up).
-    void PrepareVideo(std::vector<VideoLoops::Wanted> wanted) { m_video.Prepare(std::move(wanted)); }
+    void PrepareVideo(const std::vector<VideoLoops::Wanted>& wanted) { m_video.Prepare(wanted); }
 
 private:
     struct Live;

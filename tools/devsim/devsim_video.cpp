@@ -35,45 +35,85 @@ void PictureSize(StreamKind kind, int* width, int* height) {
 }
 
 VideoLoops::~VideoLoops() {
-    m_quit.store(true);
-    if (m_preparer.joinable()) m_preparer.join();
-}
-
-void VideoLoops::Prepare(std::vector<Wanted> wanted) {
-    if (!Available() || wanted.empty() || m_preparer.joinable()) return;
-    try {
-        m_preparer = std::thread([this, wanted] {
-            for (const Wanted& w : wanted) {
-                if (m_quit.load()) return;
-                Get(w.kind, w.channel, w.fps, w.bitrateKbps);
-            }
-        });
-    } catch (const std::exception&) {
-        // Without the thread each loop is encoded when first asked for.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
     }
+    m_work.notify_all();
+    if (m_worker.joinable()) m_worker.join();
 }
 
-std::shared_ptr<const VideoLoop> VideoLoops::Get(StreamKind kind, int channel, int fps, int bitrateKbps) {
-    if (!Available() || fps < 1 || fps > 120 || channel < 0) return nullptr;
-    const auto key = std::make_tuple(static_cast<int>(kind), channel, fps);
-    std::unique_lock<std::mutex> lock(m_mutex);
-    // Another thread encoding this loop: wait for it (and for nothing else).
-    m_encoded.wait(lock, [&] { return m_encoding.count(key) == 0; });
+void VideoLoops::Prepare(const std::vector<Wanted>& wanted) {
+    if (!Available()) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const Wanted& w : wanted) Enqueue(w, false);
+}
+
+std::shared_ptr<const VideoLoop> VideoLoops::TryGet(const Wanted& wanted, bool* pending) {
+    *pending = false;
+    if (!Available() || wanted.fps < 1 || wanted.fps > 120 || wanted.channel < 0) return nullptr;
+    const Key key = KeyOf(wanted);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_loops.find(key);
     if (it != m_loops.end()) return it->second;
-    if (m_failed.count(key) != 0) return nullptr;
-    m_encoding.insert(key);
-    lock.unlock();
-    auto loop = EncodeLoop(kind, channel, fps, bitrateKbps, kLoopSeconds);
-    lock.lock();
-    m_encoding.erase(key);
-    if (loop) {
-        m_loops[key] = loop;
+    if (m_failed.count(key) != 0 || m_quit) return nullptr;
+    Enqueue(wanted, true);
+    // No thread to encode it: filler.
+    *pending = m_worker.joinable();
+    return nullptr;
+}
+
+void VideoLoops::Enqueue(const Wanted& wanted, bool first) {
+    const Key key = KeyOf(wanted);
+    if (m_loops.count(key) != 0 || m_failed.count(key) != 0) return;
+    if (!m_queued.insert(key).second) {
+        if (!first) return;
+        // Asked for by a stream: ahead of the loops merely prepared.
+        for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+            if (KeyOf(*it) == key) {
+                const Wanted moved = *it;
+                m_queue.erase(it);
+                m_queue.push_front(moved);
+                break;
+            }
+        }
+    } else if (first) {
+        m_queue.push_front(wanted);
     } else {
-        m_failed[key] = true;
+        m_queue.push_back(wanted);
     }
-    m_encoded.notify_all();
-    return loop;
+    if (!m_worker.joinable()) {
+        try {
+            m_worker = std::thread(&VideoLoops::Work, this);
+        } catch (const std::exception&) {
+            // No thread: every loop is filler.
+            for (const Wanted& w : m_queue) m_failed.insert(KeyOf(w));
+            m_queue.clear();
+            m_queued.clear();
+            return;
+        }
+    }
+    m_work.notify_one();
+}
+
+void VideoLoops::Work() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_work.wait(lock, [&] { return m_quit || !m_queue.empty(); });
+        if (m_quit) return;
+        const Wanted w = m_queue.front();
+        m_queue.pop_front();
+        lock.unlock();
+        auto loop = EncodeLoop(w.kind, w.channel, w.fps, w.bitrateKbps, kLoopSeconds);
+        lock.lock();
+        const Key key = KeyOf(w);
+        m_queued.erase(key);
+        if (loop) {
+            m_loops[key] = std::move(loop);
+        } else {
+            m_failed.insert(key);
+        }
+    }
 }
 
 #ifndef VEXIO_DEVSIM_VIDEO

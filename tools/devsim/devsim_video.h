@@ -5,9 +5,9 @@
 // loop and streams carry filler bytes.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,21 +45,30 @@ public:
         int fps;
         int bitrateKbps;
     };
-    // Encode these loops on a thread of their own, so that start-up does not
-    // wait for them; a stream that needs one first waits for its encoding.
-    void Prepare(std::vector<Wanted> wanted);
-    // The loop for the stream, or null (filler). Channel counted from 0;
-    // fps 1..120. Thread-safe; the first call for a loop encodes it.
-    std::shared_ptr<const VideoLoop> Get(StreamKind kind, int channel, int fps, int bitrateKbps);
+    // Encode these loops on the encoding thread (start-up), so that start-up
+    // does not wait for them.
+    void Prepare(const std::vector<Wanted>& wanted);
+    // The loop for the stream when it is ready; else null, with *pending
+    // true while it is being encoded (asked for first, ahead of the loops
+    // merely prepared) and false when there will be none (filler). Never
+    // waits for an encoding. Channel counted from 0; fps 1..120.
+    std::shared_ptr<const VideoLoop> TryGet(const Wanted& wanted, bool* pending);
 
 private:
-    std::atomic<bool> m_quit{false};
-    std::thread m_preparer;  // at most one, started by the first Prepare
-    std::mutex m_mutex;
-    std::map<std::tuple<int, int, int>, std::shared_ptr<const VideoLoop>> m_loops;
-    std::map<std::tuple<int, int, int>, bool> m_failed;
-    std::set<std::tuple<int, int, int>> m_encoding;  // being encoded now, outside the lock
-    std::condition_variable m_encoded;
+    using Key = std::tuple<int, int, int>;  // kind, channel, fps
+    static Key KeyOf(const Wanted& w) { return Key(static_cast<int>(w.kind), w.channel, w.fps); }
+    // With m_mutex held: queue an encoding, starting the thread.
+    void Enqueue(const Wanted& wanted, bool first);
+    void Work();
+
+    std::mutex m_mutex;  // guards everything below
+    std::map<Key, std::shared_ptr<const VideoLoop>> m_loops;
+    std::set<Key> m_failed;
+    std::set<Key> m_queued;  // queued or being encoded
+    std::deque<Wanted> m_queue;
+    std::condition_variable m_work;
+    bool m_quit = false;
+    std::thread m_worker;  // started by the first encoding queued
 };
 
 // The encoding of one loop of seconds x fps frames; null when it fails.
