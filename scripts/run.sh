@@ -15,6 +15,10 @@
 #   bash scripts/run.sh faults                 build, then run the fault suite: the module against a
 #                                              vexio-devsim that is killed, stopped, drops links and
 #                                              has devices that never answer or answer garbage (CI)
+#   bash scripts/run.sh video                  build with FFmpeg's libraries, then save live streams from
+#                                              a vexio-devsim with vexio-probe (out=) and check with
+#                                              ffprobe that they are H.264 of the expected picture size
+#                                              and frame rate (CI)
 #   bash scripts/run.sh scale [ARGS]           build in build-bench (Release), then run the scale program:
 #                                              1000 devices in one vexio-devsim, logins, events, live
 #                                              streams and alarms through the plugin, with its figures
@@ -169,6 +173,89 @@ run_devsim_tests() {
   return "$status"
 }
 
+# FFmpeg's encoder for vexio-devsim's pictures and ffprobe to check them
+# (the build finds the libraries when they are there; the video mode needs them).
+VIDEO_PACKAGES=(
+  pkg-config
+  libavcodec-dev
+  libavutil-dev
+  ffmpeg
+)
+
+# run_video DIR: live streams of a devsim fleet of two devices (25 and 15
+# frames per second) saved by vexio-probe, each checked with ffprobe for
+# codec, picture size and frame rate.
+run_video() {
+  local dir="$ROOT/$1" control="${VEXIO_VIDEO_CONTROL:-127.0.0.1:39977}"
+  local work="$dir/video" pid status=0 waited=0 fleet log
+  mkdir -p "$work"
+  fleet="$work/fleet.json"
+  log="$work/devsim.log"
+  cat >"$fleet" <<'JSON'
+{"devices": [
+  {"address": "127.0.77.1", "port": 39077, "channels": 2, "fps": 25, "bitrateKbps": 1024, "serial": "VID-0001",
+   "users": [{"name": "viewer", "password": "video-Pw1"}]},
+  {"address": "127.0.77.2", "port": 39077, "channels": 1, "fps": 15, "bitrateKbps": 512, "serial": "VID-0002",
+   "users": [{"name": "viewer", "password": "video-Pw1"}]}
+]}
+JSON
+  "$dir/bin/vexio-devsim" --fleet "$fleet" --control "$control" >"$log" 2>&1 &
+  pid=$!
+  # shellcheck disable=SC2064
+  trap "kill $pid 2>/dev/null || true" EXIT
+  until grep -q 'ready$' "$log" 2>/dev/null; do
+    if ! kill -0 "$pid" 2>/dev/null || ((waited >= 100)); then
+      cat "$log" >&2
+      say "vexio-devsim did not come up" >&2
+      return 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if grep -q 'cannot listen\|filler' "$log"; then
+    cat "$log" >&2
+    kill "$pid" 2>/dev/null || true
+    say "vexio-devsim cannot serve pictures here" >&2
+    return 1
+  fi
+  # address channel stream expected-ffprobe-line
+  local checks=(
+    "127.0.77.1 2 0 h264,640,360,25/1"
+    "127.0.77.1 1 1 h264,320,180,25/1"
+    "127.0.77.2 1 0 h264,640,360,15/1"
+  )
+  local check address channel stream expected got file
+  for check in "${checks[@]}"; do
+    read -r address channel stream expected <<<"$check"
+    file="$work/live-${address}-${channel}-${stream}.h264"
+    rm -f "$file"
+    if ! TRSIM_DEVSIM="$control" "$dir/bin/vexio-probe" live "$address" 39077 viewer video-Pw1 "$channel" \
+        seconds=2 stream="$stream" out="$file" >"$work/probe.log" 2>&1; then
+      tail -n 5 "$work/probe.log" >&2
+      say "video: live $address channel $channel stream $stream failed" >&2
+      status=1
+      continue
+    fi
+    got="$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,r_frame_rate \
+      -of csv=p=0 "$file" 2>&1 | head -n 1)"
+    if [[ "$got" == "$expected" ]] && ffmpeg -nostdin -v error -i "$file" -f null - 2>"$work/decode.log" &&
+        [[ ! -s "$work/decode.log" ]]; then
+      say "video: $address channel $channel stream $stream: $got, decodes without an error"
+    elif [[ "$got" == "$expected" ]]; then
+      head -n 5 "$work/decode.log" >&2
+      say "video: $address channel $channel stream $stream: decoding reports errors" >&2
+      status=1
+    else
+      say "video: $address channel $channel stream $stream: ffprobe says '$got', expected '$expected'" >&2
+      status=1
+    fi
+  done
+  kill -TERM "$pid"
+  wait "$pid" || { say "vexio-devsim did not stop cleanly" >&2; status=1; }
+  trap - EXIT
+  return "$status"
+}
+
 # Debian's clang and its runtime (libFuzzer and the sanitizers) for the fuzz tree.
 FUZZ_PACKAGES=(
   clang
@@ -284,6 +371,11 @@ case "$mode" in
       say "no network namespace can be made here: the partition and packet-loss faults are skipped"
       "$ROOT/build/bin/vexio_fault_suite" "$@"
     fi
+    ;;
+  video)
+    ensure_packages "${PACKAGES[@]}" "${VIDEO_PACKAGES[@]}"
+    build build -DVEXIO_SANITIZE=
+    run_video build
     ;;
   windows)
     bash "$ROOT/scripts/windows.sh" "$@"

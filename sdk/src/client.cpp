@@ -1,12 +1,15 @@
 #include "client.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <exception>
 #include <utility>
 
 #include "client_log.h"
 #include "client_media.h"
+#include "net_link.h"
+#include "net_tcp.h"
 
 namespace trsdk {
 namespace {
@@ -44,11 +47,16 @@ uint32_t Client::Init(fDisConnect cb, void* user) {
 uint32_t Client::Cleanup() {
     std::unordered_map<TR_HANDLE, LoginEntry> logins;
     std::shared_ptr<Dispatcher> dispatcher;
+    std::thread reconnects;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_initialised) return TR_ERR_NOINIT;
         m_initialised = false;
         logins.swap(m_logins);
+        m_reconnects.clear();
+        ++m_reconnectGeneration;
+        reconnects = std::move(m_reconnectThread);
+        m_reconnectCv.notify_all();
         dispatcher = std::move(m_dispatcher);
         m_dispatcher.reset();
         m_disconnectCb = nullptr;
@@ -61,6 +69,8 @@ uint32_t Client::Cleanup() {
     // The devices forget the logins; a login still being answered is ended
     // by its own caller when it finds its entry gone.
     for (const auto& login : logins) m_link.Logout(static_cast<uint64_t>(login.first));
+    // A login the reconnect thread is making now ends with it.
+    if (reconnects.joinable()) reconnects.join();
     // Without the lock: a callback running now may call into the SDK.
     if (dispatcher) dispatcher->Stop();
     media::StopAllStreams();
@@ -131,6 +141,9 @@ Client::LoginResult Client::Login(LoginMethod method, const char* address, unsig
         LoginEntry entry;
         entry.address = address;
         entry.port = port;
+        entry.user = user;
+        entry.password = password;
+        entry.method = method;
         m_logins[static_cast<TR_HANDLE>(request.session)] = entry;
     }
     const TR_HANDLE handle = static_cast<TR_HANDLE>(request.session);
@@ -184,6 +197,11 @@ uint32_t Client::Logout(TR_HANDLE handle) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_initialised) return TR_ERR_NOINIT;
+        // A handle waiting for its device to come back: the waiting ends.
+        if (m_reconnects.erase(handle) != 0) {
+            SdkLog::Instance().Write("TR_Logout %" PRId64 ": reconnect given up", handle);
+            return TR_NOERROR;
+        }
         if (!ValidHandle(handle, "TR_Logout")) return TR_ERR_INVALID_HANDLE;
         m_logins.erase(handle);
     }
@@ -238,10 +256,90 @@ void Client::OnSessionsDropped(const std::vector<DroppedSession>& sessions) {
         if (!it->second.established) {
             it->second.dropped = true;
         } else {
+            LoginEntry entry = std::move(it->second);
             m_logins.erase(it);
             PostDisconnect(handle, session.address, session.port);
+            if (session.linkLost && m_reconnectCb != nullptr) WatchForReconnect(handle, std::move(entry));
         }
     }
+}
+
+void Client::WatchForReconnect(TR_HANDLE handle, LoginEntry entry) {
+    entry.established = false;
+    entry.dropped = false;
+    m_reconnects[handle] = std::move(entry);
+    if (m_reconnectThread.joinable()) return;
+    try {
+        m_reconnectThread = std::thread(&Client::ReconnectLoop, this, m_reconnectGeneration);
+    } catch (const std::exception&) {
+        // No thread: the handle stays dropped, as without automatic reconnect.
+        m_reconnects.erase(handle);
+        SdkLog::Instance().Write("no reconnect thread for %" PRId64, handle);
+    }
+}
+
+void Client::ReconnectLoop(uint64_t generation) {
+    const auto interval = std::chrono::milliseconds(net::KeepAliveIntervalMs());
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_reconnectCv.wait_for(lock, interval, [&] { return m_reconnectGeneration != generation; });
+        if (m_reconnectGeneration != generation) return;
+        if (!net::Remote()) {
+            // The link was switched away from the devices that went.
+            m_reconnects.clear();
+            continue;
+        }
+        const std::vector<std::pair<TR_HANDLE, LoginEntry>> watched(m_reconnects.begin(), m_reconnects.end());
+        lock.unlock();
+        for (const auto& item : watched) {
+            const TR_HANDLE handle = item.first;
+            const LoginEntry& entry = item.second;
+            LoginRequest request;
+            request.session = static_cast<uint64_t>(handle);
+            request.address = entry.address;
+            request.port = static_cast<uint16_t>(entry.port);
+            request.user = entry.user;
+            request.password = entry.password;
+            request.method = entry.method;
+            const LoginReply reply = m_link.Login(request);
+            bool unwanted = false;
+            lock.lock();
+            const auto it = m_reconnects.find(handle);
+            if (reply.error == TR_NOERROR) {
+                if (it == m_reconnects.end() || m_reconnectGeneration != generation) {
+                    // Logged out or cleaned up meanwhile.
+                    unwanted = true;
+                } else {
+                    LoginEntry back = std::move(it->second);
+                    m_reconnects.erase(it);
+                    back.established = true;
+                    m_logins[handle] = std::move(back);
+                    SdkLog::Instance().Write("reconnected %" PRId64 " %s:%d", handle, entry.address.c_str(),
+                                             entry.port);
+                    PostReconnect(handle, entry.address, entry.port);
+                }
+            }
+            const bool over = m_reconnectGeneration != generation;
+            lock.unlock();
+            if (unwanted) m_link.Logout(request.session);
+            if (over) break;
+        }
+        lock.lock();
+    }
+}
+
+void Client::PostReconnect(TR_HANDLE handle, const std::string& address, int port) {
+    if (!m_dispatcher) return;
+    m_dispatcher->Post([this, handle, address, port] {
+        fHaveReConnect cb = nullptr;
+        void* user = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            cb = m_reconnectCb;
+            user = m_reconnectUser;
+        }
+        if (cb != nullptr) cb(handle, address.c_str(), port, user);
+    });
 }
 
 void Client::PostDisconnect(TR_HANDLE handle, const std::string& address, int port) {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +79,10 @@ private:
         int port = 0;
         bool established = false;  // false while the device is still answering the login
         bool dropped = false;      // the device dropped it before it was established
+        // What logs the handle in again after its link was lost.
+        std::string user;
+        std::string password;
+        LoginMethod method = LoginMethod::First;
     };
 
     // Both with m_mutex held.
@@ -84,6 +90,16 @@ private:
     // 0 when the SDK is initialised and handle an established login.
     uint32_t CheckLogin(TR_HANDLE handle, const char* operation) const;
     void PostDisconnect(TR_HANDLE handle, const std::string& address, int port);
+
+    // ---- automatic reconnect ----
+    // With m_mutex held: watch a handle whose link was lost, starting the
+    // reconnect thread when it is not running.
+    void WatchForReconnect(TR_HANDLE handle, LoginEntry entry);
+    // The reconnect thread: every keep-alive interval, each watched handle
+    // logs in again under its own session id; once the device accepts, the
+    // handle is an established login again and the reconnect callback runs.
+    void ReconnectLoop(uint64_t generation);
+    void PostReconnect(TR_HANDLE handle, const std::string& address, int port);
 
     DeviceLink& m_link;
     std::atomic<int64_t> m_nextHandle;
@@ -97,6 +113,11 @@ private:
     fHaveReConnect m_reconnectCb = nullptr;
     void* m_reconnectUser = nullptr;
     std::unordered_map<TR_HANDLE, LoginEntry> m_logins;
+    // Handles whose link was lost, until they log in again or are logged out.
+    std::unordered_map<TR_HANDLE, LoginEntry> m_reconnects;
+    uint64_t m_reconnectGeneration = 0;  // a thread of an older one ends (TR_Cleanup)
+    std::condition_variable m_reconnectCv;
+    std::thread m_reconnectThread;
     std::shared_ptr<Dispatcher> m_dispatcher;
 };
 

@@ -105,6 +105,10 @@ struct DroppedSession {
     uint64_t session = 0;
     std::string address;
     int port = 0;
+    // The link to the device was lost (it went silent or its connection
+    // broke), rather than the device ending the login: the client may log in
+    // again once the device answers.
+    bool linkLost = false;
 };
 
 // Unsolicited reports from the device side. Called without any lock of the

@@ -607,7 +607,7 @@ private:
             return;
         }
         if (conn.dead && conn.loggedIn) {
-            delivery->dropped.push_back(DroppedSession{conn.session, conn.address, conn.port});
+            delivery->dropped.push_back(DroppedSession{conn.session, conn.address, conn.port, true});
         }
         conn.loggedIn = false;
         conn.dead = true;

@@ -15,12 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/media_support.h"
 #include "support/devsim_process.h"
+#include "trnetsdk.h"
 
 namespace {
 
@@ -375,3 +378,92 @@ TEST_F(FaultSuite, PacketLoss) {
 }
 
 }  // namespace
+
+// ---- the SDK's automatic reconnect, without the plugin ----
+
+struct LinkReports {
+    std::mutex mutex;
+    std::vector<TR_HANDLE> dropped;
+    std::vector<std::pair<TR_HANDLE, std::string>> reconnected;  // handle, "address:port"
+
+    static void TR_CALL Dropped(TR_HANDLE login, const char*, int, void* user) {
+        auto* self = static_cast<LinkReports*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->dropped.push_back(login);
+    }
+    static void TR_CALL Reconnected(TR_HANDLE login, const char* address, int port, void* user) {
+        auto* self = static_cast<LinkReports*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->reconnected.emplace_back(login, std::string(address) + ":" + std::to_string(port));
+    }
+    size_t Dropped() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return dropped.size();
+    }
+    std::vector<std::pair<TR_HANDLE, std::string>> Reconnected() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reconnected;
+    }
+};
+
+struct DeviceFault {
+    const char* name;
+    int signal;    // what ends the devices for a while
+    bool restart;  // started again (else continued with SIGCONT)
+};
+
+class AutoReconnect : public ::testing::TestWithParam<DeviceFault> {};
+
+// A login whose link is lost is reported through the disconnect callback,
+// logged in again by the SDK once its device answers, reported through the
+// reconnect callback under the same handle and usable again; a handle logged
+// out while its device was away is never logged in again.
+TEST_P(AutoReconnect, ALostLoginComesBackUnderItsHandle) {
+    const DeviceFault fault = GetParam();
+    Watchdog watchdog(std::string("reconnect after ") + fault.name);
+    setenv("TRSIM_KEEPALIVE_MS", "250", 1);
+    devsim_test::Devsim devsim{FaultFleet()};
+    ASSERT_TRUE(devsim.Start()) << devsim.Output();
+    ASSERT_EQ(TRSIM_Connect(devsim.Control().c_str()), 0);
+    LinkReports reports;
+    ASSERT_TRUE(TR_Init(&LinkReports::Dropped, &reports));
+    TR_SetAutoReconnect(&LinkReports::Reconnected, &reports);
+    const TR_HANDLE kept = TR_Login(DeviceAddress(1).c_str(), kPort, kUser, kPassword, nullptr, nullptr);
+    const TR_HANDLE given_up = TR_Login(DeviceAddress(2).c_str(), kPort, kUser, kPassword, nullptr, nullptr);
+    ASSERT_GT(kept, 0);
+    ASSERT_GT(given_up, 0);
+
+    devsim.Kill(fault.signal);
+    if (fault.restart) devsim.Reap();
+    ASSERT_TRUE(WaitFor([&] { return reports.Dropped() == 2; }, 10000)) << reports.Dropped() << " drops";
+    EXPECT_FALSE(TR_StartListenEx(kept)) << "a lost login is no login while its device is away";
+    EXPECT_TRUE(TR_Logout(given_up));
+    if (fault.restart) {
+        ASSERT_TRUE(devsim.Restart()) << devsim.Output();
+    } else {
+        devsim.Kill(SIGCONT);
+    }
+
+    ASSERT_TRUE(WaitFor([&] { return !reports.Reconnected().empty(); }, 15000));
+    EXPECT_TRUE(TR_StartListenEx(kept));
+    EXPECT_TRUE(TR_StopListen(kept));
+    // A few more rounds of the reconnect thread: nothing more comes back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(TRSIM_WaitIdle(2000), 0);
+    const auto back = reports.Reconnected();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].first, kept);
+    EXPECT_EQ(back[0].second, DeviceAddress(1) + ":" + std::to_string(kPort));
+    EXPECT_TRUE(TR_Logout(kept));
+    EXPECT_FALSE(TR_Logout(given_up));
+
+    TR_Cleanup();
+    TRSIM_Connect(nullptr);
+    unsetenv("TRSIM_KEEPALIVE_MS");
+    devsim.Kill(SIGTERM);
+    devsim.Reap();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AutoReconnect,
+                         ::testing::Values(DeviceFault{"kill", SIGKILL, true}, DeviceFault{"stop", SIGSTOP, false}),
+                         [](const ::testing::TestParamInfo<DeviceFault>& param) { return std::string(param.param.name); });

@@ -70,10 +70,25 @@ TEST_F(MediaLibrary, FirstStreamOfAnObjectGetsBothDescriptionBlocksThenThePacket
     EXPECT_EQ(api().StopStream(dev), 0u);
     EXPECT_EQ(second.All().front().type, VEXIO_DATA_STREAM);
     // Stream type 1 is the sub-stream: smaller packets than the main stream's.
-    const TRSIM_PACKET_HEADER sub = PacketHeader(second.OfType(VEXIO_DATA_STREAM).back());
-    const TRSIM_PACKET_HEADER main = PacketHeader(all.back());
-    EXPECT_LT(sub.dwPayloadLength * ((main.dwFlags & TRSIM_PACKET_KEY_FRAME) ? 1u : 4u),
-              main.dwPayloadLength * ((sub.dwFlags & TRSIM_PACKET_KEY_FRAME) ? 1u : 4u));
+    // Sizes vary with key frames (and, from a device that sends pictures,
+    // with the pictures): the largest of each are compared, the main
+    // stream's being a key frame.
+    auto largest = [](const std::vector<Delivery>& packets, bool* key) {
+        uint32_t most = 0;
+        for (const Delivery& d : packets) {
+            if (d.type != VEXIO_DATA_STREAM) continue;
+            const TRSIM_PACKET_HEADER h = PacketHeader(d);
+            if (h.dwPayloadLength > most) most = h.dwPayloadLength;
+            if (h.dwFlags & TRSIM_PACKET_KEY_FRAME) *key = true;
+        }
+        return most;
+    };
+    bool mainKey = false;
+    bool subKey = false;
+    const uint32_t main = largest(all, &mainKey);
+    const uint32_t sub = largest(second.OfType(VEXIO_DATA_STREAM), &subKey);
+    ASSERT_TRUE(mainKey);
+    EXPECT_LT(sub, main);
 }
 
 TEST_F(MediaLibrary, StopStreamOnAnIdleObjectMakesNoSdkCall) {

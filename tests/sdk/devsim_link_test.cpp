@@ -208,6 +208,42 @@ TEST_F(DevsimLink, WaitTimesAreTimeOutsAndASilentDeviceIsDroppedWithinSeconds) {
     EXPECT_EQ(disconnects.Reports().size(), 1u);
 }
 
+// Automatic reconnect: a login whose device went silent is logged in again
+// under its handle when the device answers, reported on the reconnect
+// callback and usable; a login the device itself ended is not.
+TEST_F(DevsimLink, ALoginLostWithItsLinkIsReconnectedButOneTheDeviceEndedIsNot) {
+    DisconnectRecorder reconnects;
+    TR_SetAutoReconnect(&DisconnectRecorder::Callback, &reconnects);
+    const TR_HANDLE ended = Login(2);
+    const TR_HANDLE lost = Login(1);
+    ASSERT_NE(ended, 0);
+    ASSERT_NE(lost, 0);
+    EXPECT_EQ(TRSIM_Disconnect(DeviceAddress(2).c_str(), kPort), 1);
+    ASSERT_TRUE(WaitFor([&] { return disconnects.Reports().size() == 1; }, 2000));
+
+    devsim.Kill(SIGSTOP);
+    ASSERT_TRUE(WaitFor([&] { return disconnects.Reports().size() == 2; }, 5000));
+    EXPECT_EQ(disconnects.Reports()[1].handle, lost);
+    EXPECT_EQ(TR_StartListenEx(lost), 0);
+    EXPECT_EQ(TR_GetLastError(), TR_ERR_INVALID_HANDLE);
+    devsim.Kill(SIGCONT);
+
+    ASSERT_TRUE(WaitFor([&] { return !reconnects.Reports().empty(); }, 5000));
+    EXPECT_EQ(reconnects.Reports()[0].handle, lost);
+    EXPECT_EQ(reconnects.Reports()[0].address, DeviceAddress(1));
+    EXPECT_EQ(reconnects.Reports()[0].port, kPort);
+    EXPECT_EQ(reconnects.Reports()[0].user, &reconnects);
+    EXPECT_EQ(TR_StartListenEx(lost), 1);
+    // Not a login the plugin made.
+    EXPECT_EQ(TRSIM_CallCount("TR_Login"), 2);
+    // A few rounds of the reconnect thread later: nothing else came back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_EQ(TRSIM_WaitIdle(2000), 0);
+    EXPECT_EQ(reconnects.Reports().size(), 1u);
+    EXPECT_EQ(TR_Logout(ended), 0);
+    EXPECT_EQ(TR_Logout(lost), 1);
+}
+
 TEST_F(DevsimLink, DevsimStoppingEndsEveryLinkCleanly) {
     const TR_HANDLE first = Login(1);
     const TR_HANDLE second = Login(2);
@@ -319,7 +355,15 @@ TEST_F(DevsimLink, LivePacketsComeFromTheDeviceAndEndWithItsLink) {
     ASSERT_EQ(TR_MakeKeyFrame(login, 2, 0), 1);
     EXPECT_EQ(TR_MakeKeyFrame(login, 8, 0), 0);
     EXPECT_EQ(TR_GetLastError(), TR_ERR_CHANNEL);
-    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= 30; }, 5000));
+    // Packets already on their way arrive before the key frame asked for.
+    auto askedKeyArrived = [&] {
+        std::lock_guard<std::mutex> lock(packets.mutex);
+        for (const TRSIM_PACKET_HEADER& h : packets.stream) {
+            if ((h.dwFlags & TRSIM_PACKET_KEY_FRAME) != 0 && h.qwSequence % 60 != 0) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return packets.Count() >= 30 && askedKeyArrived(); }, 5000));
 
     EXPECT_EQ(TRSIM_Disconnect(DeviceAddress(1).c_str(), kPort), 1);
     ASSERT_EQ(TRSIM_WaitIdle(2000), 0);

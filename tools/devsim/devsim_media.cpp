@@ -1,6 +1,7 @@
 #include "devsim_media.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "client_media_packets.h"
 #include "trnetsdk.h"
@@ -29,7 +30,41 @@ struct LivePacer::Live {
     bool paused = false;
     bool ended = false;
 
+    // Real pictures, when the build has them: the loop and the next frame of it.
+    std::shared_ptr<const VideoLoop> video;
+    size_t loopIndex = 0;
+    // Its pictures are still being encoded: nothing is sent until they are.
+    bool videoPending = false;
+    VideoLoops::Wanted wanted{StreamKind::kMain, 0, 1, 0};
+
     bool Waiting() const { return paused || ended; }
+
+    // Stream data packet n: a frame of the loop (its own key flag) or filler.
+    void TakeFrame(uint64_t n, uint64_t timeMs, bool key,
+                   std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* out) {
+        const uint32_t ch = static_cast<uint32_t>(channel);
+        if (!video) {
+            const uint32_t length = packets.Make(ch, n, timeMs, key, packets.FrameBytes(key));
+            out->emplace_back(TR_DATA_STREAM, std::vector<uint8_t>(packets.data(), packets.data() + length));
+            return;
+        }
+        // Each key frame (every second, or asked for) starts the loop again at
+        // its first frame, the loop's one key frame.
+        if (key) loopIndex = 0;
+        const VideoLoop::Frame& frame = video->frames[loopIndex];
+        loopIndex = (loopIndex + 1) % video->frames.size();
+        TRSIM_PACKET_HEADER header;
+        header.dwMagic = TRSIM_PACKET_MAGIC;
+        header.dwChannel = ch;
+        header.qwSequence = n;
+        header.qwTimeMs = timeMs;
+        header.dwPayloadLength = static_cast<uint32_t>(frame.bytes.size());
+        header.dwFlags = frame.key ? TRSIM_PACKET_KEY_FRAME : 0u;
+        std::vector<uint8_t> packet(sizeof header + frame.bytes.size());
+        std::memcpy(packet.data(), &header, sizeof header);
+        std::memcpy(packet.data() + sizeof header, frame.bytes.data(), frame.bytes.size());
+        out->emplace_back(TR_DATA_STREAM, std::move(packet));
+    }
 
     // The packets due now, into out; advances due.
     void Step(std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* out) {
@@ -38,6 +73,7 @@ struct LivePacer::Live {
             out->emplace_back(type, std::vector<uint8_t>(packets.data(), packets.data() + length));
         };
         if (playback) {
+            playbackOut = out;
             PlaybackStep(take);
             return;
         }
@@ -48,9 +84,9 @@ struct LivePacer::Live {
         }
         const uint64_t n = sequence++;
         const bool key = n % static_cast<uint64_t>(fps) == 0 || keyRequested;
-        keyRequested = false;
         const uint64_t timeMs = n * 1000 / static_cast<uint64_t>(fps);
-        take(TR_DATA_STREAM, packets.Make(ch, n, timeMs, key, packets.FrameBytes(key)));
+        TakeFrame(n, timeMs, key, out);
+        keyRequested = false;
         if ((n + 1) % (static_cast<uint64_t>(fps) * 2) == 0) {
             take(TR_DATA_SIDE, packets.Make(ch, sideSequence++, timeMs, false, trsdk::media::PacketBuffer::kSideBytes));
         }
@@ -58,6 +94,9 @@ struct LivePacer::Live {
         due = start + std::chrono::duration_cast<Clock::duration>(
                           std::chrono::microseconds(static_cast<int64_t>(sequence) * 1000000 / fps));
     }
+
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* playbackOut = nullptr;
+    void PlaybackFrame(uint64_t n, bool key) { TakeFrame(n, n * 1000 / static_cast<uint64_t>(fps), key, playbackOut); }
 
     template <typename Take>
     void PlaybackStep(Take& take) {
@@ -74,7 +113,7 @@ struct LivePacer::Live {
         }
         const uint64_t n = sequence++;
         const bool key = n % static_cast<uint64_t>(fps) == 0;
-        take(TR_DATA_STREAM, packets.Make(ch, n, n * 1000 / static_cast<uint64_t>(fps), key, packets.FrameBytes(key)));
+        PlaybackFrame(n, key);
         due += std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(
             static_cast<int64_t>(1e6 / (fps * speed))));
     }
@@ -92,10 +131,13 @@ LivePacer::~LivePacer() {
     m_thread.join();
 }
 
-void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps) {
+void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, StreamKind kind) {
+    auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
+    live->wanted = VideoLoops::Wanted{kind, channel, live->fps, bitrateKbps};
+    live->video = m_video.TryGet(live->wanted, &live->videoPending);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_streams[std::make_pair(peer, stream)] = std::make_shared<Live>(channel, fps, bitrateKbps);
+        m_streams[std::make_pair(peer, stream)] = live;
     }
     m_wake.notify_all();
 }
@@ -103,6 +145,8 @@ void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int 
 void LivePacer::StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
                               uint32_t endType) {
     auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
+    live->wanted = VideoLoops::Wanted{StreamKind::kMain, channel, live->fps, bitrateKbps};
+    live->video = m_video.TryGet(live->wanted, &live->videoPending);
     live->playback = true;
     live->frames = frames;
     live->endType = endType;
@@ -170,6 +214,15 @@ void LivePacer::Run() {
         for (auto& entry : m_streams) {
             Live& live = *entry.second;
             if (live.Waiting()) continue;
+            if (live.videoPending) {
+                live.video = m_video.TryGet(live.wanted, &live.videoPending);
+                if (live.videoPending) {
+                    // Looked at again shortly; its frames are due from when they are ready.
+                    next = std::min(next, now + std::chrono::milliseconds(10));
+                    continue;
+                }
+                live.start = live.due = now;
+            }
             // A stream that fell far behind (a stall) goes on from now.
             if (now - live.due > std::chrono::seconds(2)) {
                 live.start = now - std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(

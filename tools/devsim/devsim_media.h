@@ -4,7 +4,8 @@
 // Packets are those of the SDK's in-process streams: a head packet of another
 // data type, then stream data numbered 0, 1, 2, ... at the device's frame
 // rate with a key frame every second (or when asked), and now and then an
-// audio description.
+// audio description. Where the build encodes video (devsim_video.h) the
+// stream data after our packet header is a loop of H.264 frames; else filler.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "devsim_video.h"
+
 namespace devsim {
 
 class LivePacer {
@@ -30,7 +33,8 @@ public:
     LivePacer(Send send, Flush flush);
     ~LivePacer();
 
-    void Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps);
+    void Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps,
+               StreamKind kind = StreamKind::kMain);
     // A playback of `frames` frames: its head, the frames at the frame rate
     // times the speed, then a packet of data type `endType` (empty).
     void StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
@@ -43,6 +47,8 @@ public:
     void KeyFrame(uint64_t peer, int channel);
     // Every stream of a connection that ended.
     void DropPeer(uint64_t peer);
+    // Encode the pictures of these streams in the background (start-up).
+    void PrepareVideo(const std::vector<VideoLoops::Wanted>& wanted) { m_video.Prepare(wanted); }
 
 private:
     struct Live;
@@ -50,6 +56,7 @@ private:
 
     Send m_send;
     Flush m_flush;
+    VideoLoops m_video;
     std::mutex m_mutex;  // guards everything below
     std::condition_variable m_wake;
     std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Live>> m_streams;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -139,6 +141,25 @@ bool Server::ListenControl(const std::string& address, uint16_t port, std::strin
     m_listeners.push_back(listener);
     Watch(fd, kListenerTag | (m_listeners.size() - 1), false, EPOLL_CTL_ADD);
     return true;
+}
+
+void Server::PrepareVideo(const std::vector<trsdk::sim::SimDevice>& devices) {
+    std::vector<VideoLoops::Wanted> wanted;
+    std::set<std::tuple<int, int>> seen;  // channel, fps
+    for (const trsdk::sim::SimDevice& device : devices) {
+        const int prepared = std::min<int>(device.facts.channels, kPreparedChannels);
+        const int fps = std::max(1, device.media.fps);
+        for (int channel = 0; channel < prepared; ++channel) {
+            if (!seen.insert(std::make_tuple(channel, fps)).second) continue;
+            // Every channel's first loops before any channel's others.
+            wanted.push_back({StreamKind::kMain, channel, fps, device.media.bitrateKbps});
+            wanted.push_back({StreamKind::kSub, channel, fps, std::max(16, device.media.bitrateKbps / 4)});
+        }
+    }
+    std::stable_sort(wanted.begin(), wanted.end(), [](const VideoLoops::Wanted& a, const VideoLoops::Wanted& b) {
+        return a.channel < b.channel;
+    });
+    m_pacer->PrepareVideo(std::move(wanted));
 }
 
 void Server::AddDevices(const std::vector<trsdk::sim::SimDevice>& devices) {
@@ -437,7 +458,8 @@ LinkReply Server::ServeLive(uint64_t peerId, const LinkRequest& request) {
     }
     // A sub-stream carries a quarter of the main stream's bit rate.
     const int bitrate = request.type == 2 ? profile.bitrateKbps : std::max(16, profile.bitrateKbps / 4);
-    m_pacer->Start(peerId, stream, request.channel, profile.fps, bitrate);
+    m_pacer->Start(peerId, stream, request.channel, profile.fps, bitrate,
+                   request.type == 2 ? StreamKind::kMain : StreamKind::kSub);
     return Error(TR_NOERROR);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "devsim_server.h"
+#include "devsim_video.h"
 #include "net_link.h"
 #include "sim_fleet.h"
 
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     server.AddDevices(devices);
+    server.PrepareVideo(devices);
+    if (!devsim::VideoLoops::Available()) {
+        std::printf("vexio-devsim: this build has no H.264 encoder; streams carry filler\n");
+    }
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);

@@ -26,7 +26,10 @@ constexpr uint32_t kFileFound = 1000;
 // What a stream delivered to the probe's stream data callback.
 class StreamStats {
 public:
-    explicit StreamStats(FILE* out = nullptr) : m_out(out) {}
+    // out takes the video payloads of stream data (without our packet
+    // header and without the description blocks); raw takes everything as
+    // delivered. Either may be null.
+    explicit StreamStats(FILE* out = nullptr, FILE* raw = nullptr) : m_out(out), m_raw(raw) {}
 
     static void Callback(void*, uint32_t type, void* descriptor, void* user) {
         auto* self = static_cast<StreamStats*>(user);
@@ -38,13 +41,19 @@ public:
             return;
         }
         if (type == VEXIO_DATA_MEDIA_INFO || type == VEXIO_DATA_MEDIA_HEADER) ++self->m_blocks;
-        if (self->m_out != nullptr && d->pData != nullptr) std::fwrite(d->pData, 1, d->dwLength, self->m_out);
+        if (self->m_raw != nullptr && d->pData != nullptr) std::fwrite(d->pData, 1, d->dwLength, self->m_raw);
         if (type != VEXIO_DATA_STREAM) return;
         ++self->m_packets;
         self->m_bytes += d->dwLength;
-        if (d->dwLength >= sizeof(TRSIM_PACKET_HEADER)) {
+        if (d->pData != nullptr && d->dwLength >= sizeof(TRSIM_PACKET_HEADER)) {
             TRSIM_PACKET_HEADER h;
             std::memcpy(&h, d->pData, sizeof(h));
+            if (self->m_out != nullptr && h.dwMagic == TRSIM_PACKET_MAGIC) {
+                // The payload as the header counts it, never past the packet.
+                const size_t room = d->dwLength - sizeof(h);
+                const size_t length = h.dwPayloadLength < room ? h.dwPayloadLength : room;
+                std::fwrite(static_cast<const uint8_t*>(d->pData) + sizeof(h), 1, length, self->m_out);
+            }
             // A new sequence start (a seek) begins a new run.
             if (self->m_packets == 1 || h.qwSequence == 0) {
                 self->m_next = h.qwSequence + 1;
@@ -74,6 +83,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     FILE* m_out;
+    FILE* m_raw;
     uint64_t m_packets = 0;
     uint64_t m_bytes = 0;
     uint64_t m_lost = 0;
@@ -165,8 +175,8 @@ struct StreamRecord {
 };
 
 
-FILE* OpenOut(const std::map<std::string, std::string>& extras, const char* mode) {
-    const auto it = extras.find("out");
+FILE* OpenOut(const std::map<std::string, std::string>& extras, const char* mode, const char* key = "out") {
+    const auto it = extras.find(key);
     if (it == extras.end()) return nullptr;
     FILE* f = std::fopen(it->second.c_str(), mode);
     if (f == nullptr) std::fprintf(stderr, "vexio-probe: cannot write %s\n", it->second.c_str());
@@ -191,12 +201,17 @@ int RunLive(Probe& probe, const std::vector<std::string>& args) {
     }
     FILE* out = OpenOut(extras, "wb");
     if (extras.count("out") && out == nullptr) return kExitFailed;
+    FILE* raw = OpenOut(extras, "wb", "raw");
+    if (extras.count("raw") && raw == nullptr) {
+        if (out != nullptr) std::fclose(out);
+        return kExitFailed;
+    }
     if (!StartPlugin(probe)) return kExitFailed;
     int status = kExitOk;
     {
         const PluginApi& api = probe.api();
         DeviceHandle dev(api);
-        StreamStats stats(out);
+        StreamStats stats(out, raw);
         StreamRecord request(t);
         request.record.nStreamType = streamType;
         const uint32_t rc = api.DeviceObject_StartStream(dev.get(), &request.record, &StreamStats::Callback, &stats);
@@ -218,6 +233,7 @@ int RunLive(Probe& probe, const std::vector<std::string>& args) {
         }
     }
     if (out != nullptr) std::fclose(out);
+    if (raw != nullptr) std::fclose(raw);
     probe.Fini();
     return status;
 }
@@ -292,12 +308,17 @@ int RunPlayback(Probe& probe, const std::vector<std::string>& args) {
     const double pause = extras.count("pause") ? std::atof(extras["pause"].c_str()) : 0.0;
     FILE* out = OpenOut(extras, "wb");
     if (extras.count("out") && out == nullptr) return kExitFailed;
+    FILE* raw = OpenOut(extras, "wb", "raw");
+    if (extras.count("raw") && raw == nullptr) {
+        if (out != nullptr) std::fclose(out);
+        return kExitFailed;
+    }
     if (!StartPlugin(probe)) return kExitFailed;
     int status = kExitOk;
     {
         const PluginApi& api = probe.api();
         DeviceHandle dev(api);
-        StreamStats stats(out);
+        StreamStats stats(out, raw);
         StreamRecord stream(t);
         VexioPlayBackRequest request{&stream.record, &from, &to};
         const auto begin = std::chrono::steady_clock::now();
@@ -335,6 +356,7 @@ int RunPlayback(Probe& probe, const std::vector<std::string>& args) {
         }
     }
     if (out != nullptr) std::fclose(out);
+    if (raw != nullptr) std::fclose(raw);
     probe.Fini();
     return status;
 }
