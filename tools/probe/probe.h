@@ -258,6 +258,9 @@ bool LoadFleetIntoSimulator(const std::string& path, std::string* error);
 // Load the fleet (the default one unless --fleet names another) and start
 // the plugin; prints why not.
 bool StartPlugin(Probe& probe);
+// StartPlugin, then log dev in to the target; prints what happened. True
+// when OpenDevice answered 0.
+bool StartAndOpen(Probe& probe, const DeviceTarget& t, DeviceHandle* dev);
 
 // ---- subcommands -----------------------------------------------------------------
 int RunInfo(Probe& probe, const std::vector<std::string>& args);
