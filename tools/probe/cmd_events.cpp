@@ -193,8 +193,7 @@ bool EventsTour(const PluginApi& api, const FleetDevice& device, const std::func
     if (device.users.empty()) return check(false, "the device has a user for the events tour");
     VexioDevLoginPara login;
     std::string error;
-    if (!MakeLoginRecord(device.address, device.port, device.users.front().name, device.users.front().password,
-                         &login, &error)) {
+    if (!FirstUserLogin(device, &login, &error)) {
         return check(false, error);
     }
     DeviceHandle dev(api);

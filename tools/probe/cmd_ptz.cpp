@@ -269,8 +269,7 @@ bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
     DeviceHandle dev(api);
     VexioDevLoginPara login;
     std::string error;
-    if (!MakeLoginRecord(device.address, device.port, device.users.front().name, device.users.front().password,
-                         &login, &error)) {
+    if (!FirstUserLogin(device, &login, &error)) {
         return check(false, "login record: " + error);
     }
     uint32_t rc = dev.Open(login);

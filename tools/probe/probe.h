@@ -251,6 +251,9 @@ struct FleetDevice {
     std::vector<FleetUser> users;
     DeviceFacts facts;  // what the device should report
 };
+// The login record for the device's first user (the caller has checked
+// that it has one); false with a reason.
+bool FirstUserLogin(const FleetDevice& device, VexioDevLoginPara* login, std::string* error);
 // Read a fleet document {"devices": [...]}; false with a reason.
 bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, std::string* error);
 // Hand the fleet file to the simulated SDK; false with a reason.
