@@ -121,4 +121,10 @@ private:
     std::shared_ptr<Dispatcher> m_dispatcher;
 };
 
+// A generic request of `operation`: its type, channel (as the SDK counts
+// channels; -1 device-wide) and wait time (client_requests.cpp).
+LinkRequest MakeRequest(const char* operation, int32_t type, int32_t channel, int waitMs);
+// A device-wide request (channel -1).
+LinkRequest MakeRequest(const char* operation, int32_t type, int waitMs);
+
 }  // namespace trsdk

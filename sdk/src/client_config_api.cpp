@@ -14,16 +14,8 @@ using trsdk::ApiResult;
 using trsdk::Client;
 using trsdk::LinkReply;
 using trsdk::LinkRequest;
+using trsdk::MakeRequest;
 using trsdk::Op;
-
-LinkRequest MakeRequest(const char* operation, int32_t type, int32_t channel, int waittime) {
-    LinkRequest request;
-    request.operation = operation;
-    request.type = type;
-    request.channel = channel;
-    request.waitMs = waittime;
-    return request;
-}
 
 // A query's answer into the caller's buffer; TR_ERR_PARAM when it does not
 // fit. *returned (may be null) gets its length.

@@ -12,16 +12,8 @@ using trsdk::ApiResult;
 using trsdk::Client;
 using trsdk::LinkReply;
 using trsdk::LinkRequest;
+using trsdk::MakeRequest;
 using trsdk::Op;
-
-LinkRequest MakeRequest(const char* operation, int32_t type, int waittime) {
-    LinkRequest request;
-    request.operation = operation;
-    request.type = type;
-    request.channel = -1;
-    request.waitMs = waittime;
-    return request;
-}
 
 template <typename T>
 void Append(std::vector<uint8_t>* payload, const T* block) {

@@ -17,16 +17,8 @@ using trsdk::ApiResult;
 using trsdk::Client;
 using trsdk::LinkReply;
 using trsdk::LinkRequest;
+using trsdk::MakeRequest;
 using trsdk::Op;
-
-LinkRequest MakeRequest(const char* operation, int32_t type, int32_t channel, int waittime) {
-    LinkRequest request;
-    request.operation = operation;
-    request.type = type;
-    request.channel = channel;
-    request.waitMs = waittime;
-    return request;
-}
 
 uint32_t Control(TR_HANDLE handle, const char* operation, unsigned int command, int channel, int32_t p1, int32_t p2,
                  int32_t p3, int stop) {

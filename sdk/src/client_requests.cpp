@@ -6,6 +6,19 @@
 
 namespace trsdk {
 
+LinkRequest MakeRequest(const char* operation, int32_t type, int32_t channel, int waitMs) {
+    LinkRequest request;
+    request.operation = operation;
+    request.type = type;
+    request.channel = channel;
+    request.waitMs = waitMs;
+    return request;
+}
+
+LinkRequest MakeRequest(const char* operation, int32_t type, int waitMs) {
+    return MakeRequest(operation, type, -1, waitMs);
+}
+
 LinkReply Client::Call(TR_HANDLE handle, LinkRequest request) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -30,15 +30,8 @@ using trsdk::ApiResult;
 using trsdk::Client;
 using trsdk::LinkReply;
 using trsdk::LinkRequest;
+using trsdk::MakeRequest;
 using trsdk::Op;
-
-LinkRequest MakeRequest(const char* operation, int32_t type, int waittime) {
-    LinkRequest request;
-    request.operation = operation;
-    request.type = type;
-    request.waitMs = waittime;
-    return request;
-}
 
 uint32_t RecordState(TR_HANDLE login, char* buffer, int length, int* returned, int waittime) {
     if (buffer == nullptr || returned == nullptr || length < 0) return TR_ERR_PARAM;

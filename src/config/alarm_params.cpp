@@ -38,6 +38,58 @@ void ArmAllDay(TR_TSECT (&week)[TR_N_WEEKS][TR_N_REC_TSECT], uint32_t* actionMas
     for (auto& day : week) day[0] = Section(1, 0, 0, 0, 24, 0, 0);
 }
 
+// One detector structure: its command and the texts of a failed read and write.
+struct Block {
+    uint32_t command;
+    const char* getFail;
+    const char* setFail;
+};
+const Block kMotionBlock = {TR_DEV_MOTIONALARM_CFG, "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!",
+                            "TR_SetDevConfig TR_DEV_MOTIONALARM_CFG fail!"};
+const Block kBlindBlock = {TR_DEV_BLINDALARM_CFG, "TR_GetDevConfig TR_DEV_BLINDALARM_CFG fail!",
+                           "TR_SetDevConfig TR_DEV_BLINDALARM_CFG fail!"};
+const Block kVideoLostBlock = {TR_DEV_VIDEOLOSTALARM_CFG, "TR_GetDevConfig TR_DEV_VIDEOLOSTALARM_CFG fail!",
+                               "TR_SetDevConfig TR_DEV_VIDEOLOSTALARM_CFG fail!"};
+const Block kCoverBlock = {TR_DEV_VIDEO_COVER, "TR_GetDevConfig TR_DEV_VIDEO_COVER fail!",
+                           "TR_SetDevConfig TR_DEV_VIDEO_COVER fail!"};
+
+// The structure of a channel read with the query wait time; a null `data`
+// (allocation failed) is the out-of-memory answer. Lines are written on
+// behalf of the handler at `site`.
+template <typename T>
+uint32_t FetchBlock(const vexio::LogSite& site, int64_t login, const Block& block, int32_t channel, T* data) {
+    const int32_t waitMs = vexio::config::QueryWaitTimeAt(site);
+    if (data == nullptr) return vexio::config::OutOfMemoryAt(site);
+    return vexio::config::GetDevConfigAt(site, login, block.command, channel, data, sizeof(*data), waitMs,
+                                         block.getFail);
+}
+
+// The start of a read command: the record pointer checked, the channel taken
+// from `extra`, the structure read.
+template <typename T>
+uint32_t FetchForRead(const vexio::LogSite& site, int64_t login, const void* buffer, const void* extra,
+                      const Block& block, T* data) {
+    if (buffer == nullptr) return vexio::config::NullArgumentAt(site, "config buffer");
+    int32_t channel = 0;
+    const uint32_t result = vexio::config::ExtraChannelAt(site, extra, &channel);
+    if (result != 0) return result;
+    return FetchBlock(site, login, block, channel, data);
+}
+
+template <typename T>
+uint32_t StoreBlock(const vexio::LogSite& site, int64_t login, const Block& block, int32_t channel, T* data) {
+    return vexio::config::SetDevConfigAt(site, login, block.command, channel, data, sizeof(*data), kWriteWaitMs,
+                                         block.setFail);
+}
+
+// ArmAllDay on a detector structure's own mask and sections.
+template <typename T>
+void ArmDetector(T* detector) {
+    uint32_t mask = detector->dwActionMask;
+    ArmAllDay(detector->stSect, &mask);
+    detector->dwActionMask = mask;
+}
+
 // ---- record mappings ----
 int64_t SensitivityToHost(int64_t device) { return device - 1; }
 
@@ -116,15 +168,8 @@ const char* const kDayNames[7] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN
 
 uint32_t CToriaDeviceObjectImplement::GetMotionParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
-    int32_t channel = 0;
-    uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
-    if (result != 0) return result;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     std::unique_ptr<TR_DEV_MOTION_CFG> motion = vexio::config::NewZeroed<TR_DEV_MOTION_CFG>();
-    if (!motion) return VX_OUT_OF_MEMORY(nullptr);
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_MOTIONALARM_CFG, channel, motion.get(), waitMs,
-                               "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!");
+    const uint32_t result = FetchForRead(VX_SITE, m_hLoginHandle.load(), buffer, extra, kMotionBlock, motion.get());
     if (result != 0) return result;
     VexioMotionParam record{};
     vexio::config::MapToHost(kMotionRules, motion.get(), &record);
@@ -142,11 +187,8 @@ uint32_t CToriaDeviceObjectImplement::SetDevMotionParam(void* buffer, uint32_t s
     if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     const VexioMotionParam record = RecordOf<VexioMotionParam>(buffer);
     const int32_t channel = record.wChannel - 1;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     std::unique_ptr<TR_DEV_MOTION_CFG> motion = vexio::config::NewZeroed<TR_DEV_MOTION_CFG>();
-    if (!motion) return VX_OUT_OF_MEMORY(nullptr);
-    const uint32_t result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_MOTIONALARM_CFG, channel, motion.get(),
-                                              waitMs, "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!");
+    const uint32_t result = FetchBlock(VX_SITE, m_hLoginHandle.load(), kMotionBlock, channel, motion.get());
     if (result != 0) return result;
     motion->byMotionEn = static_cast<uint8_t>(record.wEnable);
     if (record.wSensitivity == 255) {
@@ -155,24 +197,14 @@ uint32_t CToriaDeviceObjectImplement::SetDevMotionParam(void* buffer, uint32_t s
         motion->wSenseLevel = static_cast<uint16_t>((record.wSensitivity & 0xFF) + 1);
     }
     // Motion detection is armed in both cases.
-    uint32_t mask = motion->dwActionMask;
-    ArmAllDay(motion->stSect, &mask);
-    motion->dwActionMask = mask;
-    return VX_SET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_MOTIONALARM_CFG, channel, motion.get(), kWriteWaitMs,
-                             "TR_SetDevConfig TR_DEV_MOTIONALARM_CFG fail!");
+    ArmDetector(motion.get());
+    return StoreBlock(VX_SITE, m_hLoginHandle.load(), kMotionBlock, channel, motion.get());
 }
 
 uint32_t CToriaDeviceObjectImplement::GetMotionAreaParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
-    int32_t channel = 0;
-    uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
-    if (result != 0) return result;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     std::unique_ptr<TR_DEV_MOTION_CFG> motion = vexio::config::NewZeroed<TR_DEV_MOTION_CFG>();
-    if (!motion) return VX_OUT_OF_MEMORY(nullptr);
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_MOTIONALARM_CFG, channel, motion.get(), waitMs,
-                               "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!");
+    const uint32_t result = FetchForRead(VX_SITE, m_hLoginHandle.load(), buffer, extra, kMotionBlock, motion.get());
     if (result != 0) return result;
     VexioMotionAreaParam record{};
     record.wRows = std::min<uint16_t>(motion->wMotionRow, VEXIO_MOTION_READ_ROWS);
@@ -197,9 +229,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevMotionAreaParam(void* buffer, uint32
     if (!record || !motion) return VX_OUT_OF_MEMORY(nullptr);
     std::memcpy(record.get(), buffer, sizeof(*record));
     const int32_t channel = record->wChannel - 1;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
-    const uint32_t result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_MOTIONALARM_CFG, channel, motion.get(),
-                                              waitMs, "TR_GetDevConfig TR_DEV_MOTIONALARM_CFG fail!");
+    const uint32_t result = FetchBlock(VX_SITE, m_hLoginHandle.load(), kMotionBlock, channel, motion.get());
     if (result != 0) return result;
     std::memset(motion->byDetected, 0, sizeof(motion->byDetected));
     for (int r = 0; r < VEXIO_MOTION_READ_ROWS; ++r) {
@@ -207,22 +237,15 @@ uint32_t CToriaDeviceObjectImplement::SetDevMotionAreaParam(void* buffer, uint32
             motion->byDetected[r][c] = static_cast<uint8_t>(record->dwCells[r][c]);
         }
     }
-    return VX_SET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_MOTIONALARM_CFG, channel, motion.get(), kWriteWaitMs,
-                             "TR_SetDevConfig TR_DEV_MOTIONALARM_CFG fail!");
+    return StoreBlock(VX_SITE, m_hLoginHandle.load(), kMotionBlock, channel, motion.get());
 }
 
 // ---- video blocking and video loss ----
 
 uint32_t CToriaDeviceObjectImplement::GetHideAlarmParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
-    int32_t channel = 0;
-    uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
-    if (result != 0) return result;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_DETECTOR_CFG blind{};
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_BLINDALARM_CFG, channel, &blind, waitMs,
-                               "TR_GetDevConfig TR_DEV_BLINDALARM_CFG fail!");
+    const uint32_t result = FetchForRead(VX_SITE, m_hLoginHandle.load(), buffer, extra, kBlindBlock, &blind);
     if (result != 0) return result;
     VexioHideAlarmParam record{};
     record.wLevel = blind.byEnable == 0 ? 0 : std::min<uint16_t>(blind.byLevel, 3);
@@ -236,34 +259,23 @@ uint32_t CToriaDeviceObjectImplement::SetDevHideAlarmParam(void* buffer, uint32_
     if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     const VexioHideAlarmParam record = RecordOf<VexioHideAlarmParam>(buffer);
     const int32_t channel = record.wChannel - 1;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_DETECTOR_CFG blind{};
-    const uint32_t result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_BLINDALARM_CFG, channel, &blind, waitMs,
-                                              "TR_GetDevConfig TR_DEV_BLINDALARM_CFG fail!");
+    const uint32_t result = FetchBlock(VX_SITE, m_hLoginHandle.load(), kBlindBlock, channel, &blind);
     if (result != 0) return result;
     if (record.wLevel == 0) {
         blind.byEnable = 0;
     } else {
         blind.byEnable = 1;
         blind.byLevel = static_cast<uint8_t>(record.wLevel);
-        uint32_t mask = blind.dwActionMask;
-        ArmAllDay(blind.stSect, &mask);
-        blind.dwActionMask = mask;
+        ArmDetector(&blind);
     }
-    return VX_SET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_BLINDALARM_CFG, channel, &blind, kWriteWaitMs,
-                             "TR_SetDevConfig TR_DEV_BLINDALARM_CFG fail!");
+    return StoreBlock(VX_SITE, m_hLoginHandle.load(), kBlindBlock, channel, &blind);
 }
 
 uint32_t CToriaDeviceObjectImplement::GetVILostParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
-    int32_t channel = 0;
-    uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
-    if (result != 0) return result;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_DETECTOR_CFG loss{};
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_VIDEOLOSTALARM_CFG, channel, &loss, waitMs,
-                               "TR_GetDevConfig TR_DEV_VIDEOLOSTALARM_CFG fail!");
+    const uint32_t result = FetchForRead(VX_SITE, m_hLoginHandle.load(), buffer, extra, kVideoLostBlock, &loss);
     if (result != 0) return result;
     VexioVideoLostParam record{};
     vexio::config::MapToHost(kVideoLostRules, &loss, &record);
@@ -277,35 +289,24 @@ uint32_t CToriaDeviceObjectImplement::SetDevVideoLostParam(void* buffer, uint32_
     if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     const VexioVideoLostParam record = RecordOf<VexioVideoLostParam>(buffer);
     const int32_t channel = record.wChannel - 1;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_DETECTOR_CFG loss{};
-    const uint32_t result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_VIDEOLOSTALARM_CFG, channel, &loss,
-                                              waitMs, "TR_GetDevConfig TR_DEV_VIDEOLOSTALARM_CFG fail!");
+    const uint32_t result = FetchBlock(VX_SITE, m_hLoginHandle.load(), kVideoLostBlock, channel, &loss);
     if (result != 0) return result;
     if (record.wEnable == 0) {
         loss.byEnable = 0;
     } else {
         loss.byEnable = static_cast<uint8_t>(record.wEnable);
-        uint32_t mask = loss.dwActionMask;
-        ArmAllDay(loss.stSect, &mask);
-        loss.dwActionMask = mask;
+        ArmDetector(&loss);
     }
-    return VX_SET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_VIDEOLOSTALARM_CFG, channel, &loss, kWriteWaitMs,
-                             "TR_SetDevConfig TR_DEV_VIDEOLOSTALARM_CFG fail!");
+    return StoreBlock(VX_SITE, m_hLoginHandle.load(), kVideoLostBlock, channel, &loss);
 }
 
 // ---- privacy cover ----
 
 uint32_t CToriaDeviceObjectImplement::GetHideParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
-    int32_t channel = 0;
-    uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
-    if (result != 0) return result;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_VIDEO_COVER_CFG cover{};
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_VIDEO_COVER, channel, &cover, waitMs,
-                               "TR_GetDevConfig TR_DEV_VIDEO_COVER fail!");
+    const uint32_t result = FetchForRead(VX_SITE, m_hLoginHandle.load(), buffer, extra, kCoverBlock, &cover);
     if (result != 0) return result;
     VexioHideParam record{};
     record.wHide = cover.byCoverBlockNum > 0 ? 1 : 0;
@@ -315,14 +316,8 @@ uint32_t CToriaDeviceObjectImplement::GetHideParam(void* buffer, uint32_t size, 
 
 uint32_t CToriaDeviceObjectImplement::GetHideAreaParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
-    if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
-    int32_t channel = 0;
-    uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
-    if (result != 0) return result;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_VIDEO_COVER_CFG cover{};
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_VIDEO_COVER, channel, &cover, waitMs,
-                               "TR_GetDevConfig TR_DEV_VIDEO_COVER fail!");
+    const uint32_t result = FetchForRead(VX_SITE, m_hLoginHandle.load(), buffer, extra, kCoverBlock, &cover);
     if (result != 0) return result;
     VexioHideAreaParam record{};
     record.wAreaCount = static_cast<int16_t>(std::min<int>(cover.byCoverBlockNum, VEXIO_MAX_COVER_AREAS));
@@ -346,10 +341,8 @@ uint32_t CToriaDeviceObjectImplement::SetDevHideAreaParam(void* buffer, uint32_t
     if (buffer == nullptr) return VX_NULL_ARGUMENT("config buffer");
     const VexioHideAreaParam record = RecordOf<VexioHideAreaParam>(buffer);
     const int32_t channel = record.wChannel - 1;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_VIDEO_COVER_CFG cover{};
-    const uint32_t result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_VIDEO_COVER, channel, &cover, waitMs,
-                                              "TR_GetDevConfig TR_DEV_VIDEO_COVER fail!");
+    const uint32_t result = FetchBlock(VX_SITE, m_hLoginHandle.load(), kCoverBlock, channel, &cover);
     if (result != 0) return result;
     std::memset(cover.stCoverBlock, 0, sizeof(cover.stCoverBlock));
     const int count = std::max(0, std::min<int>(record.wAreaCount, VEXIO_MAX_COVER_AREAS));
@@ -368,8 +361,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevHideAreaParam(void* buffer, uint32_t
     VX_LOG(2, "[left=%d,top=%d,right=%d,bottom=%d]", cover.stCoverBlock[0].rcBlock.left,
            cover.stCoverBlock[0].rcBlock.top, cover.stCoverBlock[0].rcBlock.right,
            cover.stCoverBlock[0].rcBlock.bottom);
-    return VX_SET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_VIDEO_COVER, channel, &cover, kWriteWaitMs,
-                             "TR_SetDevConfig TR_DEV_VIDEO_COVER fail!");
+    return StoreBlock(VX_SITE, m_hLoginHandle.load(), kCoverBlock, channel, &cover);
 }
 
 // ---- PTZ protocols ----

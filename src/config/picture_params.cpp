@@ -115,6 +115,26 @@ uint32_t CheckDecoderLine(const vexio::LogSite& site, int32_t channel) {
     return vexio::KOR_INVALID_PARAM;
 }
 
+// The two structures behind a picture record, read with the query wait time;
+// lines are written on behalf of the handler at `site`.
+uint32_t ReadPicture(const vexio::LogSite& site, int64_t login, int32_t channel, TR_DEV_CHANNEL_CFG* video,
+                     TR_DEV_DEVICE_CFG* system) {
+    const int32_t waitMs = vexio::config::QueryWaitTimeAt(site);
+    const uint32_t result = vexio::config::GetDevConfigAt(site, login, TR_DEV_CHANNELCFG, channel, video,
+                                                          sizeof(*video), waitMs,
+                                                          "TR_GetDevConfig TR_DEV_CHANNELCFG fail!");
+    if (result != 0) return result;
+    return vexio::config::GetDevConfigAt(site, login, TR_DEV_DEVICECFG, channel, system, sizeof(*system), waitMs,
+                                         "TR_GetDevConfig TR_DEV_DEVICECFG fail!");
+}
+
+// The serial lines of the device, read with the query wait time.
+uint32_t ReadSerialLines(const vexio::LogSite& site, int64_t login, int32_t channel, TR_DEV_COMM_CFG* comm) {
+    const int32_t waitMs = vexio::config::QueryWaitTimeAt(site);
+    return vexio::config::GetDevConfigAt(site, login, TR_DEV_COMMCFG, channel, comm, sizeof(*comm), waitMs,
+                                         "TR_GetDevConfig TR_DEV_COMMCFG fail!");
+}
+
 }  // namespace
 
 uint32_t CToriaDeviceObjectImplement::GetPicParam(void* buffer, uint32_t size, void* extra) {
@@ -123,14 +143,9 @@ uint32_t CToriaDeviceObjectImplement::GetPicParam(void* buffer, uint32_t size, v
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_CHANNEL_CFG video{};
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_CHANNELCFG, channel, &video, waitMs,
-                               "TR_GetDevConfig TR_DEV_CHANNELCFG fail!");
-    if (result != 0) return result;
     TR_DEV_DEVICE_CFG system{};
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_DEVICECFG, channel, &system, waitMs,
-                               "TR_GetDevConfig TR_DEV_DEVICECFG fail!");
+    result = ReadPicture(VX_SITE, m_hLoginHandle.load(), channel, &video, &system);
     if (result != 0) return result;
     VX_LOG(2, "[left=%d,top=%d,right=%d,bottom=%d]VexioPlugin: channel name overlay", video.stChannelNameRect.left,
            video.stChannelNameRect.top, video.stChannelNameRect.right, video.stChannelNameRect.bottom);
@@ -150,14 +165,9 @@ uint32_t CToriaDeviceObjectImplement::SetDevPicParam(void* buffer, uint32_t size
     VexioPicParam record;
     std::memcpy(&record, buffer, sizeof(record));
     const int32_t channel = record.wChannel - 1;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_CHANNEL_CFG video{};
-    uint32_t result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_CHANNELCFG, channel, &video, waitMs,
-                                        "TR_GetDevConfig TR_DEV_CHANNELCFG fail!");
-    if (result != 0) return result;
     TR_DEV_DEVICE_CFG system{};
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_DEVICECFG, channel, &system, waitMs,
-                               "TR_GetDevConfig TR_DEV_DEVICECFG fail!");
+    uint32_t result = ReadPicture(VX_SITE, m_hLoginHandle.load(), channel, &video, &system);
     if (result != 0) return result;
     vexio::config::MapToSdk(kPicChannelRules, &record, &video);
     vexio::config::MapToSdk(kPicDeviceRules, &record, &system);
@@ -229,10 +239,8 @@ uint32_t CToriaDeviceObjectImplement::GetRS485Param(void* buffer, uint32_t size,
     if (result != 0) return result;
     result = CheckDecoderLine(VX_SITE, channel);
     if (result != 0) return result;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_COMM_CFG comm{};
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_COMMCFG, channel, &comm, waitMs,
-                               "TR_GetDevConfig TR_DEV_COMMCFG fail!");
+    result = ReadSerialLines(VX_SITE, m_hLoginHandle.load(), channel, &comm);
     if (result != 0) return result;
     VexioRS485Param record{};
     vexio::config::MapToHost(kRS485Rules, &comm.stDecoder[channel], &record);
@@ -256,10 +264,8 @@ uint32_t CToriaDeviceObjectImplement::SetDevRS485Param(void* buffer, uint32_t si
     }
     uint32_t result = CheckDecoderLine(VX_SITE, channel);
     if (result != 0) return result;
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
     TR_DEV_COMM_CFG comm{};
-    result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_COMMCFG, channel, &comm, waitMs,
-                               "TR_GetDevConfig TR_DEV_COMMCFG fail!");
+    result = ReadSerialLines(VX_SITE, m_hLoginHandle.load(), channel, &comm);
     if (result != 0) return result;
     TR_DECODER_LINE& line = comm.stDecoder[channel];
     vexio::config::MapToSdk(kRS485Rules, &record, &line);

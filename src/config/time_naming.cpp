@@ -23,23 +23,14 @@ constexpr int kControlWaitMs = 1000;
 
 
 // The six words the host record and the SDK's time structure share.
-void ToSdkTime(const VexioDevTime& record, TR_TIME* time) {
-    time->dwYear = record.dwYear;
-    time->dwMonth = record.dwMonth;
-    time->dwDay = record.dwDay;
-    time->dwHour = record.dwHour;
-    time->dwMinute = record.dwMinute;
-    time->dwSecond = record.dwSecond;
-}
-
-void ToHostTime(const TR_TIME& time, VexioDevTime* record) {
-    record->dwYear = time.dwYear;
-    record->dwMonth = time.dwMonth;
-    record->dwDay = time.dwDay;
-    record->dwHour = time.dwHour;
-    record->dwMinute = time.dwMinute;
-    record->dwSecond = time.dwSecond;
-}
+const vexio::config::FieldRule kTimeRules[] = {
+    VX_MAP_NUMBER(Both, VexioDevTime, dwYear, TR_TIME, dwYear, nullptr, nullptr),
+    VX_MAP_NUMBER(Both, VexioDevTime, dwMonth, TR_TIME, dwMonth, nullptr, nullptr),
+    VX_MAP_NUMBER(Both, VexioDevTime, dwDay, TR_TIME, dwDay, nullptr, nullptr),
+    VX_MAP_NUMBER(Both, VexioDevTime, dwHour, TR_TIME, dwHour, nullptr, nullptr),
+    VX_MAP_NUMBER(Both, VexioDevTime, dwMinute, TR_TIME, dwMinute, nullptr, nullptr),
+    VX_MAP_NUMBER(Both, VexioDevTime, dwSecond, TR_TIME, dwSecond, nullptr, nullptr),
+};
 
 // The server text the NTP write sends (see SetNtpCfg).
 std::string NtpServerText(const VexioNtpConfig& ntp, uint32_t addressType) {
@@ -67,7 +58,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevTime(void* buffer, uint32_t size, vo
     VexioDevTime record;
     std::memcpy(&record, buffer, sizeof(record));
     TR_TIME time{};
-    ToSdkTime(record, &time);
+    vexio::config::MapToSdk(kTimeRules, &record, &time);
     if (TR_SetupDeviceTime(m_hLoginHandle.load(), &time) == 0) {
         VX_RETURN_SDK_FAILURE("[trnetsdk.errorcode=%d]VexioPlugin: TR_SetupDeviceTime fail!", VX_SDKERR);
     }
@@ -85,7 +76,7 @@ uint32_t CToriaDeviceObjectImplement::GetDevTime(void* buffer, uint32_t size, vo
         VX_RETURN_SDK_FAILURE("[[DevIP=%s,trnetsdk.errorcode=%d]] TR_QueryDeviceTime failed ", DevAddr().c_str(),
                               VX_SDKERR);
     }
-    ToHostTime(time, &record);
+    vexio::config::MapToHost(kTimeRules, &time, &record);
     std::memcpy(buffer, &record, sizeof(record));
     return 0;
 }

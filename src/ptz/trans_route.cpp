@@ -140,6 +140,55 @@ namespace {
 constexpr const char* kAdd = "CToriaDeviceObjectImplement::AddPointToCruiseRoute";
 constexpr const char* kDel = "CToriaDeviceObjectImplement::DelPointFromCruiseRoute";
 constexpr const char* kGet = "CToriaDeviceObjectImplement::GetCruiseRoute";
+// Setting (`add`) or emptying positions of a route: the rules checked, the
+// route read, each edit applied within the positions the device supports,
+// the route written back. Lines are written on behalf of `method`.
+uint32_t EditRoute(CToriaDeviceObjectImplement* device, const char* method, int32_t channel,
+                   const Json::Value& params, bool add) {
+    int32_t route = 0;
+    std::vector<EditPoint> edits;
+    uint32_t result = CheckRoute(method, params, &route);
+    if (result == 0) result = CheckPoints(method, params, add, &edits);
+    if (result != 0) return result;
+    if (edits.empty()) {
+        VX_LOG_AS(method, 3, "[cruisePoints=%d]Cruise Point Information Not Set", 0);
+        return 0;
+    }
+    std::unique_ptr<VexioPtzPoint[]> points(new (std::nothrow) VexioPtzPoint[kRoutePositions]());
+    if (!points) return vexio::config::OutOfMemoryAt(vexio::LogSite{method, __LINE__});
+    int32_t count = kRoutePositions;
+    result = device->GetCruisePoint(channel, static_cast<uint32_t>(route), points.get(), &count);
+    if (result != 0) {
+        VX_LOGC_AS(method, 5, result, "[chan=%d,Route=%d]VexioPlugin: GetCruisePoint fail", channel, route);
+        return result;
+    }
+    if (count == -1) {
+        if (!add) return 0;       // nothing to remove from a route that is not enabled
+        count = kRoutePositions;  // a route not yet enabled has every position free
+    }
+    for (const EditPoint& edit : edits) {
+        if (edit.position > count) {
+            VX_LOGC_AS(method, 5, KOR_INVALID_PARAM,
+                       "[cruisePoint=%d]VexioPlugin:Number of device support cruise points is %d", edit.position,
+                       count);
+            return KOR_INVALID_PARAM;
+        }
+        VexioPtzPoint& point = points[static_cast<size_t>(edit.position - 1)];
+        if (add) {
+            point.dwPresetIndex = static_cast<uint32_t>(edit.preset);
+            point.dwDwellTime = static_cast<uint32_t>(edit.dwell);
+            point.dwSpeed = static_cast<uint32_t>(edit.speed);
+            point.wState = 0;
+        } else {
+            point.wState = kEmptyPoint;
+        }
+    }
+    result = device->SetCruisePoint(channel, static_cast<uint32_t>(route), points.get(), &count);
+    if (result != 0) {
+        VX_LOGC_AS(method, 5, result, "[chan=%d,Route=%d]VexioPlugin: GetCruisePoint fail", channel, route);
+    }
+    return result;
+}
 }  // namespace
 
 uint32_t CToriaDeviceObjectImplement::AddPointToCruiseRoute(const Json::Value& request) {
@@ -150,40 +199,7 @@ uint32_t CToriaDeviceObjectImplement::AddPointToCruiseRoute(const Json::Value& r
     if (!RouteChannel(request, &channel)) return BadInput(kAdd);
     VX_LOG(3, "[ip=%s,port=%u,chanNo=%d]PTZ VexioPlugin: AddPointToCruiseRoute", DevAddr().c_str(), DevPort(),
            channel);
-    const Json::Value& params = request["params"];
-    int32_t route = 0;
-    std::vector<EditPoint> edits;
-    uint32_t result = CheckRoute(kAdd, params, &route);
-    if (result == 0) result = CheckPoints(kAdd, params, true, &edits);
-    if (result != 0) return result;
-    if (edits.empty()) {
-        VX_LOG(3, "[cruisePoints=%d]Cruise Point Information Not Set", 0);
-        return 0;
-    }
-    std::unique_ptr<VexioPtzPoint[]> points(new (std::nothrow) VexioPtzPoint[kRoutePositions]());
-    if (!points) return VX_OUT_OF_MEMORY(nullptr);
-    int32_t count = kRoutePositions;
-    result = GetCruisePoint(channel, static_cast<uint32_t>(route), points.get(), &count);
-    if (result != 0) {
-        VX_LOGC(5, result, "[chan=%d,Route=%d]VexioPlugin: GetCruisePoint fail", channel, route);
-        return result;
-    }
-    if (count == -1) count = kRoutePositions;  // a route not yet enabled has every position free
-    for (const EditPoint& edit : edits) {
-        if (edit.position > count) {
-            VX_LOGC(5, KOR_INVALID_PARAM, "[cruisePoint=%d]VexioPlugin:Number of device support cruise points is %d",
-                    edit.position, count);
-            return KOR_INVALID_PARAM;
-        }
-        VexioPtzPoint& point = points[static_cast<size_t>(edit.position - 1)];
-        point.dwPresetIndex = static_cast<uint32_t>(edit.preset);
-        point.dwDwellTime = static_cast<uint32_t>(edit.dwell);
-        point.dwSpeed = static_cast<uint32_t>(edit.speed);
-        point.wState = 0;
-    }
-    result = SetCruisePoint(channel, static_cast<uint32_t>(route), points.get(), &count);
-    if (result != 0) VX_LOGC(5, result, "[chan=%d,Route=%d]VexioPlugin: GetCruisePoint fail", channel, route);
-    return result;
+    return EditRoute(this, kAdd, channel, request["params"], true);
 }
 
 uint32_t CToriaDeviceObjectImplement::DelPointFromCruiseRoute(const Json::Value& request) {
@@ -194,36 +210,7 @@ uint32_t CToriaDeviceObjectImplement::DelPointFromCruiseRoute(const Json::Value&
     if (!RouteChannel(request, &channel)) return BadInput(kDel);
     VX_LOG(3, "[ip=%s,port=%u,chanNo=%d]PTZ VexioPlugin: DelPointFromCruiseRoute", DevAddr().c_str(), DevPort(),
            channel);
-    const Json::Value& params = request["params"];
-    int32_t route = 0;
-    std::vector<EditPoint> edits;
-    uint32_t result = CheckRoute(kDel, params, &route);
-    if (result == 0) result = CheckPoints(kDel, params, false, &edits);
-    if (result != 0) return result;
-    if (edits.empty()) {
-        VX_LOG(3, "[cruisePoints=%d]Cruise Point Information Not Set", 0);
-        return 0;
-    }
-    std::unique_ptr<VexioPtzPoint[]> points(new (std::nothrow) VexioPtzPoint[kRoutePositions]());
-    if (!points) return VX_OUT_OF_MEMORY(nullptr);
-    int32_t count = kRoutePositions;
-    result = GetCruisePoint(channel, static_cast<uint32_t>(route), points.get(), &count);
-    if (result != 0) {
-        VX_LOGC(5, result, "[chan=%d,Route=%d]VexioPlugin: GetCruisePoint fail", channel, route);
-        return result;
-    }
-    if (count == -1) return 0;  // nothing to remove from a route that is not enabled
-    for (const EditPoint& edit : edits) {
-        if (edit.position > count) {
-            VX_LOGC(5, KOR_INVALID_PARAM, "[cruisePoint=%d]VexioPlugin:Number of device support cruise points is %d",
-                    edit.position, count);
-            return KOR_INVALID_PARAM;
-        }
-        points[static_cast<size_t>(edit.position - 1)].wState = kEmptyPoint;
-    }
-    result = SetCruisePoint(channel, static_cast<uint32_t>(route), points.get(), &count);
-    if (result != 0) VX_LOGC(5, result, "[chan=%d,Route=%d]VexioPlugin: GetCruisePoint fail", channel, route);
-    return result;
+    return EditRoute(this, kDel, channel, request["params"], false);
 }
 
 uint32_t CToriaDeviceObjectImplement::GetCruiseRoute(const Json::Value& request, char* output, uint32_t* outputLen) {

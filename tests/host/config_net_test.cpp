@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/device_view.h"
 #include "host/host_support.h"
 #include "trnetsdk.h"
 
@@ -51,27 +52,6 @@ std::string KindFleet() {
                 kSecondUser + R"(", "password": ")" + kSecondPassword + R"("}, {"name": "nopass", "password": ""}]})";
     }
     return json + "]}";
-}
-
-template <typename T>
-T DeviceView(const SimDevice& d, unsigned int command, int channel = -1) {
-    T block;
-    std::memset(&block, 0, sizeof(block));
-    EXPECT_EQ(TRSIM_GetDevConfig(d.address, d.port, command, channel, &block, sizeof(block)), 0) << command;
-    return block;
-}
-
-template <typename T>
-void SetDeviceView(const SimDevice& d, unsigned int command, const T& block, int channel = -1) {
-    ASSERT_EQ(TRSIM_SetDevConfig(d.address, d.port, command, channel, &block, sizeof(block)), 0) << command;
-}
-
-std::string Document(const SimDevice& d, const char* name, int channel = -1) {
-    std::vector<char> text(65536, 0);
-    EXPECT_EQ(TRSIM_GetNewDevConfig(d.address, d.port, name, channel, text.data(), static_cast<unsigned>(text.size())),
-              0)
-        << name;
-    return text.data();
 }
 
 template <typename T>

@@ -90,21 +90,6 @@ bool ParseNumber(const std::string& text, long lo, long hi, long* out) {
     return true;
 }
 
-// Load the fleet (the default one unless --fleet names another), start the
-// plugin and log in.
-bool StartAndOpen(Probe& probe, const Target& t, DeviceHandle* dev) {
-    if (!StartPlugin(probe)) return false;
-    std::string error;
-    const uint32_t rc = OpenDeviceTarget(*dev, t, &error);
-    if (!error.empty()) {
-        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
-        return false;
-    }
-    std::printf("OpenDevice %s:%u user %s -> %s\n", t.address.c_str(), static_cast<unsigned>(t.port), t.user.c_str(),
-                DescribeCode(rc).c_str());
-    return rc == 0;
-}
-
 // Read command 35; the text for the word, or the failure.
 std::string ConnectionState(const PluginApi& api, VexioDevice dev) {
     uint32_t online = 0;
@@ -208,8 +193,7 @@ bool EventsTour(const PluginApi& api, const FleetDevice& device, const std::func
     if (device.users.empty()) return check(false, "the device has a user for the events tour");
     VexioDevLoginPara login;
     std::string error;
-    if (!MakeLoginRecord(device.address, device.port, device.users.front().name, device.users.front().password,
-                         &login, &error)) {
+    if (!FirstUserLogin(device, &login, &error)) {
         return check(false, error);
     }
     DeviceHandle dev(api);

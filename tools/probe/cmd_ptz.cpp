@@ -100,20 +100,6 @@ std::string PositionRequest(long channel) {
     return R"({"method": "GetPtzPos", "channel": )" + std::to_string(channel) + R"(, "params": {}})";
 }
 
-// Load the fleet, start the plugin and log in; prints what happened.
-bool Open(Probe& probe, const DeviceTarget& t, DeviceHandle* dev) {
-    if (!StartPlugin(probe)) return false;
-    std::string error;
-    const uint32_t rc = OpenDeviceTarget(*dev, t, &error);
-    if (!error.empty()) {
-        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
-        return false;
-    }
-    std::printf("OpenDevice %s:%u user %s -> %s\n", t.address.c_str(), static_cast<unsigned>(t.port), t.user.c_str(),
-                DescribeCode(rc).c_str());
-    return rc == 0;
-}
-
 int PrintPosition(const PluginApi& api, VexioDevice dev, long channel) {
     std::string answer;
     const uint32_t rc = CallMethod(api, dev, PositionRequest(channel), &answer);
@@ -250,7 +236,7 @@ int RunPtz(Probe& probe, const std::vector<std::string>& args) {
     if (run == nullptr) return Usage("ptz takes move, preset, route or pos");
     const PluginApi& api = probe.api();
     DeviceHandle dev(api);
-    if (!Open(probe, t, &dev)) return kExitFailed;
+    if (!StartAndOpen(probe, t, &dev)) return kExitFailed;
     return run(api, dev.get(), rest);
 }
 
@@ -260,7 +246,7 @@ int RunMethod(Probe& probe, const std::vector<std::string>& args) {
     if (!ParseDeviceTarget(args, &t)) return kExitUsage;
     const PluginApi& api = probe.api();
     DeviceHandle dev(api);
-    if (!Open(probe, t, &dev)) return kExitFailed;
+    if (!StartAndOpen(probe, t, &dev)) return kExitFailed;
     std::string answer;
     const uint32_t rc = CallMethod(api, dev.get(), args[4], &answer);
     std::printf("TransMethod -> %s\n", DescribeCode(rc).c_str());
@@ -283,8 +269,7 @@ bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
     DeviceHandle dev(api);
     VexioDevLoginPara login;
     std::string error;
-    if (!MakeLoginRecord(device.address, device.port, device.users.front().name, device.users.front().password,
-                         &login, &error)) {
+    if (!FirstUserLogin(device, &login, &error)) {
         return check(false, "login record: " + error);
     }
     uint32_t rc = dev.Open(login);

@@ -48,19 +48,6 @@ bool ParseHead(const char* command, const std::vector<std::string>& args, size_t
     return true;
 }
 
-bool StartAndLogIn(Probe& probe, const ScheduleArgs& a, DeviceHandle* dev) {
-    if (!StartPlugin(probe)) return false;
-    std::string error;
-    const uint32_t rc = OpenDeviceTarget(*dev, a.target, &error);
-    if (!error.empty()) {
-        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
-        return false;
-    }
-    std::printf("OpenDevice %s:%u user %s -> %s\n", a.target.address.c_str(), static_cast<unsigned>(a.target.port),
-                a.target.user.c_str(), DescribeCode(rc).c_str());
-    return rc == 0;
-}
-
 // Event types by name or number.
 bool EventType(const std::string& text, long* type) {
     if (text == "loss" || text == "video-loss") {
@@ -165,7 +152,7 @@ int RunSchedule(Probe& probe, const std::vector<std::string>& args) {
     {
         const PluginApi& api = probe.api();
         DeviceHandle dev(api);
-        if (!StartAndLogIn(probe, a, &dev)) {
+        if (!StartAndOpen(probe, a.target, &dev)) {
             status = kExitFailed;
         } else {
             const std::string physicalId = "channel_" + std::to_string(a.channel);
@@ -225,7 +212,7 @@ int RunRecordSchedule(Probe& probe, const std::vector<std::string>& args) {
     {
         const PluginApi& api = probe.api();
         DeviceHandle dev(api);
-        if (!StartAndLogIn(probe, a, &dev)) {
+        if (!StartAndOpen(probe, a.target, &dev)) {
             status = kExitFailed;
         } else {
             VexioStreamRequest target;

@@ -195,8 +195,7 @@ bool TimeTour(const PluginApi& api, const FleetDevice& device,
     if (device.users.empty()) return check(false, "the device has a user for the clock");
     VexioDevLoginPara login;
     std::string error;
-    if (!MakeLoginRecord(device.address, device.port, device.users.front().name, device.users.front().password,
-                         &login, &error)) {
+    if (!FirstUserLogin(device, &login, &error)) {
         return check(false, error);
     }
     DeviceHandle dev(api);

@@ -270,4 +270,17 @@ bool StartPlugin(Probe& probe) {
     return true;
 }
 
+bool StartAndOpen(Probe& probe, const DeviceTarget& t, DeviceHandle* dev) {
+    if (!StartPlugin(probe)) return false;
+    std::string error;
+    const uint32_t rc = OpenDeviceTarget(*dev, t, &error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("OpenDevice %s:%u user %s -> %s\n", t.address.c_str(), static_cast<unsigned>(t.port), t.user.c_str(),
+                DescribeCode(rc).c_str());
+    return rc == 0;
+}
+
 }  // namespace probe

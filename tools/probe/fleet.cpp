@@ -143,4 +143,9 @@ bool LoadFleetIntoSimulator(const std::string& path, std::string* error) {
     return true;
 }
 
+bool FirstUserLogin(const FleetDevice& device, VexioDevLoginPara* login, std::string* error) {
+    return MakeLoginRecord(device.address, device.port, device.users.front().name, device.users.front().password,
+                           login, error);
+}
+
 }  // namespace probe

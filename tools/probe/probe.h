@@ -251,6 +251,9 @@ struct FleetDevice {
     std::vector<FleetUser> users;
     DeviceFacts facts;  // what the device should report
 };
+// The login record for the device's first user (the caller has checked
+// that it has one); false with a reason.
+bool FirstUserLogin(const FleetDevice& device, VexioDevLoginPara* login, std::string* error);
 // Read a fleet document {"devices": [...]}; false with a reason.
 bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, std::string* error);
 // Hand the fleet file to the simulated SDK; false with a reason.
@@ -258,6 +261,9 @@ bool LoadFleetIntoSimulator(const std::string& path, std::string* error);
 // Load the fleet (the default one unless --fleet names another) and start
 // the plugin; prints why not.
 bool StartPlugin(Probe& probe);
+// StartPlugin, then log dev in to the target; prints what happened. True
+// when OpenDevice answered 0.
+bool StartAndOpen(Probe& probe, const DeviceTarget& t, DeviceHandle* dev);
 
 // ---- subcommands -----------------------------------------------------------------
 int RunInfo(Probe& probe, const std::vector<std::string>& args);
