@@ -126,18 +126,19 @@ run_tsan_tests() {
   done
 }
 
-# run_devsim_tests DIR: start DIR/bin/vexio-devsim on the sample fleet, point
-# the SDK at it with TRSIM_DEVSIM and run the suites that reach devices.
-run_devsim_tests() {
-  local dir="$ROOT/$1" control="${VEXIO_DEVSIM_CONTROL:-127.0.0.1:39900}"
-  local log="$dir/devsim.log" pid status=0 waited=0
-  say "starting vexio-devsim, control on $control (its output: $log)"
-  "$dir/bin/vexio-devsim" --fleet "$ROOT/conf/sim-fleet.json" --control "$control" >"$log" 2>&1 &
-  pid=$!
+# start_devsim DIR FLEET CONTROL LOG REFUSAL TEXT: start DIR/bin/vexio-devsim
+# on FLEET with its control port at CONTROL and its output in LOG, and wait
+# until it is ready; its process id is then in DEVSIM_PID (killed when the
+# script ends). A LOG line matching REFUSAL (grep pattern) stops it with TEXT.
+DEVSIM_PID=
+start_devsim() {
+  local dir="$1" fleet="$2" control="$3" log="$4" refusal="$5" text="$6" waited=0
+  "$dir/bin/vexio-devsim" --fleet "$fleet" --control "$control" >"$log" 2>&1 &
+  DEVSIM_PID=$!
   # shellcheck disable=SC2064
-  trap "kill $pid 2>/dev/null || true" EXIT
+  trap "kill $DEVSIM_PID 2>/dev/null || true" EXIT
   until grep -q 'ready$' "$log" 2>/dev/null; do
-    if ! kill -0 "$pid" 2>/dev/null || ((waited >= 100)); then
+    if ! kill -0 "$DEVSIM_PID" 2>/dev/null || ((waited >= 100)); then
       cat "$log" >&2
       say "vexio-devsim did not come up" >&2
       return 1
@@ -145,12 +146,23 @@ run_devsim_tests() {
     sleep 0.1
     waited=$((waited + 1))
   done
-  if grep -q 'cannot listen' "$log"; then
+  if grep -q "$refusal" "$log"; then
     cat "$log" >&2
-    kill "$pid" 2>/dev/null || true
-    say "vexio-devsim cannot have its device ports (another devsim running?)" >&2
+    kill "$DEVSIM_PID" 2>/dev/null || true
+    say "$text" >&2
     return 1
   fi
+}
+
+# run_devsim_tests DIR: start DIR/bin/vexio-devsim on the sample fleet, point
+# the SDK at it with TRSIM_DEVSIM and run the suites that reach devices.
+run_devsim_tests() {
+  local dir="$ROOT/$1" control="${VEXIO_DEVSIM_CONTROL:-127.0.0.1:39900}"
+  local log="$dir/devsim.log" pid status=0
+  say "starting vexio-devsim, control on $control (its output: $log)"
+  start_devsim "$dir" "$ROOT/conf/sim-fleet.json" "$control" "$log" 'cannot listen' \
+    "vexio-devsim cannot have its device ports (another devsim running?)" || return 1
+  pid=$DEVSIM_PID
   export TRSIM_DEVSIM="$control"
   export VEXIO_SOURCE_DIR="$ROOT"
   for program in vexio_host_tests trnetsdk_tests; do
@@ -187,7 +199,7 @@ VIDEO_PACKAGES=(
 # codec, picture size and frame rate.
 run_video() {
   local dir="$ROOT/$1" control="${VEXIO_VIDEO_CONTROL:-127.0.0.1:39977}"
-  local work="$dir/video" pid status=0 waited=0 fleet log
+  local work="$dir/video" pid status=0 fleet log
   mkdir -p "$work"
   fleet="$work/fleet.json"
   log="$work/devsim.log"
@@ -199,25 +211,9 @@ run_video() {
    "users": [{"name": "viewer", "password": "video-Pw1"}]}
 ]}
 JSON
-  "$dir/bin/vexio-devsim" --fleet "$fleet" --control "$control" >"$log" 2>&1 &
-  pid=$!
-  # shellcheck disable=SC2064
-  trap "kill $pid 2>/dev/null || true" EXIT
-  until grep -q 'ready$' "$log" 2>/dev/null; do
-    if ! kill -0 "$pid" 2>/dev/null || ((waited >= 100)); then
-      cat "$log" >&2
-      say "vexio-devsim did not come up" >&2
-      return 1
-    fi
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  if grep -q 'cannot listen\|filler' "$log"; then
-    cat "$log" >&2
-    kill "$pid" 2>/dev/null || true
-    say "vexio-devsim cannot serve pictures here" >&2
-    return 1
-  fi
+  start_devsim "$dir" "$fleet" "$control" "$log" 'cannot listen\|filler' \
+    "vexio-devsim cannot serve pictures here" || return 1
+  pid=$DEVSIM_PID
   # address channel stream expected-ffprobe-line
   local checks=(
     "127.0.77.1 2 0 h264,640,360,25/1"
