@@ -10,10 +10,16 @@
 # GoogleTest from /usr/src/googletest; all three are built as static
 # libraries with the same toolchain into a prefix that later runs reuse.
 #
+# The test run ends with the Windows DLL and the Windows stand-in SDK
+# reaching a Linux vexio-devsim over loopback (TRSIM_DEVSIM): a login, a
+# live stream checked by its sequence numbers, an alarm, a disconnect.
+#
 # Environment:
 #   VEXIO_WIN_BUILD   build directory            (default: <repo>/build-win)
 #   VEXIO_WIN_DEPS    dependency cache/prefix    (default: <repo>/.deps-win)
 #   VEXIO_JOBS        parallel jobs              (default: nproc)
+#   VEXIO_LINUX_BUILD the Linux build with vexio-devsim (default: <repo>/build)
+#   VEXIO_WIN_DEVSIM_CONTROL  devsim's control port (default: 127.0.0.1:39900)
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -183,7 +189,8 @@ fi
 # reads the tests' output (ctest would wait for them to close).
 wineserver -w
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+STOP_WINE='wineserver -k 2>/dev/null || true'
+trap "$STOP_WINE" EXIT
 wineboot </dev/null >/dev/null 2>&1 || true
 
 # A first program run, so that the prefix is fully up before tests start
@@ -197,3 +204,41 @@ if ! ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS"; then
   say "re-running the failed tests once"
   ctest --test-dir "$BUILD" --output-on-failure --rerun-failed
 fi
+
+# ---- the Windows SDK against a Linux vexio-devsim ---------------------------------
+# The host-door tests of a login, a live stream (sequence numbers), an alarm
+# and a disconnect, in the Windows build, against devsim's sample fleet.
+DEVSIM_TESTS='Devices.OpenAndCloseThroughTheDoor'
+DEVSIM_TESTS+=':MediaLibrary.FirstStreamOfAnObjectGetsBothDescriptionBlocksThenThePackets'
+DEVSIM_TESTS+=':EventTranslation.RecordCarriesTimeAndConstantsAndRepeatsPersistingAlarms'
+DEVSIM_TESTS+=':ConnectionEvents.ADisconnectedDeviceIsReportedOfflineByReadThirtyFive'
+DEVSIM_TESTS+=':Devices.DisconnectReportsAreQueuedAndHandledByTheWorkers'
+LINUX_BUILD=${VEXIO_LINUX_BUILD:-$REPO/build}
+DEVSIM_CONTROL=${VEXIO_WIN_DEVSIM_CONTROL:-127.0.0.1:39900}
+
+# shellcheck source=scripts/devsim.sh
+source "$REPO/scripts/devsim.sh"
+DEVSIM_ON_EXIT=$STOP_WINE
+
+if [ ! -f "$LINUX_BUILD/CMakeCache.txt" ]; then
+  say "configuring the Linux build $LINUX_BUILD for vexio-devsim"
+  cmake -S "$REPO" -B "$LINUX_BUILD" -DCMAKE_BUILD_TYPE=Debug --log-level=WARNING >/dev/null
+fi
+say "building vexio-devsim in $LINUX_BUILD"
+cmake --build "$LINUX_BUILD" --target vexio-devsim -j "$JOBS" >/dev/null
+
+devsim_log=$BUILD/devsim.log
+say "the Windows SDK against vexio-devsim (Linux), control on $DEVSIM_CONTROL (its output: $devsim_log)"
+start_devsim "$LINUX_BUILD" "$REPO/conf/sim-fleet.json" "$DEVSIM_CONTROL" "$devsim_log" 'cannot listen' \
+  "vexio-devsim cannot have its device ports (another devsim running?)"
+status=0
+TRSIM_DEVSIM=$DEVSIM_CONTROL VEXIO_SOURCE_DIR=$REPO \
+  wine "$BUILD/bin/vexio_host_tests.exe" --gtest_filter="$DEVSIM_TESTS" </dev/null || status=1
+kill -TERM "$DEVSIM_PID"
+wait "$DEVSIM_PID" || { say "vexio-devsim did not stop cleanly" >&2; status=1; }
+trap "$STOP_WINE" EXIT
+if [ "$status" != 0 ]; then
+  tail -n 20 "$devsim_log" >&2
+  die "the Windows SDK failed against vexio-devsim"
+fi
+say "the Windows SDK passed against vexio-devsim"

@@ -1,5 +1,5 @@
-// The TCP side of the devsim link (net_tcp_posix.cpp; the Windows build of
-// the stand-in SDK has none and refuses, net_tcp_win.cpp).
+// The TCP side of the devsim link (net_tcp.cpp, on the sockets of
+// net_tcp_socket.h: epoll on Linux, WSAPoll on Windows).
 #pragma once
 
 #include <cstdint>
@@ -36,8 +36,8 @@ int KeepAliveIntervalMs();
 
 // A link to devsim's control port at address:port. With `mustConnect` null
 // (and the reason) when the control port does not answer now; else a link
-// that connects when first used. Null with the reason where the build has
-// no TCP link.
+// that connects when first used. Null with the reason when the link cannot
+// start (no socket library, no I/O thread).
 TcpLink* StartTcpLink(const std::string& address, uint16_t port, bool mustConnect, std::string* reason);
 
 }  // namespace net

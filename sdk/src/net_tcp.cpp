@@ -1,18 +1,7 @@
 // The SDK's TCP link to vexio-devsim: one connection per login, one control
-// connection, one I/O thread for all of them.
-#ifndef _WIN32
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/epoll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// connection, one I/O thread for all of them. The sockets and the waiting
+// are the platform's (net_tcp_socket.h); the rest is the same everywhere.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -31,6 +20,7 @@
 #include "net_calls.h"
 #include "net_frame.h"
 #include "net_tcp.h"
+#include "net_tcp_socket.h"
 #include "trnetsdk.h"
 
 namespace trsdk {
@@ -47,42 +37,6 @@ constexpr int kLogoutWaitMs = 1000;
 // A peer that does not read what it is sent is dead as well.
 constexpr size_t kMaxQueuedBytes = 64u << 20;
 
-void SetNonBlocking(int fd) {
-    const int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-}
-
-// A connected, non-blocking socket, or -1 with TR_ERR_CONNECT's reason.
-int ConnectTo(const std::string& address, uint16_t port, int timeoutMs) {
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(port);
-    if (port == 0 || inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1) return -1;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    SetNonBlocking(fd);
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
-        if (errno != EINPROGRESS) {
-            close(fd);
-            return -1;
-        }
-        pollfd p{fd, POLLOUT, 0};
-        int ready = 0;
-        do {
-            ready = poll(&p, 1, timeoutMs);
-        } while (ready < 0 && errno == EINTR);
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (ready != 1 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-            close(fd);
-            return -1;
-        }
-    }
-    return fd;
-}
-
 struct Pending {
     bool done = false;
     bool login = false;  // a successful answer makes the connection's login established
@@ -92,8 +46,8 @@ struct Pending {
 using PendingPtr = std::shared_ptr<Pending>;
 
 struct Conn {
-    uint64_t id = 0;  // the link's own, the key of m_conns and of its epoll entry
-    int fd = -1;
+    uint64_t id = 0;  // the link's own, the key of m_conns and of its poller entry
+    SocketHandle fd = kNoSocket;
     bool pollsOut = false;  // registered for writability: output is waiting
     bool control = false;
     uint64_t session = 0;  // the login of a device connection
@@ -111,26 +65,18 @@ struct Conn {
 };
 using ConnPtr = std::shared_ptr<Conn>;
 
-class PosixTcpLink final : public TcpLink {
+class SocketTcpLink final : public TcpLink {
 public:
-    PosixTcpLink(std::string address, uint16_t port)
+    SocketTcpLink(std::string address, uint16_t port)
         : m_controlAddress(std::move(address)), m_controlPort(port), m_intervalMs(KeepAliveIntervalMs()) {}
 
     bool Start(std::string* reason) {
-        if (pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-            *reason = "no pipe for the I/O thread";
-            return false;
-        }
-        m_epoll = epoll_create1(EPOLL_CLOEXEC);
-        epoll_event wake{};
-        wake.events = EPOLLIN;
-        wake.data.u64 = 0;
-        if (m_epoll < 0 || epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake[0], &wake) != 0) {
-            *reason = "no epoll for the I/O thread";
-            return false;
-        }
+        if (!SocketsUp(reason)) return false;
+        m_socketsUp = true;
+        m_poller = MakePoller(reason);
+        if (!m_poller) return false;
         try {
-            m_thread = std::thread(&PosixTcpLink::Run, this);
+            m_thread = std::thread(&SocketTcpLink::Run, this);
         } catch (const std::exception&) {
             *reason = "no I/O thread";
             return false;
@@ -144,8 +90,10 @@ public:
             if (m_stopping) return false;
             if (m_control && !m_control->dead) return true;
         }
-        const int fd = ConnectTo(m_controlAddress, m_controlPort, kConnectMs);
-        if (fd < 0) return false;
+        ConnectGuard guard(this);
+        if (!guard.entered) return false;
+        const SocketHandle fd = ConnectTo(m_controlAddress, m_controlPort, kConnectMs);
+        if (fd == kNoSocket) return false;
         auto conn = std::make_shared<Conn>();
         conn->fd = fd;
         conn->control = true;
@@ -154,7 +102,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopping || (m_control && !m_control->dead)) {
-                close(fd);
+                CloseSocket(fd);
                 return !m_stopping;
             }
             Adopt(conn);
@@ -172,20 +120,25 @@ public:
 
     LoginReply Login(const LoginRequest& request) override {
         LoginReply reply;
-        const int fd = ConnectTo(request.address, request.port, kConnectMs);
-        if (fd < 0) {
-            reply.error = TR_ERR_CONNECT;
-            return reply;
-        }
         auto conn = std::make_shared<Conn>();
-        conn->fd = fd;
-        conn->session = request.session;
-        conn->address = request.address;
-        conn->port = request.port;
         {
+            ConnectGuard guard(this);
+            if (!guard.entered) {
+                reply.error = TR_ERR_NETWORK;
+                return reply;
+            }
+            const SocketHandle fd = ConnectTo(request.address, request.port, kConnectMs);
+            if (fd == kNoSocket) {
+                reply.error = TR_ERR_CONNECT;
+                return reply;
+            }
+            conn->fd = fd;
+            conn->session = request.session;
+            conn->address = request.address;
+            conn->port = request.port;
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_stopping) {
-                close(fd);
+                CloseSocket(fd);
                 reply.error = TR_ERR_NETWORK;
                 return reply;
             }
@@ -342,7 +295,7 @@ public:
                 Conn& conn = *entry.second;
                 if (conn.loggedIn) dropped.push_back(DroppedSession{conn.session, conn.address, conn.port});
                 Fail(conn);
-                close(conn.fd);
+                CloseSocket(conn.fd);
             }
             m_conns.clear();
             m_bySession.clear();
@@ -350,20 +303,38 @@ public:
             m_dirty.clear();
             m_sinks.clear();
             events = m_events;
-            if (m_epoll >= 0) close(m_epoll);
-            m_epoll = -1;
         }
         {
-            std::lock_guard<std::mutex> lock(m_wakeMutex);
-            for (int& fd : m_wake) {
-                if (fd >= 0) close(fd);
-                fd = -1;
-            }
+            // A login or a control connection still connecting has its
+            // socket closed before the socket library goes.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_connectsDone.wait(lock, [&] { return m_connecting == 0; });
         }
+        if (m_poller) m_poller->Close();
+        if (m_socketsUp) SocketsDown();
+        m_socketsUp = false;
         if (events != nullptr && !dropped.empty()) events->OnSessionsDropped(dropped);
     }
 
 private:
+    // Keeps Stop from ending the socket library under a connect in progress.
+    struct ConnectGuard {
+        explicit ConnectGuard(SocketTcpLink* owner) : link(owner) {
+            std::lock_guard<std::mutex> lock(link->m_mutex);
+            entered = !link->m_stopping;
+            if (entered) ++link->m_connecting;
+        }
+        ~ConnectGuard() {
+            if (!entered) return;
+            std::lock_guard<std::mutex> lock(link->m_mutex);
+            if (--link->m_connecting == 0) link->m_connectsDone.notify_all();
+        }
+        ConnectGuard(const ConnectGuard&) = delete;
+        ConnectGuard& operator=(const ConnectGuard&) = delete;
+        SocketTcpLink* link;
+        bool entered = false;
+    };
+
     static int WaitOf(const LinkRequest& request) { return request.waitMs > 0 ? request.waitMs : kDefaultWaitMs; }
 
     uint32_t NextId() {
@@ -377,10 +348,7 @@ private:
         conn->lastRecv = conn->lastSend = Clock::now();
         conn->id = ++m_nextConn;
         m_conns[conn->id] = conn;
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.u64 = conn->id;
-        if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, conn->fd, &event) != 0) conn->dead = true;
+        if (!m_poller->Add(conn->fd, conn->id)) conn->dead = true;
         m_dirty.insert(conn->id);
     }
 
@@ -455,10 +423,7 @@ private:
     }
 
     void Wake() {
-        const char byte = 1;
-        std::lock_guard<std::mutex> lock(m_wakeMutex);
-        // A full pipe already wakes the thread.
-        if (m_wake[1] >= 0 && write(m_wake[1], &byte, 1) < 0) return;
+        if (m_poller) m_poller->Wake();
     }
 
     // Every request waiting on the connection fails; with m_mutex held.
@@ -544,10 +509,11 @@ private:
     void ReadFrom(Conn& conn, Delivery* delivery) {
         uint8_t buffer[64 * 1024];
         for (;;) {
-            const ssize_t n = recv(conn.fd, buffer, sizeof buffer, 0);
-            if (n > 0) {
+            size_t n = 0;
+            const IoStatus status = ReceiveSome(conn.fd, buffer, sizeof buffer, &n);
+            if (status == IoStatus::kDone) {
                 conn.lastRecv = Clock::now();
-                conn.decoder.Feed(buffer, static_cast<size_t>(n));
+                conn.decoder.Feed(buffer, n);
                 Frame frame;
                 FrameDecoder::Result result;
                 while (!conn.dead && (result = conn.decoder.Next(&frame)) == FrameDecoder::Result::kFrame) {
@@ -562,10 +528,10 @@ private:
                                  conn.port);
                     conn.dead = true;
                 }
-                if (conn.dead || static_cast<size_t>(n) < sizeof buffer) return;
+                if (conn.dead || n < sizeof buffer) return;
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+            if (status == IoStatus::kWouldBlock) return;
             conn.dead = true;  // closed by the peer, or broken
             return;
         }
@@ -573,14 +539,14 @@ private:
 
     void WriteTo(Conn& conn) {
         while (conn.outPos < conn.out.size()) {
-            const ssize_t n =
-                send(conn.fd, conn.out.data() + conn.outPos, conn.out.size() - conn.outPos, MSG_NOSIGNAL);
-            if (n > 0) {
-                conn.outPos += static_cast<size_t>(n);
+            size_t n = 0;
+            const IoStatus status = SendSome(conn.fd, conn.out.data() + conn.outPos, conn.out.size() - conn.outPos, &n);
+            if (status == IoStatus::kDone) {
+                conn.outPos += n;
                 conn.lastSend = Clock::now();
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+            if (status == IoStatus::kWouldBlock) return;
             conn.dead = true;
             return;
         }
@@ -598,10 +564,7 @@ private:
         if (!conn.dead && !(conn.closeWanted && conn.pending.empty())) {
             const bool wantsOut = conn.outPos < conn.out.size();
             if (wantsOut != conn.pollsOut) {
-                epoll_event event{};
-                event.events = EPOLLIN | (wantsOut ? EPOLLOUT : 0u);
-                event.data.u64 = conn.id;
-                epoll_ctl(m_epoll, EPOLL_CTL_MOD, conn.fd, &event);
+                m_poller->WatchWrite(conn.fd, conn.id, wantsOut);
                 conn.pollsOut = wantsOut;
             }
             return;
@@ -617,8 +580,8 @@ private:
             delivery->done.push_back(entry.second);
         }
         conn.pending.clear();
-        epoll_ctl(m_epoll, EPOLL_CTL_DEL, conn.fd, nullptr);
-        close(conn.fd);
+        m_poller->Remove(conn.fd, conn.id);
+        CloseSocket(conn.fd);
         const auto s = m_bySession.find(conn.session);
         if (s != m_bySession.end() && s->second == it->second) m_bySession.erase(s);
         if (m_control == it->second) m_control.reset();
@@ -644,34 +607,26 @@ private:
     }
 
     void Run() {
-        constexpr int kEvents = 256;
-        epoll_event ready[kEvents];
+        std::vector<Readiness> ready;
         const auto tick = std::chrono::milliseconds(std::max(5, std::min(250, m_intervalMs / 4)));
         auto nextTick = Clock::now() + tick;
         std::vector<uint64_t> touched;
         for (;;) {
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
-            const int n = epoll_wait(m_epoll, ready, kEvents, wait < 0 ? 0 : static_cast<int>(wait) + 1);
-            if (n < 0 && errno != EINTR) std::this_thread::sleep_for(tick);
+            if (!m_poller->Wait(wait < 0 ? 0 : static_cast<int>(wait) + 1, &ready)) std::this_thread::sleep_for(tick);
             Delivery delivery;
             LinkEvents* events = nullptr;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_stopping) return;
                 touched.clear();
-                for (int i = 0; i < n; ++i) {
-                    const uint64_t id = ready[i].data.u64;
-                    if (id == 0) {
-                        char drain[256];
-                        while (read(m_wake[0], drain, sizeof drain) > 0) {
-                        }
-                        continue;
-                    }
+                for (const Readiness& r : ready) {
+                    const uint64_t id = r.id;
                     const auto it = m_conns.find(id);
                     if (it == m_conns.end()) continue;
                     Conn& conn = *it->second;
-                    if (!conn.dead && (ready[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) ReadFrom(conn, &delivery);
-                    if (ready[i].events & EPOLLOUT) m_dirty.insert(id);
+                    if (!conn.dead && r.readable) ReadFrom(conn, &delivery);
+                    if (r.writable) m_dirty.insert(id);
                     touched.push_back(id);
                 }
                 const auto now = Clock::now();
@@ -710,13 +665,14 @@ private:
     const std::string m_controlAddress;
     const uint16_t m_controlPort;
     const int m_intervalMs;
-    std::mutex m_wakeMutex;  // guards m_wake, closed by Stop
-    int m_wake[2] = {-1, -1};
-    int m_epoll = -1;  // guarded by m_mutex once the thread has ended
+    bool m_socketsUp = false;      // Start's and Stop's own
+    std::unique_ptr<Poller> m_poller;  // made by Start before the thread
     std::thread m_thread;
 
     std::mutex m_mutex;  // guards everything below
     bool m_stopping = false;
+    int m_connecting = 0;  // logins and control connections in ConnectTo
+    std::condition_variable m_connectsDone;
     LinkEvents* m_events = nullptr;
     uint32_t m_nextId = 0;
     uint64_t m_nextConn = 0;
@@ -743,7 +699,7 @@ int KeepAliveIntervalMs() {
 }
 
 TcpLink* StartTcpLink(const std::string& address, uint16_t port, bool mustConnect, std::string* reason) {
-    auto* link = new PosixTcpLink(address, port);
+    auto* link = new SocketTcpLink(address, port);
     if (!link->Start(reason)) {
         link->Stop();
         delete link;
@@ -761,4 +717,3 @@ TcpLink* StartTcpLink(const std::string& address, uint16_t port, bool mustConnec
 }  // namespace net
 }  // namespace trsdk
 
-#endif  // !_WIN32
