@@ -207,12 +207,14 @@ fi
 
 # ---- the Windows SDK against a Linux vexio-devsim ---------------------------------
 # The host-door tests of a login, a live stream (sequence numbers), an alarm
-# and a disconnect, in the Windows build, against devsim's sample fleet.
+# and a disconnect, in the Windows build, against devsim's sample fleet; and
+# a status report whose camera names reach the Windows code page.
 DEVSIM_TESTS='Devices.OpenAndCloseThroughTheDoor'
 DEVSIM_TESTS+=':MediaLibrary.FirstStreamOfAnObjectGetsBothDescriptionBlocksThenThePackets'
 DEVSIM_TESTS+=':EventTranslation.RecordCarriesTimeAndConstantsAndRepeatsPersistingAlarms'
 DEVSIM_TESTS+=':ConnectionEvents.ADisconnectedDeviceIsReportedOfflineByReadThirtyFive'
 DEVSIM_TESTS+=':Devices.DisconnectReportsAreQueuedAndHandledByTheWorkers'
+DEVSIM_TESTS+=':StatusReport.FullReportOfAnOnlineDevice'
 LINUX_BUILD=${VEXIO_LINUX_BUILD:-$REPO/build}
 DEVSIM_CONTROL=${VEXIO_WIN_DEVSIM_CONTROL:-127.0.0.1:39900}
 

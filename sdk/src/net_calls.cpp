@@ -85,6 +85,8 @@ LinkReply ServeLogin(DeviceLink& devices, const LinkRequest& request) {
     r.Text(&login.user);
     r.Text(&login.password);
     r.U8(&method);
+    std::string codeset;  // the client's, applied by whoever serves its connection
+    if (r.ok() && !r.Done()) r.Text(&codeset);
     if (!r.Done() || method > 1) return BadArguments();
     login.method = method == 0 ? LoginMethod::First : LoginMethod::Second;
     const LoginReply answer = devices.Login(login);
@@ -204,8 +206,29 @@ const CallRow* FindCall(const std::string& operation) {
 
 }  // namespace
 
+std::string LoginCodeset(const LinkRequest& login) {
+    if (login.operation != kLoginCall) return std::string();
+    Reader r(login.payload);
+    std::string user;
+    std::string password;
+    uint8_t method = 0;
+    std::string codeset;
+    r.Text(&user);
+    r.Text(&password);
+    r.U8(&method);
+    if (r.ok() && !r.Done()) r.Text(&codeset);
+    if (!r.Done() || codeset.size() > 40) return std::string();
+    // A plain name, nothing for the converter to read otherwise.
+    for (const char c : codeset) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        if (!plain) return std::string();
+    }
+    return codeset;
+}
+
 // ---- the client side ----
-LinkRequest MakeLogin(const LoginRequest& login) {
+LinkRequest MakeLogin(const LoginRequest& login, const std::string& codeset) {
     LinkRequest request = Make(kLoginCall, login.session);
     request.address = login.address;
     request.port = login.port;
@@ -213,6 +236,7 @@ LinkRequest MakeLogin(const LoginRequest& login) {
     w.Text(login.user);
     w.Text(login.password);
     w.U8(login.method == LoginMethod::First ? 0 : 1);
+    if (!codeset.empty()) w.Text(codeset);
     request.payload = std::move(w.out());
     return request;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "link.h"
@@ -29,7 +30,9 @@ constexpr const char* kStartPlaybackCall = "TRLINK_StartPlayback";
 constexpr const char* kPausePlaybackCall = "TRLINK_PausePlayback";
 constexpr const char* kPlaybackSpeedCall = "TRLINK_PlaybackSpeed";
 
-LinkRequest MakeLogin(const LoginRequest& login);
+// The client's code page (an iconv name, SystemCodeset) goes with the login:
+// the device answers with the texts of binary structures in it.
+LinkRequest MakeLogin(const LoginRequest& login, const std::string& codeset = std::string());
 LinkRequest MakeLogout(uint64_t session);
 LinkRequest MakeReboot(uint64_t session);
 LinkRequest MakeOpenMedia(uint64_t session, int channel);
@@ -46,6 +49,9 @@ uint32_t ReadOpenMedia(const LinkReply& reply, MediaProfile* profile);
 uint32_t ReadFindRecords(const LinkReply& reply, std::vector<RecordFile>* files);
 uint32_t ReadSnapshot(const LinkReply& reply, std::vector<uint8_t>* jpeg);
 uint32_t ReadGetAlarmOutputs(const LinkReply& reply, std::vector<uint16_t>* states);
+
+// The code page a login request names; empty when it names none.
+std::string LoginCodeset(const LinkRequest& login);
 
 // True when the operation is one of the link's own calls.
 bool IsLinkCall(const LinkRequest& request);

@@ -21,6 +21,7 @@
 #include "net_frame.h"
 #include "net_tcp.h"
 #include "net_tcp_socket.h"
+#include "sdk_codepage.h"
 #include "trnetsdk.h"
 
 namespace trsdk {
@@ -145,7 +146,7 @@ public:
             Adopt(conn);
             m_bySession[request.session] = conn;
         }
-        reply = ReadLogin(Send(conn, MakeLogin(request), kDefaultWaitMs, true));
+        reply = ReadLogin(Send(conn, MakeLogin(request, SystemCodeset()), kDefaultWaitMs, true));
         if (reply.error != TR_NOERROR) Retire(conn);
         return reply;
     }

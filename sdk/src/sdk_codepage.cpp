@@ -1,5 +1,6 @@
 #include "sdk_codepage.h"
 
+#include <cstdlib>
 #include <vector>
 
 #if defined(_WIN32)
@@ -13,6 +14,11 @@
 
 namespace trsdk {
 namespace {
+
+// The code page of a CodesetScope on this thread, if any.
+thread_local const std::string* t_codeset = nullptr;
+
+const std::string* ScopedCodeset() { return t_codeset != nullptr && !t_codeset->empty() ? t_codeset : nullptr; }
 
 bool Ascii(const std::string& text) {
     for (unsigned char c : text) {
@@ -35,10 +41,36 @@ std::string Convert(const std::string& text, UINT from, UINT to) {
     return out;
 }
 
+// "UTF-8" or "CP<number>"; anything else is the system's own.
+UINT CodePageOf(const std::string* codeset) {
+    if (codeset == nullptr) return CP_ACP;
+    if (*codeset == "UTF-8") return CP_UTF8;
+    if (codeset->size() > 2 && codeset->compare(0, 2, "CP") == 0) {
+        char* end = nullptr;
+        const unsigned long number = std::strtoul(codeset->c_str() + 2, &end, 10);
+        if (*end == '\0' && number > 0 && number < 65536 && ::IsValidCodePage(static_cast<UINT>(number))) {
+            return static_cast<UINT>(number);
+        }
+    }
+    return CP_ACP;
+}
+
 }  // namespace
 
-std::string SystemFromUtf8(const std::string& utf8) { return Ascii(utf8) ? utf8 : Convert(utf8, CP_UTF8, CP_ACP); }
-std::string Utf8FromSystem(const std::string& text) { return Ascii(text) ? text : Convert(text, CP_ACP, CP_UTF8); }
+std::string SystemFromUtf8(const std::string& utf8) {
+    if (Ascii(utf8)) return utf8;
+    return Convert(utf8, CP_UTF8, CodePageOf(ScopedCodeset()));
+}
+
+std::string Utf8FromSystem(const std::string& text) {
+    if (Ascii(text)) return text;
+    return Convert(text, CodePageOf(ScopedCodeset()), CP_UTF8);
+}
+
+std::string SystemCodeset() {
+    const UINT system = ::GetACP();
+    return system == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(system);
+}
 
 #else
 
@@ -79,9 +111,23 @@ std::string Convert(const std::string& text, const std::string& from, const std:
 
 }  // namespace
 
-std::string SystemFromUtf8(const std::string& utf8) { return Ascii(utf8) ? utf8 : Convert(utf8, "UTF-8", Codeset()); }
-std::string Utf8FromSystem(const std::string& text) { return Ascii(text) ? text : Convert(text, Codeset(), "UTF-8"); }
+std::string SystemFromUtf8(const std::string& utf8) {
+    if (Ascii(utf8)) return utf8;
+    const std::string* scoped = ScopedCodeset();
+    return Convert(utf8, "UTF-8", scoped != nullptr ? *scoped : Codeset());
+}
+
+std::string Utf8FromSystem(const std::string& text) {
+    if (Ascii(text)) return text;
+    const std::string* scoped = ScopedCodeset();
+    return Convert(text, scoped != nullptr ? *scoped : Codeset(), "UTF-8");
+}
+
+std::string SystemCodeset() { return Codeset(); }
 
 #endif
+
+CodesetScope::CodesetScope(const std::string& codeset) : m_previous(t_codeset) { t_codeset = &codeset; }
+CodesetScope::~CodesetScope() { t_codeset = m_previous; }
 
 }  // namespace trsdk

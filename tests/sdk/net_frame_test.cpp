@@ -318,6 +318,35 @@ TEST(NetCalls, LinkCallsCarryTheirArgumentsAndAnswers) {
     EXPECT_EQ(devices.passed.answerSize, 100u);
 }
 
+TEST(NetCalls, ALoginNamesTheClientsCodePageWhenItIsAPlainName) {
+    struct Case {
+        const char* sent;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"CP1252", "CP1252"},
+        {"ISO-8859-15", "ISO-8859-15"},
+        {"UTF-8", "UTF-8"},
+        {"../../tmp/x", ""},
+        {"UTF-8//TRANSLIT", ""},
+        {"CP1252CP1252CP1252CP1252CP1252CP1252CP125", ""},  // 41 characters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        trsdk::LoginRequest login;
+        login.session = 5;
+        login.user = "admin";
+        const trsdk::LinkRequest request = trsdk::net::MakeLogin(login, c.sent);
+        EXPECT_EQ(trsdk::net::LoginCodeset(request), c.named);
+        // The device side takes the login with or without the name.
+        RecordingDevices devices;
+        EXPECT_EQ(trsdk::net::ReadLogin(OverTheWire(devices, request)).error, TR_NOERROR);
+        EXPECT_EQ(devices.login.user, "admin");
+    }
+    EXPECT_EQ(trsdk::net::LoginCodeset(trsdk::net::MakeLogout(5)), "");
+}
+
 TEST(NetCalls, ArgumentsOrAnswersThatDoNotDecodeAreRefused) {
     RecordingDevices devices;
     // The device side refuses arguments it cannot read, without calling the devices.

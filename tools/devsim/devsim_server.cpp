@@ -18,6 +18,7 @@
 
 #include "net_calls.h"
 #include "net_link.h"
+#include "sdk_codepage.h"
 #include "trnetsdk.h"
 
 namespace devsim {
@@ -368,11 +369,14 @@ LinkReply Server::ServeDevice(uint64_t peerId, LinkRequest request) {
     const bool logout = request.operation == trsdk::net::kLogoutCall;
     const uint64_t clientSession = request.session;
     DeviceKey device;
+    std::string codeset;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto peer = m_peers.find(peerId);
         if (peer == m_peers.end() || peer->second->dead) return Error(TR_ERR_NETWORK);
         device = peer->second->device;
+        if (login) peer->second->codeset = trsdk::net::LoginCodeset(request);
+        codeset = peer->second->codeset;
         const auto known = peer->second->sessions.find(clientSession);
         if (login) {
             if (clientSession == 0 || known != peer->second->sessions.end()) return Error(TR_ERR_PARAM);
@@ -386,6 +390,8 @@ LinkReply Server::ServeDevice(uint64_t peerId, LinkRequest request) {
     request.address = device.first;
     request.port = device.second;
     const uint64_t fleetSession = request.session;
+    // Texts of binary structures in the client's code page, not this process's.
+    const trsdk::CodesetScope clientTexts(codeset);
     if (request.operation == trsdk::net::kStartLiveCall || request.operation == trsdk::net::kStopLiveCall ||
         request.operation == trsdk::net::kKeyFrameCall || request.operation == trsdk::net::kStartPlaybackCall ||
         request.operation == trsdk::net::kPausePlaybackCall || request.operation == trsdk::net::kPlaybackSpeedCall) {

@@ -78,6 +78,7 @@ private:
         // switched off by the request itself) is reported after the answer.
         int serving = 0;
         std::vector<uint64_t> droppedLater;  // client session ids
+        std::string codeset;  // the client's code page, named at its login
         bool dead = false;
         std::string fault;           // why it ended, when that is a fault
     };
