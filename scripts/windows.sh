@@ -12,7 +12,8 @@
 #
 # The test run ends with the Windows DLL and the Windows stand-in SDK
 # reaching a Linux vexio-devsim over loopback (TRSIM_DEVSIM): a login, a
-# live stream checked by its sequence numbers, an alarm, a disconnect.
+# live stream checked by its sequence numbers, an alarm, a disconnect, a
+# status report with texts in the Windows code page.
 #
 # Environment:
 #   VEXIO_WIN_BUILD   build directory            (default: <repo>/build-win)

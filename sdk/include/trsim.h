@@ -306,8 +306,7 @@ TR_API int TR_CALL TRSIM_PtzPosition(const char* address, int port, int channel,
  * (TR_Init or a control call); TRSIM_KEEPALIVE_MS (20..60000, default 1000)
  * sets the keep-alive interval: a device silent for three intervals counts
  * as disconnected. 0, or -1 when devsim does not answer there (the reason
- * goes to stderr); -1 for every address in the Windows build, which has no
- * network link. Over the link an SDK call whose device does not answer in time fails
+ * goes to stderr). Over the link an SDK call whose device does not answer in time fails
  * with TR_ERR_TIMEOUT, and one on a broken link with TR_ERR_NETWORK. */
 TR_API int TR_CALL TRSIM_Connect(const char* controlAddress);
 

@@ -91,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (trsdk::net::DecodeRequest(frame.body, &request)) {
                         static AcceptingDevices devices;
                         ReadAnswers(trsdk::net::ServeCall(devices, request));
+                        fuzz::Require(trsdk::net::LoginCodeset(request).size() <= 40,
+                                      "a login's code page name stays short");
                     }
                     break;
                 }
