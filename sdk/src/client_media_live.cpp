@@ -57,9 +57,20 @@ public:
         }
         Kick(self);
     }
-    // Deliver what arrived so far (the callback was just set).
+    // Deliver what arrived so far (the callback was just set); an
+    // in-process stream that waited for its first callback begins now.
     void Kick(const std::shared_ptr<LiveStream>& self) {
-        if (m_remote && !m_scheduled.exchange(true)) StartStream(self, Clock::now());
+        if (m_remote) {
+            if (!m_scheduled.exchange(true)) StartStream(self, Clock::now());
+            return;
+        }
+        bool parked = false;
+        {
+            std::lock_guard<std::mutex> lock(m_cbMutex);
+            parked = m_parked && m_cb != nullptr;
+            if (parked) m_parked = false;
+        }
+        if (parked && !stopped.load()) StartStream(self, Clock::now());
     }
 
     Clock::time_point Step(Clock::time_point now) override {
@@ -107,18 +118,27 @@ private:
         return Clock::time_point::max();
     }
 
-    Clock::time_point Produce(Clock::time_point) {
+    Clock::time_point Produce(Clock::time_point now) {
         fRealDataCallBackEx cb = nullptr;
         void* user = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_cbMutex);
             cb = m_cb;
             user = m_user;
+            if (cb == nullptr && !m_headSent) {
+                // The stream thread was quicker than TR_SetRealDataCallBackEx:
+                // the stream begins, with its head, once the callback is set
+                // (Kick), as a device's stream begins at its first reader.
+                m_parked = true;
+                return Clock::time_point::max();
+            }
         }
         const uint32_t channel = static_cast<uint32_t>(m_channel);
         if (!m_headSent) {
             // A stream begins with its head: a packet of another data type.
             m_headSent = true;
+            // A stream that waited for its callback starts its frames now.
+            m_start = std::max(m_start, now);
             const uint32_t length = m_packets.Make(channel, m_sideSequence++, 0, false, PacketBuffer::kSideBytes);
             if (cb != nullptr) cb(m_handle, TR_DATA_SIDE, m_packets.data(), length, 0, user);
             return m_start;
@@ -146,7 +166,7 @@ private:
     const TR_HANDLE m_login;
     const int m_channel;
     const int m_fps;
-    const Clock::time_point m_start;
+    Clock::time_point m_start;  // only the stream thread touches it once started
     TR_HANDLE m_handle = 0;
     PacketBuffer m_packets;  // below: only the stream thread touches these
     uint64_t m_sequence = 0;
@@ -157,6 +177,7 @@ private:
     std::mutex m_cbMutex;  // guards the callback and its user value
     fRealDataCallBackEx m_cb = nullptr;
     void* m_user = nullptr;
+    bool m_parked = false;  // guarded by m_cbMutex: no step is scheduled until Kick
     bool m_remote = false;  // set before the stream is known to anyone
     std::atomic<bool> m_scheduled{false};
     std::mutex m_arrivedMutex;  // guards m_arrived
