@@ -184,39 +184,14 @@ private:
     std::deque<std::pair<uint32_t, std::vector<uint8_t>>> m_arrived;
 };
 
-// Hands a device-side stream's packets to its LiveStream.
-class LiveSink final : public net::MediaSink {
-public:
-    explicit LiveSink(const std::shared_ptr<LiveStream>& stream) : m_stream(stream) {}
-    void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) override {
-        if (auto stream = m_stream.lock()) stream->Arrived(stream, dataType, packet);
-    }
-
-private:
-    std::weak_ptr<LiveStream> m_stream;
-};
-
-struct LiveTable {
-    std::mutex mutex;
-    std::map<TR_HANDLE, std::shared_ptr<LiveStream>> streams;
-};
+using LiveTable = HandleTable<LiveStream>;
 
 LiveTable& Streams() {
     static LiveTable* table = new LiveTable();
     return *table;
 }
 
-std::shared_ptr<LiveStream> FindStream(TR_HANDLE handle) {
-    LiveTable& table = Streams();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    const auto it = table.streams.find(handle);
-    return it != table.streams.end() ? it->second : nullptr;
-}
-
-TR_BOOL Fail(uint32_t error) {
-    SetThreadLastError(error);
-    return 0;
-}
+std::shared_ptr<LiveStream> FindStream(TR_HANDLE handle) { return Streams().Find(handle); }
 
 }  // namespace
 }  // namespace media
@@ -247,22 +222,23 @@ TR_API TR_HANDLE TR_CALL TR_RealPlayEx(TR_HANDLE lLoginID, int nChannelID, void*
     {
         media::LiveTable& table = media::Streams();
         std::lock_guard<std::mutex> lock(table.mutex);
-        table.streams[handle] = stream;
+        table.entries[handle] = stream;
     }
     if (remote) {
         // The device makes the packets.
         error = trsdk::net::StartRemoteLive(static_cast<uint64_t>(lLoginID), nChannelID, rType,
-                                            static_cast<uint64_t>(handle), std::make_shared<media::LiveSink>(stream));
+                                            static_cast<uint64_t>(handle),
+                                            std::make_shared<media::ArrivalSink<media::LiveStream>>(stream));
         if (error != TR_NOERROR) {
             media::LiveTable& table = media::Streams();
             std::lock_guard<std::mutex> lock(table.mutex);
-            table.streams.erase(handle);
+            table.entries.erase(handle);
             return media::Fail(error);
         }
     } else if (!media::StartStream(stream, media::Clock::now())) {
         media::LiveTable& table = media::Streams();
         std::lock_guard<std::mutex> lock(table.mutex);
-        table.streams.erase(handle);
+        table.entries.erase(handle);
         return media::Fail(TR_ERR_SYSTEM);
     }
     trsdk::SdkLog::Instance().Write("TR_RealPlayEx %" PRId64 " channel %d type %d: handle %" PRId64, lLoginID,
@@ -289,10 +265,10 @@ TR_API TR_BOOL TR_CALL TR_StopRealPlay(TR_HANDLE lRealHandle) {
     {
         media::LiveTable& table = media::Streams();
         std::lock_guard<std::mutex> lock(table.mutex);
-        const auto it = table.streams.find(lRealHandle);
-        if (it == table.streams.end()) return media::Fail(TR_ERR_INVALID_HANDLE);
+        const auto it = table.entries.find(lRealHandle);
+        if (it == table.entries.end()) return media::Fail(TR_ERR_INVALID_HANDLE);
         stream = it->second;
-        table.streams.erase(it);
+        table.entries.erase(it);
     }
     media::StopStream(*stream);
     if (stream->remote()) {
@@ -318,7 +294,7 @@ TR_API TR_BOOL TR_CALL TR_MakeKeyFrame(TR_HANDLE lLoginID, int nChannelID, int n
     }
     media::LiveTable& table = media::Streams();
     std::lock_guard<std::mutex> lock(table.mutex);
-    for (const auto& entry : table.streams) {
+    for (const auto& entry : table.entries) {
         if (entry.second->login() == lLoginID && entry.second->channel() == nChannelID) {
             entry.second->RequestKeyFrame();
         }
@@ -334,8 +310,8 @@ void ForgetLiveStreams() {
     std::lock_guard<std::mutex> lock(table.mutex);
     // Device-side streams wait for packets instead of a stream thread: they
     // are stopped here, so that a late packet schedules nothing.
-    for (const auto& entry : table.streams) entry.second->stopped.store(true);
-    table.streams.clear();
+    for (const auto& entry : table.entries) entry.second->stopped.store(true);
+    table.entries.clear();
 }
 
 }  // namespace media
