@@ -333,8 +333,16 @@ case "$mode" in
     ensure_packages "${PACKAGES[@]}"
     build build -DVEXIO_SANITIZE=
     export VEXIO_SOURCE_DIR="$ROOT"
-    # The network faults (a partition, packet loss) change routes and queues:
-    # in a network namespace of the suite's own, where one can be made.
+    # The network faults (a partition, packet loss) drop packets with
+    # nftables in a network namespace of the suite's own, where one can be
+    # made; nftables is installed when missing and this runs as root.
+    if ! command -v nft >/dev/null 2>&1; then
+      if [[ "$(id -u)" -eq 0 ]]; then
+        ensure_packages nftables
+      else
+        say "nftables (nft) is not installed: the partition and packet-loss faults are skipped"
+      fi
+    fi
     if unshare -n true 2>/dev/null && command -v ip >/dev/null 2>&1; then
       say "fault suite in a network namespace of its own"
       unshare -n sh -c 'ip link set lo up && VEXIO_FAULT_NETNS=1 exec "$0" "$@"' \

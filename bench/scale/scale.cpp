@@ -229,45 +229,55 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Alarms across the fleet at the asked rate, in steps of 10 ms, from a
-    // few threads (each push is a control request answered by devsim), while
-    // the streams run; the thread count is sampled meanwhile.
-    constexpr int kPushers = 16;
+    // Alarms across the fleet at the asked rate, device after device, while
+    // the streams run: every 10 ms the alarms then due go out as one batch
+    // (one control request answered by devsim). The thread count is sampled
+    // meanwhile.
+    constexpr auto kStep = std::chrono::milliseconds(10);
     std::atomic<uint64_t> alarmsPushed{0};
     std::atomic<uint64_t> alarmsReached{0};
+    std::atomic<int> batchFailures{0};
+    double pushSeconds = 0;  // until the last batch was answered
     const auto runBegin = Clock::now();
     const auto runEnd = runBegin + std::chrono::seconds(seconds);
-    std::vector<std::thread> pushers;
-    for (int p = 0; p < kPushers; ++p) {
-        pushers.emplace_back([&, p] {
-            const uint8_t motion[1] = {1};
-            uint64_t pushed = 0;
-            int next = p;
-            auto step = runBegin;
-            while (Clock::now() < runEnd) {
-                step += std::chrono::milliseconds(10);
-                const uint64_t due = static_cast<uint64_t>(alarmsPerSecond) *
-                                     static_cast<uint64_t>(
-                                         std::chrono::duration_cast<std::chrono::milliseconds>(step - runBegin).count()) /
-                                     1000 / kPushers;
-                while (pushed < due && Clock::now() < runEnd) {
-                    const int reached = TRSIM_PushAlarm(addresses[static_cast<size_t>(next)].c_str(), kPort,
-                                                        0x2102 /* motion */, motion, sizeof motion);
-                    if (reached > 0) alarmsReached += static_cast<uint64_t>(reached);
-                    ++pushed;
-                    ++alarmsPushed;
-                    next = (next + kPushers) % devices;
+    std::thread pusher([&] {
+        std::vector<TRSIM_ALARM> batch;
+        size_t next = 0;
+        uint64_t pushed = 0;
+        const auto steps = std::chrono::seconds(seconds) / kStep;
+        for (int64_t step = 1; step <= steps && alarmsPerSecond > 0; ++step) {
+            std::this_thread::sleep_until(runBegin + step * kStep);
+            const uint64_t due = static_cast<uint64_t>(alarmsPerSecond) * static_cast<uint64_t>(step) *
+                                 static_cast<uint64_t>(kStep.count()) / 1000;
+            while (pushed < due) {
+                const size_t count = static_cast<size_t>(std::min<uint64_t>(due - pushed, TRSIM_MAX_PUSHED_ALARMS));
+                batch.assign(count, TRSIM_ALARM{});
+                for (TRSIM_ALARM& alarm : batch) {
+                    std::snprintf(alarm.szAddress, sizeof alarm.szAddress, "%s", addresses[next].c_str());
+                    alarm.wPort = kPort;
+                    alarm.dwCommand = 0x2102;  // motion, on the first channel
+                    alarm.wLength = 1;
+                    alarm.byBuffer[0] = 1;
+                    next = (next + 1) % addresses.size();
                 }
-                std::this_thread::sleep_until(step);
+                const int reached = TRSIM_PushAlarms(batch.data(), static_cast<int>(count));
+                if (reached < 0) {
+                    ++batchFailures;
+                } else {
+                    alarmsReached += static_cast<uint64_t>(reached);
+                }
+                pushed += count;
+                alarmsPushed += count;
             }
-        });
-    }
+        }
+        pushSeconds = std::chrono::duration<double>(Clock::now() - runBegin).count();
+    });
     int peakThreads = ThreadCount();
     while (Clock::now() < runEnd) {
         peakThreads = std::max(peakThreads, ThreadCount());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    for (std::thread& t : pushers) t.join();
+    pusher.join();
     const double runSeconds = std::chrono::duration<double>(Clock::now() - runBegin).count();
     for (VexioDevice dev : streams) {
         if (dev != nullptr) DeviceObject_StopStream(dev);
@@ -310,10 +320,11 @@ int main(int argc, char** argv) {
     std::printf("  log-in of every device object   %.2f s (%d failed)\n", loginSeconds, loginFailures.load());
     std::printf("  packets produced  %llu, delivered %llu, lost %llu\n", produced,
                 static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(packetsLost));
-    std::printf("  alarms pushed     %llu (%.0f/s), reaching %llu logins; events delivered %llu, lost %llu\n",
-                static_cast<unsigned long long>(alarmsPushed.load()),
-                runSeconds > 0 ? static_cast<double>(alarmsPushed.load()) / runSeconds : 0.0,
-                static_cast<unsigned long long>(alarmsReached.load()), static_cast<unsigned long long>(events),
+    const double alarmRate = pushSeconds > 0 ? static_cast<double>(alarmsPushed.load()) / pushSeconds : 0.0;
+    std::printf("  alarms pushed     %llu in %.1f s: %.0f/s (asked %d/s, %d batch(es) refused), reaching %llu logins\n",
+                static_cast<unsigned long long>(alarmsPushed.load()), pushSeconds, alarmRate, alarmsPerSecond,
+                batchFailures.load(), static_cast<unsigned long long>(alarmsReached.load()));
+    std::printf("  events delivered  %llu, lost %llu\n", static_cast<unsigned long long>(events),
                 static_cast<unsigned long long>(eventsLost));
     std::printf("  CPU time          %.2f s (%.1f%% of one core)\n", cpu,
                 runSeconds > 0 ? 100.0 * cpu / (runSeconds + loginSeconds) : 0.0);
@@ -322,9 +333,11 @@ int main(int argc, char** argv) {
     std::printf("  vexio-devsim      %s\n", WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "stopped cleanly"
                                                                                           : "did not stop cleanly");
     if (loginFailures.load() != 0 || streamFailures != 0 || packetsLost != 0 || eventsLost != 0) rc = 1;
-    if (alarmsReached.load() < alarmsPushed.load()) rc = 1;  // every device had a listening login
-    // The pushing threads are the program's own; the SDK's network link has one.
-    std::printf("  (%d of the threads push alarms for this program)\n", kPushers);
+    if (alarmsReached.load() < alarmsPushed.load() || batchFailures.load() != 0) rc = 1;  // every device listens
+    // The pushing fell behind the asked rate.
+    if (alarmsPerSecond > 0 && alarmRate < 0.99 * alarmsPerSecond) rc = 1;
+    // The pushing thread is the program's own; the SDK's network link has one.
+    std::printf("  (one of the threads pushes alarms for this program)\n");
     std::remove(fleetPath.c_str());
     if (rc == 0) std::remove(logPath.c_str());
     return rc;

@@ -76,6 +76,38 @@ TR_API int TR_CALL TRSIM_WaitIdle(int timeoutMs);
 TR_API int TR_CALL TRSIM_PushAlarm(const char* address, int port, unsigned int command, const void* buffer,
                                    unsigned int length);
 
+/** Most bytes of an alarm message in a TRSIM_ALARM record: the largest
+ *  buffer of the TR_ alarm commands (TR_ALARM_RECORD_FAILED's) fits. */
+#define TRSIM_ALARM_BYTES 64
+/** Most alarm messages one TRSIM_PushAlarms call takes. */
+#define TRSIM_MAX_PUSHED_ALARMS 4096
+
+#pragma pack(push, 1)
+/** One alarm message of a TRSIM_PushAlarms batch (88 bytes). */
+typedef struct TRSIM_ALARM {
+    char szAddress[16];                  /**< 0: the device's dotted IPv4 address, NUL-terminated */
+    uint16_t wPort;                      /**< 16: the device's port, 1..65535 */
+    uint16_t wLength;                    /**< 18: bytes of byBuffer the message has, 0..TRSIM_ALARM_BYTES */
+    uint32_t dwCommand;                  /**< 20: the TR_ alarm command */
+    uint8_t byBuffer[TRSIM_ALARM_BYTES]; /**< 24: the message's buffer (its first wLength bytes) */
+} TRSIM_ALARM;
+#pragma pack(pop)
+TR_STATIC_ASSERT(sizeof(TRSIM_ALARM) == 88, "TRSIM_ALARM is 88 bytes");
+TR_STATIC_ASSERT(offsetof(TRSIM_ALARM, wPort) == 16, "port at 16");
+TR_STATIC_ASSERT(offsetof(TRSIM_ALARM, wLength) == 18, "length at 18");
+TR_STATIC_ASSERT(offsetof(TRSIM_ALARM, dwCommand) == 20, "command at 20");
+TR_STATIC_ASSERT(offsetof(TRSIM_ALARM, byBuffer) == 24, "buffer at 24");
+
+/** Push `count` alarm messages at once, each as TRSIM_PushAlarm pushes one,
+ * in their order (a login hears the messages of its device in that order).
+ * With devsim as the link the whole batch is one control request.
+ * Returns how many logins the messages reached, all of them together; 0 for
+ * a count of 0. -1, with nothing pushed, for null alarms with a count above
+ * 0, a count below 0 or above TRSIM_MAX_PUSHED_ALARMS, a record whose address
+ * has no NUL within szAddress, whose port is 0 or whose wLength is above
+ * TRSIM_ALARM_BYTES; -1 also when devsim cannot be reached. */
+TR_API int TR_CALL TRSIM_PushAlarms(const TRSIM_ALARM* alarms, int count);
+
 /* ==== media ============================================================= */
 /* Fleet keys of a device for media: "fps" (1..60, default 25) and
  * "bitrateKbps" (16..20000, default 1024) of its live streams and

@@ -12,10 +12,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "client_calls.h"
+#include "net_link.h"
 #include "trnetsdk.h"
 
 namespace trsdk {
@@ -54,6 +58,39 @@ void ForgetSearches();
 // Handles of media objects, never reused within the process run, and
 // distinct from login handles.
 TR_HANDLE NextHandle();
+
+// The open media objects of one kind by handle.
+template <class T>
+struct HandleTable {
+    std::mutex mutex;
+    std::map<TR_HANDLE, std::shared_ptr<T>> entries;  // guarded by mutex
+
+    std::shared_ptr<T> Find(TR_HANDLE handle) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = entries.find(handle);
+        return it != entries.end() ? it->second : nullptr;
+    }
+};
+
+// Hands a device-side stream's packets to its media object (T::Arrived)
+// for as long as the object lives.
+template <class T>
+class ArrivalSink final : public net::MediaSink {
+public:
+    explicit ArrivalSink(const std::shared_ptr<T>& target) : m_target(target) {}
+    void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) override {
+        if (auto target = m_target.lock()) target->Arrived(target, dataType, packet);
+    }
+
+private:
+    std::weak_ptr<T> m_target;
+};
+
+// A failed call: 0 with the thread's SDK error set.
+inline TR_BOOL Fail(uint32_t error) {
+    SetThreadLastError(error);
+    return 0;
+}
 
 // Per-channel counts of live stream data handed to the application.
 struct LiveCounters {

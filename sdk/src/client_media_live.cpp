@@ -57,9 +57,20 @@ public:
         }
         Kick(self);
     }
-    // Deliver what arrived so far (the callback was just set).
+    // Deliver what arrived so far (the callback was just set); an
+    // in-process stream that waited for its first callback begins now.
     void Kick(const std::shared_ptr<LiveStream>& self) {
-        if (m_remote && !m_scheduled.exchange(true)) StartStream(self, Clock::now());
+        if (m_remote) {
+            if (!m_scheduled.exchange(true)) StartStream(self, Clock::now());
+            return;
+        }
+        bool parked = false;
+        {
+            std::lock_guard<std::mutex> lock(m_cbMutex);
+            parked = m_parked && m_cb != nullptr;
+            if (parked) m_parked = false;
+        }
+        if (parked && !stopped.load()) StartStream(self, Clock::now());
     }
 
     Clock::time_point Step(Clock::time_point now) override {
@@ -107,18 +118,27 @@ private:
         return Clock::time_point::max();
     }
 
-    Clock::time_point Produce(Clock::time_point) {
+    Clock::time_point Produce(Clock::time_point now) {
         fRealDataCallBackEx cb = nullptr;
         void* user = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_cbMutex);
             cb = m_cb;
             user = m_user;
+            if (cb == nullptr && !m_headSent) {
+                // The stream thread was quicker than TR_SetRealDataCallBackEx:
+                // the stream begins, with its head, once the callback is set
+                // (Kick), as a device's stream begins at its first reader.
+                m_parked = true;
+                return Clock::time_point::max();
+            }
         }
         const uint32_t channel = static_cast<uint32_t>(m_channel);
         if (!m_headSent) {
             // A stream begins with its head: a packet of another data type.
             m_headSent = true;
+            // A stream that waited for its callback starts its frames now.
+            m_start = std::max(m_start, now);
             const uint32_t length = m_packets.Make(channel, m_sideSequence++, 0, false, PacketBuffer::kSideBytes);
             if (cb != nullptr) cb(m_handle, TR_DATA_SIDE, m_packets.data(), length, 0, user);
             return m_start;
@@ -146,7 +166,7 @@ private:
     const TR_HANDLE m_login;
     const int m_channel;
     const int m_fps;
-    const Clock::time_point m_start;
+    Clock::time_point m_start;  // only the stream thread touches it once started
     TR_HANDLE m_handle = 0;
     PacketBuffer m_packets;  // below: only the stream thread touches these
     uint64_t m_sequence = 0;
@@ -157,45 +177,21 @@ private:
     std::mutex m_cbMutex;  // guards the callback and its user value
     fRealDataCallBackEx m_cb = nullptr;
     void* m_user = nullptr;
+    bool m_parked = false;  // guarded by m_cbMutex: no step is scheduled until Kick
     bool m_remote = false;  // set before the stream is known to anyone
     std::atomic<bool> m_scheduled{false};
     std::mutex m_arrivedMutex;  // guards m_arrived
     std::deque<std::pair<uint32_t, std::vector<uint8_t>>> m_arrived;
 };
 
-// Hands a device-side stream's packets to its LiveStream.
-class LiveSink final : public net::MediaSink {
-public:
-    explicit LiveSink(const std::shared_ptr<LiveStream>& stream) : m_stream(stream) {}
-    void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) override {
-        if (auto stream = m_stream.lock()) stream->Arrived(stream, dataType, packet);
-    }
-
-private:
-    std::weak_ptr<LiveStream> m_stream;
-};
-
-struct LiveTable {
-    std::mutex mutex;
-    std::map<TR_HANDLE, std::shared_ptr<LiveStream>> streams;
-};
+using LiveTable = HandleTable<LiveStream>;
 
 LiveTable& Streams() {
     static LiveTable* table = new LiveTable();
     return *table;
 }
 
-std::shared_ptr<LiveStream> FindStream(TR_HANDLE handle) {
-    LiveTable& table = Streams();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    const auto it = table.streams.find(handle);
-    return it != table.streams.end() ? it->second : nullptr;
-}
-
-TR_BOOL Fail(uint32_t error) {
-    SetThreadLastError(error);
-    return 0;
-}
+std::shared_ptr<LiveStream> FindStream(TR_HANDLE handle) { return Streams().Find(handle); }
 
 }  // namespace
 }  // namespace media
@@ -226,22 +222,23 @@ TR_API TR_HANDLE TR_CALL TR_RealPlayEx(TR_HANDLE lLoginID, int nChannelID, void*
     {
         media::LiveTable& table = media::Streams();
         std::lock_guard<std::mutex> lock(table.mutex);
-        table.streams[handle] = stream;
+        table.entries[handle] = stream;
     }
     if (remote) {
         // The device makes the packets.
         error = trsdk::net::StartRemoteLive(static_cast<uint64_t>(lLoginID), nChannelID, rType,
-                                            static_cast<uint64_t>(handle), std::make_shared<media::LiveSink>(stream));
+                                            static_cast<uint64_t>(handle),
+                                            std::make_shared<media::ArrivalSink<media::LiveStream>>(stream));
         if (error != TR_NOERROR) {
             media::LiveTable& table = media::Streams();
             std::lock_guard<std::mutex> lock(table.mutex);
-            table.streams.erase(handle);
+            table.entries.erase(handle);
             return media::Fail(error);
         }
     } else if (!media::StartStream(stream, media::Clock::now())) {
         media::LiveTable& table = media::Streams();
         std::lock_guard<std::mutex> lock(table.mutex);
-        table.streams.erase(handle);
+        table.entries.erase(handle);
         return media::Fail(TR_ERR_SYSTEM);
     }
     trsdk::SdkLog::Instance().Write("TR_RealPlayEx %" PRId64 " channel %d type %d: handle %" PRId64, lLoginID,
@@ -268,10 +265,10 @@ TR_API TR_BOOL TR_CALL TR_StopRealPlay(TR_HANDLE lRealHandle) {
     {
         media::LiveTable& table = media::Streams();
         std::lock_guard<std::mutex> lock(table.mutex);
-        const auto it = table.streams.find(lRealHandle);
-        if (it == table.streams.end()) return media::Fail(TR_ERR_INVALID_HANDLE);
+        const auto it = table.entries.find(lRealHandle);
+        if (it == table.entries.end()) return media::Fail(TR_ERR_INVALID_HANDLE);
         stream = it->second;
-        table.streams.erase(it);
+        table.entries.erase(it);
     }
     media::StopStream(*stream);
     if (stream->remote()) {
@@ -297,7 +294,7 @@ TR_API TR_BOOL TR_CALL TR_MakeKeyFrame(TR_HANDLE lLoginID, int nChannelID, int n
     }
     media::LiveTable& table = media::Streams();
     std::lock_guard<std::mutex> lock(table.mutex);
-    for (const auto& entry : table.streams) {
+    for (const auto& entry : table.entries) {
         if (entry.second->login() == lLoginID && entry.second->channel() == nChannelID) {
             entry.second->RequestKeyFrame();
         }
@@ -313,8 +310,8 @@ void ForgetLiveStreams() {
     std::lock_guard<std::mutex> lock(table.mutex);
     // Device-side streams wait for packets instead of a stream thread: they
     // are stopped here, so that a late packet schedules nothing.
-    for (const auto& entry : table.streams) entry.second->stopped.store(true);
-    table.streams.clear();
+    for (const auto& entry : table.entries) entry.second->stopped.store(true);
+    table.entries.clear();
 }
 
 }  // namespace media

@@ -153,39 +153,14 @@ private:
     std::deque<std::pair<uint32_t, std::vector<uint8_t>>> m_arrived;
 };
 
-// Hands a device-side playback's packets to its Playback.
-class PlaybackSink final : public net::MediaSink {
-public:
-    explicit PlaybackSink(const std::shared_ptr<Playback>& playback) : m_playback(playback) {}
-    void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) override {
-        if (auto playback = m_playback.lock()) playback->Arrived(playback, dataType, packet);
-    }
-
-private:
-    std::weak_ptr<Playback> m_playback;
-};
-
-struct PlaybackTable {
-    std::mutex mutex;
-    std::map<TR_HANDLE, std::shared_ptr<Playback>> playbacks;
-};
+using PlaybackTable = HandleTable<Playback>;
 
 PlaybackTable& Playbacks() {
     static PlaybackTable* table = new PlaybackTable();
     return *table;
 }
 
-std::shared_ptr<Playback> FindPlayback(TR_HANDLE handle) {
-    PlaybackTable& table = Playbacks();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    const auto it = table.playbacks.find(handle);
-    return it != table.playbacks.end() ? it->second : nullptr;
-}
-
-TR_BOOL Fail(uint32_t error) {
-    SetThreadLastError(error);
-    return 0;
-}
+std::shared_ptr<Playback> FindPlayback(TR_HANDLE handle) { return Playbacks().Find(handle); }
 
 bool Initialised() { return Client::Instance().LoginDevice(0, nullptr, nullptr) != TR_ERR_NOINIT; }
 
@@ -196,8 +171,8 @@ void ForgetPlaybacks() {
     std::lock_guard<std::mutex> lock(table.mutex);
     // Device-side playbacks wait for packets instead of a stream thread:
     // stopped here, so that a late packet schedules nothing.
-    for (const auto& entry : table.playbacks) entry.second->stopped.store(true);
-    table.playbacks.clear();
+    for (const auto& entry : table.entries) entry.second->stopped.store(true);
+    table.entries.clear();
 }
 
 }  // namespace media
@@ -232,23 +207,23 @@ TR_API TR_HANDLE TR_CALL TR_PlayBackByTimeEx(TR_HANDLE lLoginID, int nChannelID,
     {
         media::PlaybackTable& table = media::Playbacks();
         std::lock_guard<std::mutex> lock(table.mutex);
-        table.playbacks[handle] = playback;
+        table.entries[handle] = playback;
     }
     if (remote) {
         // The device plays the span back.
         error = trsdk::net::StartRemotePlayback(static_cast<uint64_t>(lLoginID), nChannelID, start, end,
                                                 static_cast<uint64_t>(handle),
-                                                std::make_shared<media::PlaybackSink>(playback));
+                                                std::make_shared<media::ArrivalSink<media::Playback>>(playback));
         if (error != TR_NOERROR) {
             media::PlaybackTable& table = media::Playbacks();
             std::lock_guard<std::mutex> lock(table.mutex);
-            table.playbacks.erase(handle);
+            table.entries.erase(handle);
             return media::Fail(error);
         }
     } else if (!media::StartStream(playback, media::Clock::now())) {
         media::PlaybackTable& table = media::Playbacks();
         std::lock_guard<std::mutex> lock(table.mutex);
-        table.playbacks.erase(handle);
+        table.entries.erase(handle);
         return media::Fail(TR_ERR_SYSTEM);
     }
     trsdk::SdkLog::Instance().Write("TR_PlayBackByTimeEx %" PRId64 " channel %d %s - %s: handle %" PRId64, lLoginID,
@@ -278,10 +253,10 @@ TR_API TR_BOOL TR_CALL TR_StopPlayBack(TR_HANDLE lPlayHandle) {
     {
         media::PlaybackTable& table = media::Playbacks();
         std::lock_guard<std::mutex> lock(table.mutex);
-        const auto it = table.playbacks.find(lPlayHandle);
-        if (it == table.playbacks.end()) return media::Fail(TR_ERR_INVALID_HANDLE);
+        const auto it = table.entries.find(lPlayHandle);
+        if (it == table.entries.end()) return media::Fail(TR_ERR_INVALID_HANDLE);
         playback = it->second;
-        table.playbacks.erase(it);
+        table.entries.erase(it);
     }
     media::StopStream(*playback);
     if (playback->remote()) {

@@ -35,11 +35,6 @@ SearchTable& Searches() {
     return *table;
 }
 
-TR_BOOL Fail(uint32_t error) {
-    SetThreadLastError(error);
-    return 0;
-}
-
 bool Initialised() { return Client::Instance().LoginDevice(0, nullptr, nullptr) != TR_ERR_NOINIT; }
 
 void FillRecord(const RecordFile& file, TR_RECORDFILE_INFO* out) {

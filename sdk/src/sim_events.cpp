@@ -2,8 +2,10 @@
 // query answers, alarm outputs, alarm messages pushed by tests and the
 // scenarios that fleet devices send on their own.
 #include <algorithm>
+#include <map>
 #include <thread>
 
+#include "sim_alarm_batch.h"
 #include "sim_fleet.h"
 #include "trnetsdk.h"
 
@@ -77,6 +79,36 @@ int Fleet::PushAlarm(const std::string& address, int port, uint32_t command, con
     // Reported without the fleet's lock, as disconnects are.
     if (events == nullptr || listening.empty()) return 0;
     return events->OnAlarm(listening, address, port, command, buffer);
+}
+
+int Fleet::PushAlarms(const std::vector<AlarmPush>& alarms) {
+    if (alarms.empty()) return 0;
+    // The listening logins of each device, gathered once for the batch.
+    std::map<DeviceKey, std::vector<uint64_t>> listening;
+    std::vector<const std::vector<uint64_t>*> reaches(alarms.size(), nullptr);
+    LinkEvents* events = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& session : m_sessions) {
+            if (session.second.listens > 0) listening[session.second.device].push_back(session.first);
+        }
+        for (size_t i = 0; i < alarms.size(); ++i) {
+            const DeviceKey key(alarms[i].address, alarms[i].port);
+            const auto device = m_devices.find(key);
+            if (device != m_devices.end()) NoteAlarmInputs(&device->second, alarms[i].command, alarms[i].buffer);
+            const auto sessions = listening.find(key);
+            if (sessions != listening.end()) reaches[i] = &sessions->second;
+        }
+        events = m_events;
+    }
+    if (events == nullptr) return 0;
+    int reached = 0;
+    for (size_t i = 0; i < alarms.size(); ++i) {
+        if (reaches[i] == nullptr) continue;
+        reached += events->OnAlarm(*reaches[i], alarms[i].address, alarms[i].port, alarms[i].command,
+                                   alarms[i].buffer);
+    }
+    return reached;
 }
 
 void Fleet::ArmScenarios() {

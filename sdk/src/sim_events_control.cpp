@@ -1,7 +1,10 @@
-// TRSIM_PushAlarm: a device sends an alarm message to its listening logins.
+// TRSIM_PushAlarm and TRSIM_PushAlarms: a device sends alarm messages to its
+// listening logins.
+#include <cstdio>
 #include <vector>
 
 #include "net_link.h"
+#include "sim_alarm_batch.h"
 #include "sim_fleet.h"
 #include "trsim.h"
 
@@ -21,4 +24,22 @@ TR_API int TR_CALL TRSIM_PushAlarm(const char* address, int port, unsigned int c
         return reply.error == 0 ? reply.detail : -1;
     }
     return trsdk::sim::Fleet::Instance().PushAlarm(address, port, command, message);
+}
+
+TR_API int TR_CALL TRSIM_PushAlarms(const TRSIM_ALARM* alarms, int count) {
+    std::vector<trsdk::sim::AlarmPush> pushes;
+    if (!trsdk::sim::ReadAlarmRecords(alarms, count, &pushes)) {
+        std::fprintf(stderr, "trsim: TRSIM_PushAlarms: batch of %d alarm(s) refused\n", count);
+        return -1;
+    }
+    if (pushes.empty()) return 0;
+    trsdk::LinkRequest forward;
+    forward.operation = trsdk::sim::kPushAlarmsCall;
+    forward.payload = trsdk::sim::EncodeAlarmBatch(pushes);
+    trsdk::LinkReply reply;
+    if (trsdk::net::ForwardControl(forward, &reply)) {
+        if (reply.error == TR_ERR_NETWORK) std::fprintf(stderr, "trsim: TRSIM_PushAlarms: devsim cannot be reached\n");
+        return reply.error == 0 ? reply.detail : -1;
+    }
+    return trsdk::sim::Fleet::Instance().PushAlarms(pushes);
 }

@@ -156,6 +156,8 @@ bool ReadDeviceMedia(const Json::Value& object, int index, SimMedia* media, std:
 // leaves *devices alone and says why in *reason.
 bool ParseFleetDocument(const std::string& text, std::vector<SimDevice>* devices, std::string* reason);
 
+struct AlarmPush;  // sim_alarm_batch.h
+
 // The process-wide fleet. Thread-safe; never destroyed, so that SDK threads
 // still running at process exit find it intact.
 class Fleet {
@@ -190,6 +192,9 @@ public:
     // Send an alarm message to the listening logins of the device; how many
     // it reaches (0 for an unknown device).
     int PushAlarm(const std::string& address, int port, uint32_t command, const std::vector<uint8_t>& buffer);
+    // A batch of alarm messages, each as PushAlarm sends one, in order; how
+    // many logins they reach together.
+    int PushAlarms(const std::vector<AlarmPush>& alarms);
 
     // ---- every other operation (sim_ops.cpp) ----
     // A login's request (session set) or a control request for a device

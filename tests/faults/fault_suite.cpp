@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -313,8 +314,8 @@ TEST_F(FaultSuite, DevicesThatNeverAnswerOrAnswerGarbage) {
 }
 
 // Faults of the network itself need a network namespace of the suite's own
-// (`bash scripts/run.sh faults` makes one where it can), so that routes and
-// queueing can be changed without touching the machine's.
+// (`bash scripts/run.sh faults` makes one where it can) and nftables in it,
+// so that packets can be dropped without touching the machine's network.
 bool InOwnNetworkNamespace() {
     const char* flag = std::getenv("VEXIO_FAULT_NETNS");
     return flag != nullptr && std::string(flag) == "1";
@@ -322,24 +323,64 @@ bool InOwnNetworkNamespace() {
 
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
+// Drops packets to and from one device address in the namespace's output
+// path (on loopback every packet passes it once): all of them, or the given
+// share of them at random. The table goes with the object.
+class PacketFilter {
+public:
+    static std::string Unavailable() {
+        if (!InOwnNetworkNamespace()) return "needs a network namespace of its own (bash scripts/run.sh faults)";
+        if (Shell("command -v nft") != 0) return "needs nftables (nft), which is not installed here";
+        return "";
+    }
+    PacketFilter(const std::string& address, int percent) {
+        const std::string match = percent >= 100 ? "" : " numgen random mod 100 < " + std::to_string(percent);
+        m_ok = Shell("nft add table inet vexio_fault && "
+                     "nft add chain inet vexio_fault out '{ type filter hook output priority 0 ; }' && "
+                     "nft 'add rule inet vexio_fault out ip daddr " + address + match + " counter drop' && "
+                     "nft 'add rule inet vexio_fault out ip saddr " + address + match + " counter drop'") == 0;
+    }
+    ~PacketFilter() { Lift(); }
+    bool Ok() const { return m_ok; }
+    // Packets dropped so far, from the rules' counters.
+    long Dropped() const {
+        long total = 0;
+        if (FILE* out = popen("nft list table inet vexio_fault 2>/dev/null", "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, out) != nullptr) {
+                if (const char* at = std::strstr(line, "counter packets ")) total += std::atol(at + 16);
+            }
+            pclose(out);
+        }
+        return total;
+    }
+    void Lift() {
+        if (m_ok) {
+            EXPECT_EQ(Shell("nft delete table inet vexio_fault"), 0);
+        }
+        m_ok = false;
+    }
+
+private:
+    bool m_ok = false;
+};
+
 TEST_F(FaultSuite, PartitionOfOneDevice) {
-    if (!InOwnNetworkNamespace()) {
+    const std::string unavailable = PacketFilter::Unavailable();
+    if (!unavailable.empty()) {
         StopMedia();
-        GTEST_SKIP() << "the partition needs a network namespace of its own (bash scripts/run.sh faults)";
+        GTEST_SKIP() << "the partition " << unavailable;
     }
     Watchdog watchdog("partition of one device");
-    const std::string target = DeviceAddress(3);
-    // Everything to the device's address goes nowhere: the local table is
-    // looked up after a blackhole rule for it.
-    ASSERT_EQ(Shell("ip rule add pref 100 lookup local && ip rule del pref 0 lookup local && "
-                    "ip rule add pref 10 to " + target + "/32 blackhole"),
-              0);
+    // Nothing gets to or from the device any more.
+    PacketFilter partition(DeviceAddress(3), 100);
+    ASSERT_TRUE(partition.Ok());
     EXPECT_TRUE(Log().WaitFor(" Start Disconnect", 1));
     EXPECT_TRUE(WaitFor([&] { return ConnStatus(m_objects[2]) != 1u; }, 10000));
     // The other devices did not notice.
     EXPECT_EQ(ConnStatus(m_objects[0]), 1u);
     EXPECT_EQ(ConnStatus(m_objects[1]), 1u);
-    ASSERT_EQ(Shell("ip rule del pref 10"), 0);
+    partition.Lift();
     const VexioDevLoginPara login = LoginRecord(3);
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -352,27 +393,29 @@ TEST_F(FaultSuite, PartitionOfOneDevice) {
 }
 
 TEST_F(FaultSuite, PacketLoss) {
-    if (!InOwnNetworkNamespace()) {
+    const std::string unavailable = PacketFilter::Unavailable();
+    if (!unavailable.empty()) {
         StopMedia();
-        GTEST_SKIP() << "packet loss needs a network namespace of its own (bash scripts/run.sh faults)";
-    }
-    if (Shell("tc qdisc add dev lo root netem loss 2%") != 0) {
-        StopMedia();
-        GTEST_SKIP() << "packet loss needs the netem queueing discipline (tc), which this kernel does not offer";
+        GTEST_SKIP() << "packet loss " << unavailable;
     }
     Watchdog watchdog("packet loss");
-    // Requests go on through the losses; a login may be dropped by a
-    // keep-alive that waited too long, never anything worse.
+    // One packet in twenty to or from device 1 (the live stream's) is lost:
+    // TCP sends it again, so requests are answered and the stream goes on
+    // in order; a login may at worst be dropped by a keep-alive that waited
+    // too long, never anything worse.
+    const size_t before = m_liveData.OfType(VEXIO_DATA_STREAM).size();
+    PacketFilter loss(DeviceAddress(1), 5);
+    ASSERT_TRUE(loss.Ok());
     int answered = 0;
     const auto end = Clock::now() + std::chrono::seconds(3);
     while (Clock::now() < end) {
-        for (VexioDevice dev : m_objects) {
-            VexioDevBaseParam base;
-            if (api().GetConfigParam(dev, 1, &base, sizeof base, nullptr) == 0) ++answered;
-        }
+        VexioDevBaseParam base;
+        if (api().GetConfigParam(m_objects[0], 1, &base, sizeof base, nullptr) == 0) ++answered;
     }
+    EXPECT_GT(loss.Dropped(), 0);
+    loss.Lift();
     EXPECT_GT(answered, 0);
-    ASSERT_EQ(Shell("tc qdisc del dev lo root"), 0);
+    EXPECT_GT(m_liveData.OfType(VEXIO_DATA_STREAM).size(), before);
     StopMedia();
     ExpectLoginsAgain();
 }

@@ -28,6 +28,7 @@
 #include "net_calls.h"
 #include "net_frame.h"
 #include "sdk_fixture.h"
+#include "sim_alarm_batch.h"
 #include "support/devsim_process.h"
 
 namespace {
@@ -287,6 +288,50 @@ TEST_F(DevsimLink, MalformedFramesCloseOnlyThatLink) {
     TR_DEV_DEVICE_CFG config{};
     EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, nullptr, 1000), 1);
     EXPECT_TRUE(disconnects.Reports().empty());
+}
+
+// An alarm batch whose payload does not decode is answered with a refusal
+// on the control link, which goes on serving; nothing of it is pushed.
+TEST_F(DevsimLink, AMalformedAlarmBatchIsRefusedAndTheControlLinkGoesOn) {
+    const TR_HANDLE login = Login();
+    ASSERT_NE(login, 0);
+    ASSERT_EQ(TR_StartListen(login), 1);
+    const std::string& control = devsim.Control();
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(control.substr(0, control.find(':')),
+                             static_cast<uint16_t>(std::stoi(control.substr(control.find(':') + 1)))));
+    auto push = [&](uint32_t id, const std::vector<uint8_t>& payload) {
+        trsdk::LinkRequest request;
+        request.operation = "TRSIM_PushAlarms";
+        request.payload = payload;
+        peer.Send(FrameKind::kRequest, id, trsdk::net::EncodeRequest(request));
+        Frame frame;
+        trsdk::LinkReply reply;
+        EXPECT_TRUE(peer.Next(&frame));
+        EXPECT_EQ(frame.kind, FrameKind::kAnswer);
+        EXPECT_EQ(frame.id, id);
+        EXPECT_TRUE(trsdk::net::DecodeReply(frame.body, &reply));
+        return reply;
+    };
+    const std::vector<uint8_t> one =
+        trsdk::sim::EncodeAlarmBatch({{DeviceAddress(1), kPort, TR_MOTION_ALARM_EX, {1}}});
+    std::vector<uint8_t> textPastTheEnd = one;
+    textPastTheEnd[4] = 0xFF;
+    const std::vector<std::vector<uint8_t>> malformed = {
+        {0xFF, 0xFF, 0xFF, 0xFF},  // 2^32 - 1 alarms in no bytes
+        textPastTheEnd,
+        std::vector<uint8_t>(one.begin(), one.end() - 1),
+    };
+    uint32_t id = 0;
+    for (const std::vector<uint8_t>& payload : malformed) {
+        EXPECT_EQ(push(++id, payload).error, TR_ERR_PARAM);
+    }
+    EXPECT_TRUE(devsim.ReadUntil("malformed alarm batch", 1000)) << devsim.Output();
+    const trsdk::LinkReply reply = push(++id, one);
+    EXPECT_EQ(reply.error, TR_NOERROR);
+    EXPECT_EQ(reply.detail, 1);
+    ASSERT_EQ(TRSIM_WaitIdle(2000), 0);
+    EXPECT_EQ(Alarms().size(), 1u);
 }
 
 // A device of the test's own that answers a login connection with bytes

@@ -19,7 +19,12 @@ TEST_F(MediaTest, LiveStreamDeliversNumberedPacketsInOrderOnAnSdkThread) {
     recorder.StopReturned();
 
     const std::vector<Packet> data = recorder.DataPackets();
+    // Nothing is lost to a callback set after TR_RealPlayEx returned: the
+    // stream begins with its head and frame 0.
+    ASSERT_FALSE(recorder.Packets().empty());
+    EXPECT_EQ(recorder.Packets().front().type, static_cast<uint32_t>(TR_DATA_SIDE));
     uint64_t first = data.front().header.qwSequence;
+    EXPECT_EQ(first, 0u);
     unsigned long long bytes = 0;
     for (size_t i = 0; i < data.size(); ++i) {
         const TRSIM_PACKET_HEADER& h = data[i].header;

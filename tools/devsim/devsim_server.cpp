@@ -19,6 +19,7 @@
 #include "net_calls.h"
 #include "net_link.h"
 #include "sdk_codepage.h"
+#include "sim_alarm_batch.h"
 #include "trnetsdk.h"
 
 namespace devsim {
@@ -335,6 +336,16 @@ LinkReply Server::ServeControl(const LinkRequest& request) {
         LinkReply reply;
         reply.detail =
             fleet.PushAlarm(request.address, request.port, static_cast<uint32_t>(request.type), request.payload);
+        return reply;
+    }
+    if (request.operation == trsdk::sim::kPushAlarmsCall) {
+        std::vector<trsdk::sim::AlarmPush> alarms;
+        if (!trsdk::sim::DecodeAlarmBatch(request.payload, &alarms)) {
+            Say("malformed alarm batch from a client (%zu bytes), refused", request.payload.size());
+            return Error(TR_ERR_PARAM);
+        }
+        LinkReply reply;
+        reply.detail = fleet.PushAlarms(alarms);
         return reply;
     }
     if (request.operation == trsdk::net::kBroadcastCall) {
