@@ -62,23 +62,9 @@ uint32_t Fleet::GetAlarmOutputs(uint64_t session, std::vector<uint16_t>* states)
 }
 
 int Fleet::PushAlarm(const std::string& address, int port, uint32_t command, const std::vector<uint8_t>& buffer) {
-    std::vector<uint64_t> listening;
-    LinkEvents* events = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto device = m_devices.find(DeviceKey(address, static_cast<uint16_t>(port)));
-        if (device != m_devices.end()) NoteAlarmInputs(&device->second, command, buffer);
-        for (const auto& session : m_sessions) {
-            if (session.second.listens > 0 && session.second.device.first == address &&
-                session.second.device.second == port) {
-                listening.push_back(session.first);
-            }
-        }
-        events = m_events;
-    }
-    // Reported without the fleet's lock, as disconnects are.
-    if (events == nullptr || listening.empty()) return 0;
-    return events->OnAlarm(listening, address, port, command, buffer);
+    // No device listens on a port outside 1..65535.
+    if (port <= 0 || port > 65535) return 0;
+    return PushAlarms({AlarmPush{address, static_cast<uint16_t>(port), command, buffer}});
 }
 
 int Fleet::PushAlarms(const std::vector<AlarmPush>& alarms) {
@@ -101,6 +87,7 @@ int Fleet::PushAlarms(const std::vector<AlarmPush>& alarms) {
         }
         events = m_events;
     }
+    // Reported without the fleet's lock, as disconnects are.
     if (events == nullptr) return 0;
     int reached = 0;
     for (size_t i = 0; i < alarms.size(); ++i) {
