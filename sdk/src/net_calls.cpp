@@ -74,21 +74,28 @@ LinkReply Answer(uint32_t error, Writer* w = nullptr) {
 
 LinkReply BadArguments() { return Answer(TR_ERR_PARAM); }
 
+// A login request's payload: user, password, method and, when the client
+// names one, its code page. False when it does not decode exactly.
+bool DecodeLogin(const std::vector<uint8_t>& payload, LoginRequest* login, std::string* codeset) {
+    Reader r(payload);
+    uint8_t method = 0;
+    r.Text(&login->user);
+    r.Text(&login->password);
+    r.U8(&method);
+    if (r.ok() && !r.Done()) r.Text(codeset);
+    if (!r.Done() || method > 1) return false;
+    login->method = method == 0 ? LoginMethod::First : LoginMethod::Second;
+    return true;
+}
+
 // ---- the device side of each call ----
 LinkReply ServeLogin(DeviceLink& devices, const LinkRequest& request) {
-    Reader r(request.payload);
     LoginRequest login;
-    uint8_t method = 0;
     login.session = request.session;
     login.address = request.address;
     login.port = request.port;
-    r.Text(&login.user);
-    r.Text(&login.password);
-    r.U8(&method);
     std::string codeset;  // the client's, applied by whoever serves its connection
-    if (r.ok() && !r.Done()) r.Text(&codeset);
-    if (!r.Done() || method > 1) return BadArguments();
-    login.method = method == 0 ? LoginMethod::First : LoginMethod::Second;
+    if (!DecodeLogin(request.payload, &login, &codeset)) return BadArguments();
     const LoginReply answer = devices.Login(login);
     LinkReply reply;
     reply.error = answer.error;
@@ -208,16 +215,9 @@ const CallRow* FindCall(const std::string& operation) {
 
 std::string LoginCodeset(const LinkRequest& login) {
     if (login.operation != kLoginCall) return std::string();
-    Reader r(login.payload);
-    std::string user;
-    std::string password;
-    uint8_t method = 0;
+    LoginRequest decoded;
     std::string codeset;
-    r.Text(&user);
-    r.Text(&password);
-    r.U8(&method);
-    if (r.ok() && !r.Done()) r.Text(&codeset);
-    if (!r.Done() || codeset.size() > 40) return std::string();
+    if (!DecodeLogin(login.payload, &decoded, &codeset) || codeset.size() > 40) return std::string();
     // A plain name, nothing for the converter to read otherwise.
     for (const char c : codeset) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -244,6 +244,14 @@ LinkRequest MakeLogin(const LoginRequest& login, const std::string& codeset) {
 LinkRequest MakeLogout(uint64_t session) { return Make(kLogoutCall, session); }
 LinkRequest MakeReboot(uint64_t session) { return Make(kRebootCall, session); }
 LinkRequest MakeOpenMedia(uint64_t session, int channel) { return Make(kOpenMediaCall, session, channel); }
+
+LinkRequest MakeStreamCall(const char* operation, uint64_t session, int channel, uint64_t stream) {
+    LinkRequest request = Make(operation, session, channel);
+    Writer w;
+    w.U64(stream);
+    request.payload = std::move(w.out());
+    return request;
+}
 
 LinkRequest MakeFindRecords(uint64_t session, int channel, int type, int64_t start, int64_t end) {
     LinkRequest request = Make(kFindRecordsCall, session, channel, type);

@@ -41,6 +41,9 @@ LinkRequest MakeSnapshot(uint64_t session, int channel, int quality, int imageSi
 LinkRequest MakeListen(uint64_t session, bool start, bool extended);
 LinkRequest MakeSetAlarmOutputs(uint64_t session, const std::vector<AlarmOutput>& outputs);
 LinkRequest MakeGetAlarmOutputs(uint64_t session);
+// A call on a device-side stream (kStartLiveCall ... kPlaybackSpeedCall):
+// the stream id first in the payload, the call's own arguments after it.
+LinkRequest MakeStreamCall(const char* operation, uint64_t session, int channel, uint64_t stream);
 
 // Each reads an answer into the caller's result; a payload that does not
 // decode gives TR_ERR_NETWORK.

@@ -142,26 +142,11 @@ bool HasDevice(const std::string& address, int port) {
 
 bool RemoteMedia() { return Selected().Remote() != nullptr; }
 
-namespace {
-
-LinkRequest StreamRequest(const char* operation, uint64_t session, int channel, uint64_t stream) {
-    LinkRequest request;
-    request.operation = operation;
-    request.session = session;
-    request.channel = channel;
-    Writer w;
-    w.U64(stream);
-    request.payload = std::move(w.out());
-    return request;
-}
-
-}  // namespace
-
 uint32_t StartRemoteLive(uint64_t session, int channel, int rType, uint64_t stream,
                          const std::shared_ptr<MediaSink>& sink) {
     TcpLink* remote = Selected().Remote();
     if (remote == nullptr) return TR_ERR_NOT_SUPPORTED;
-    LinkRequest request = StreamRequest(kStartLiveCall, session, channel, stream);
+    LinkRequest request = MakeStreamCall(kStartLiveCall, session, channel, stream);
     request.type = rType;
     return remote->StartMedia(request, stream, sink);
 }
@@ -170,7 +155,7 @@ uint32_t StartRemotePlayback(uint64_t session, int channel, int64_t start, int64
                              const std::shared_ptr<MediaSink>& sink) {
     TcpLink* remote = Selected().Remote();
     if (remote == nullptr) return TR_ERR_NOT_SUPPORTED;
-    LinkRequest request = StreamRequest(kStartPlaybackCall, session, channel, stream);
+    LinkRequest request = MakeStreamCall(kStartPlaybackCall, session, channel, stream);
     Writer w;
     w.I64(start);
     w.I64(end);
@@ -181,7 +166,7 @@ uint32_t StartRemotePlayback(uint64_t session, int channel, int64_t start, int64
 uint32_t PauseRemotePlayback(uint64_t session, uint64_t stream, bool paused) {
     TcpLink* remote = Selected().Remote();
     if (remote == nullptr) return TR_ERR_NOT_SUPPORTED;
-    LinkRequest request = StreamRequest(kPausePlaybackCall, session, -1, stream);
+    LinkRequest request = MakeStreamCall(kPausePlaybackCall, session, -1, stream);
     request.type = paused ? 1 : 0;
     return remote->Request(request).error;
 }
@@ -189,7 +174,7 @@ uint32_t PauseRemotePlayback(uint64_t session, uint64_t stream, bool paused) {
 uint32_t SetRemotePlaybackSpeed(uint64_t session, uint64_t stream, double speed) {
     TcpLink* remote = Selected().Remote();
     if (remote == nullptr) return TR_ERR_NOT_SUPPORTED;
-    LinkRequest request = StreamRequest(kPlaybackSpeedCall, session, -1, stream);
+    LinkRequest request = MakeStreamCall(kPlaybackSpeedCall, session, -1, stream);
     uint64_t bits = 0;
     std::memcpy(&bits, &speed, sizeof bits);
     Writer w;

@@ -229,13 +229,8 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_sinks.erase(stream);
         }
-        LinkRequest request;
-        request.operation = kStopLiveCall;
-        request.session = session;
+        LinkRequest request = MakeStreamCall(kStopLiveCall, session, -1, stream);
         request.waitMs = kLogoutWaitMs;
-        Writer w;
-        w.U64(stream);
-        request.payload = std::move(w.out());
         OnLogin(request);
     }
 
