@@ -108,6 +108,14 @@ private:
     int m_wake[2] = {-1, -1};
 };
 
+// What a recv or send that returned n did.
+IoStatus Outcome(ssize_t n, size_t* count) {
+    *count = n > 0 ? static_cast<size_t>(n) : 0;
+    if (n > 0) return IoStatus::kDone;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return IoStatus::kWouldBlock;
+    return IoStatus::kBroken;
+}
+
 }  // namespace
 
 bool SocketsUp(std::string*) { return true; }
@@ -148,25 +156,11 @@ void CloseSocket(SocketHandle socket) {
 }
 
 IoStatus ReceiveSome(SocketHandle socket, uint8_t* buffer, size_t size, size_t* count) {
-    const ssize_t n = recv(socket, buffer, size, 0);
-    if (n > 0) {
-        *count = static_cast<size_t>(n);
-        return IoStatus::kDone;
-    }
-    *count = 0;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return IoStatus::kWouldBlock;
-    return IoStatus::kBroken;
+    return Outcome(recv(socket, buffer, size, 0), count);
 }
 
 IoStatus SendSome(SocketHandle socket, const uint8_t* data, size_t size, size_t* count) {
-    const ssize_t n = send(socket, data, size, MSG_NOSIGNAL);
-    if (n > 0) {
-        *count = static_cast<size_t>(n);
-        return IoStatus::kDone;
-    }
-    *count = 0;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return IoStatus::kWouldBlock;
-    return IoStatus::kBroken;
+    return Outcome(send(socket, data, size, MSG_NOSIGNAL), count);
 }
 
 std::unique_ptr<Poller> MakePoller(std::string* reason) {

@@ -125,6 +125,14 @@ private:
     SOCKET m_wake = INVALID_SOCKET;
 };
 
+// What a recv or send that returned n did.
+IoStatus Outcome(int n, size_t* count) {
+    *count = n > 0 ? static_cast<size_t>(n) : 0;
+    if (n > 0) return IoStatus::kDone;
+    if (n == SOCKET_ERROR && WouldBlock()) return IoStatus::kWouldBlock;
+    return IoStatus::kBroken;
+}
+
 }  // namespace
 
 bool SocketsUp(std::string* reason) {
@@ -185,25 +193,11 @@ void CloseSocket(SocketHandle socket) {
 }
 
 IoStatus ReceiveSome(SocketHandle socket, uint8_t* buffer, size_t size, size_t* count) {
-    const int n = recv(static_cast<SOCKET>(socket), reinterpret_cast<char*>(buffer), ChunkOf(size), 0);
-    if (n > 0) {
-        *count = static_cast<size_t>(n);
-        return IoStatus::kDone;
-    }
-    *count = 0;
-    if (n == SOCKET_ERROR && WouldBlock()) return IoStatus::kWouldBlock;
-    return IoStatus::kBroken;
+    return Outcome(recv(static_cast<SOCKET>(socket), reinterpret_cast<char*>(buffer), ChunkOf(size), 0), count);
 }
 
 IoStatus SendSome(SocketHandle socket, const uint8_t* data, size_t size, size_t* count) {
-    const int n = send(static_cast<SOCKET>(socket), reinterpret_cast<const char*>(data), ChunkOf(size), 0);
-    if (n > 0) {
-        *count = static_cast<size_t>(n);
-        return IoStatus::kDone;
-    }
-    *count = 0;
-    if (n == SOCKET_ERROR && WouldBlock()) return IoStatus::kWouldBlock;
-    return IoStatus::kBroken;
+    return Outcome(send(static_cast<SOCKET>(socket), reinterpret_cast<const char*>(data), ChunkOf(size), 0), count);
 }
 
 std::unique_ptr<Poller> MakePoller(std::string* reason) {
