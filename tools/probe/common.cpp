@@ -61,49 +61,6 @@ uint32_t DeviceHandle::Destroy() {
     return rc;
 }
 
-std::string Hex(uint32_t code) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", code);
-    return text;
-}
-
-const char* CodeMeaning(uint32_t code) {
-    struct Meaning {
-        uint32_t code;
-        const char* text;
-    };
-    static const Meaning kMeanings[] = {
-        {0x00000000u, "success"},
-        {0xFFFFFFFFu, "failed"},
-        {0x81900014u, "JSON text could not be parsed"},
-        {0x81900015u, "not supported"},
-        {0x81900016u, "out of memory"},
-        {0x81900017u, "invalid parameter"},
-        {0x81900018u, "missing output, value, object or callback"},
-        {0x8190002Du, "buffer too small"},
-        {0x8190003Eu, "not logged in"},
-        {0x8190003Fu, "login refused"},
-        {0x81900044u, "timed out"},
-        {0x81900045u, "device busy"},
-        {0x8190004Au, "cannot connect to the device"},
-        {0x8190004Du, "the SDK refused a parameter"},
-        {0x81900053u, "required argument missing"},
-        {0x8190005Cu, "general failure"},
-        {0x819000AEu, "bad channel"},
-    };
-    for (const Meaning& m : kMeanings) {
-        if (m.code == code) return m.text;
-    }
-    return "";
-}
-
-std::string DescribeCode(uint32_t code) {
-    std::string text = Hex(code);
-    const char* meaning = CodeMeaning(code);
-    if (*meaning != '\0') text += std::string(" (") + meaning + ")";
-    return text;
-}
-
 namespace {
 // Copy a text into a fixed field, leaving room for the terminating NUL.
 template <size_t N>

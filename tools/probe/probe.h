@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "output.h"
 #include "vexio/vexio_plugin.h"
 
 namespace probe {
@@ -166,11 +167,6 @@ private:
 };
 
 // ---- helpers (common.cpp) -------------------------------------------------------
-std::string Hex(uint32_t code);
-// Short meaning of a result code, for messages ("" when unknown).
-const char* CodeMeaning(uint32_t code);
-// "0x8190003F (the device refused the login)"
-std::string DescribeCode(uint32_t code);
 
 // Fill a login record; false with a reason when a field does not fit.
 bool MakeLoginRecord(const std::string& address, uint16_t port, const std::string& user,
