@@ -8,9 +8,12 @@
 // CHANNEL counts from 1 (default 1); read 10 takes it as its stream selector
 // (2 the second stream). A set starts from the matching read's record (the
 // read of the same record type) where there is one, with the record's
-// wChannel set to CHANNEL, then changes the fields named.
+// wChannel set to CHANNEL, then changes the fields named, writes the record
+// and reads it back. Every FIELD=VALUE is checked against the record's
+// description before anything is sent.
 #include <json/json.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -173,46 +176,53 @@ Json::Value RecordToJson(const RecordDescription& d, const uint8_t* record) {
 
 std::string RecordText(const RecordDescription& d, const uint8_t* record) { return WriteJson(RecordToJson(d, record)); }
 
+namespace {
+
+// The field an assignment's name (FIELD or FIELD[i]) names; null when none.
+const RecordField* FindField(const RecordDescription& d, const std::string& name, uint32_t* element, bool* indexed) {
+    *element = 0;
+    *indexed = false;
+    for (const RecordField& f : d.fields) {
+        if (name == f.name) return &f;
+    }
+    if (name.empty() || name.back() != ']') return nullptr;
+    const size_t open = name.rfind('[');
+    if (open == std::string::npos) return nullptr;
+    const std::string base = name.substr(0, open);
+    for (const RecordField& f : d.fields) {
+        int64_t index = 0;
+        if (base == f.name && f.count > 1 &&
+            ParseInteger(name.substr(open + 1, name.size() - open - 2), 0, static_cast<int64_t>(f.count) - 1, &index)) {
+            *element = static_cast<uint32_t>(index);
+            *indexed = true;
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool SetRecordField(const RecordDescription& d, uint8_t* record, const std::string& assignment, std::string* error) {
     const size_t eq = assignment.find('=');
     if (eq == std::string::npos || eq == 0) {
         *error = "'" + assignment + "' is not FIELD=VALUE";
         return false;
     }
-    std::string name = assignment.substr(0, eq);
+    const std::string name = assignment.substr(0, eq);
     const std::string value = assignment.substr(eq + 1);
-    // An element of an array field: name[i].
     uint32_t element = 0;
     bool indexed = false;
-    const RecordField* field = nullptr;
-    for (const RecordField& f : d.fields) {
-        if (name == f.name) field = &f;
-    }
-    if (field == nullptr && !name.empty() && name.back() == ']') {
-        const size_t open = name.rfind('[');
-        if (open != std::string::npos) {
-            const std::string base = name.substr(0, open);
-            for (const RecordField& f : d.fields) {
-                if (base == f.name && f.count > 1) field = &f;
-            }
-            int64_t index = 0;
-            if (field != nullptr && ParseInteger(name.substr(open + 1, name.size() - open - 2), 0,
-                                                 static_cast<int64_t>(field->count) - 1, &index)) {
-                element = static_cast<uint32_t>(index);
-                indexed = true;
-            } else {
-                field = nullptr;
-            }
-        }
-    }
+    const RecordField* field = FindField(d, name, &element, &indexed);
     if (field == nullptr) {
-        *error = std::string("record ") + d.record + " has no field '" + name + "'";
+        *error = std::string("record ") + d.record + " has no field '" + name + "' ('config get' shows them)";
         return false;
     }
     uint8_t* at = record + field->offset;
     if (field->kind == Kind::Text) {
         if (value.size() > field->width - 1) {
-            *error = name + " holds at most " + std::to_string(field->width - 1) + " bytes";
+            *error = name + " holds at most " + std::to_string(field->width - 1) + " bytes, not " +
+                     std::to_string(value.size());
             return false;
         }
         std::memset(at, 0, field->width);
@@ -226,6 +236,10 @@ bool SetRecordField(const RecordDescription& d, uint8_t* record, const std::stri
     int64_t lo = 0;
     int64_t hi = 0;
     Range(field->kind, &lo, &hi);
+    if (field->ranged) {
+        lo = field->lo;
+        hi = field->hi;
+    }
     int64_t number = 0;
     if (!ParseInteger(value, lo, hi, &number)) {
         *error = name + " takes a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
@@ -238,6 +252,16 @@ bool SetRecordField(const RecordDescription& d, uint8_t* record, const std::stri
     return true;
 }
 
+// The value of the field an assignment names, as RecordToJson gives it.
+Json::Value AssignedValue(const RecordDescription& d, const uint8_t* record, const std::string& assignment) {
+    uint32_t element = 0;
+    bool indexed = false;
+    const RecordField* field = FindField(d, assignment.substr(0, assignment.find('=')), &element, &indexed);
+    if (field == nullptr) return Json::Value();
+    const Json::Value value = FieldValue(*field, record);
+    return indexed ? value[element] : value;
+}
+
 namespace {
 
 const RecordDescription* MatchingRead(const RecordDescription& write) {
@@ -248,11 +272,11 @@ const RecordDescription* MatchingRead(const RecordDescription& write) {
 }
 
 // Read command 33 with the channel array of read 32's size.
-uint32_t ReadExtendedInfo(const PluginApi& api, VexioDevice dev, const RecordDescription& d) {
+bool ReadExtendedInfo(const PluginApi& api, VexioDevice dev, const RecordDescription& d, Json::Value* out) {
     uint32_t total = 0;
     uint32_t rc = api.DeviceObject_GetConfigParam(dev, 32, &total, sizeof(total), nullptr);
-    std::printf("GetConfigParam 32 -> %s, %u channel entries\n", DescribeCode(rc).c_str(), total);
-    if (rc != 0) return rc;
+    Say("GetConfigParam 32 -> %s, %u channel entries", DescribeCode(rc).c_str(), total);
+    if (rc != 0) return false;
     std::vector<VexioChannelEntry> entries(total > 0 ? total : 1);
     std::memset(entries.data(), 0, entries.size() * sizeof(VexioChannelEntry));
     VexioDevInfoEx info;
@@ -260,8 +284,8 @@ uint32_t ReadExtendedInfo(const PluginApi& api, VexioDevice dev, const RecordDes
     info.pstChannelInfo = entries.data();
     info.iChanNumTotal = static_cast<int16_t>(total);
     rc = api.DeviceObject_GetConfigParam(dev, 33, &info, sizeof(info), nullptr);
-    std::printf("GetConfigParam 33 (%s) -> %s\n", d.record, DescribeCode(rc).c_str());
-    if (rc != 0) return rc;
+    Say("GetConfigParam 33 (%s) -> %s", d.record, DescribeCode(rc).c_str());
+    if (rc != 0) return false;
     Json::Value root = RecordToJson(d, reinterpret_cast<const uint8_t*>(&info));
     Json::Value& list = root["pstChannelInfo"];
     list = Json::Value(Json::arrayValue);
@@ -272,148 +296,237 @@ uint32_t ReadExtendedInfo(const PluginApi& api, VexioDevice dev, const RecordDes
         entry["wAudioFlag"] = entries[i].wAudioFlag;
         list.append(entry);
     }
-    std::printf("%s\n", WriteJson(root).c_str());
-    return 0;
+    *out = root;
+    return true;
 }
 
-int ListRecords() {
-    std::printf("%-6s %7s  %-24s %6s  %s\n", "kind", "command", "record", "bytes", "extra");
+Json::Value ListRecords() {
+    Json::Value list(Json::arrayValue);
     for (bool write : {false, true}) {
         for (const RecordDescription& d : RecordDescriptions()) {
             if (d.write != write) continue;
-            std::printf("%-6s %7d  %-24s %6u  %s\n", write ? "write" : "read", d.command, d.record, d.size,
-                        d.needsChannel ? "channel" : (!write && d.command == 10 ? "stream selector" : "-"));
+            Json::Value row(Json::objectValue);
+            row["kind"] = write ? "write" : "read";
+            row["command"] = d.command;
+            row["record"] = d.record;
+            row["bytes"] = d.size;
+            row["extra"] = d.needsChannel ? "channel" : (!write && d.command == 10 ? "stream selector" : "-");
+            list.append(row);
         }
     }
+    return list;
+}
+
+bool CheckRead(const Arguments& args, std::string* why) {
+    if (FindRecordDescription(false, static_cast<int>(args.Integer("N"))) != nullptr) return true;
+    *why = "N takes a described read command ('config list' shows them), not " + args.Text("N");
+    return false;
+}
+
+// Every FIELD=VALUE is tried on a blank record of the write's description:
+// names, numbers, ranges and text lengths are known before any login.
+bool CheckWrite(const Arguments& args, std::string* why) {
+    const RecordDescription* d = FindRecordDescription(true, static_cast<int>(args.Integer("N")));
+    if (d == nullptr) {
+        *why = "N takes a described write command ('config list' shows them), not " + args.Text("N");
+        return false;
+    }
+    std::vector<uint8_t> scratch(d->size, 0);
+    std::vector<std::string> names;
+    for (const std::string& assignment : args.Values("FIELD=VALUE")) {
+        if (!SetRecordField(*d, scratch.data(), assignment, why)) return false;
+        const std::string name = assignment.substr(0, assignment.find('='));
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            *why = "the field " + name + " is given twice";
+            return false;
+        }
+        names.push_back(name);
+    }
+    return true;
+}
+
+bool AssignmentShape(const std::string& value, std::string* why) {
+    const size_t eq = value.find('=');
+    if (eq != std::string::npos && eq > 0) return true;
+    *why = "a field name, '=' and its value";
+    return false;
+}
+
+int ConfigGet(const PluginApi& api, VexioDevice dev, const Arguments& args) {
+    const int command = static_cast<int>(args.Integer("N"));
+    const RecordDescription* d = FindRecordDescription(false, command);
+    Json::Value record;
+    if (command == 33) {
+        if (!ReadExtendedInfo(api, dev, *d, &record)) return kExitFailed;
+    } else {
+        std::vector<uint8_t> bytes(d->size, 0);
+        uint32_t extra = static_cast<uint32_t>(args.Integer("CHANNEL"));
+        const uint32_t rc = api.DeviceObject_GetConfigParam(dev, static_cast<uint32_t>(command), bytes.data(),
+                                                            d->size, &extra);
+        Say("GetConfigParam %d (%s) -> %s", command, d->record, DescribeCode(rc).c_str());
+        if (rc != 0) return kExitFailed;
+        record = RecordToJson(*d, bytes.data());
+    }
+    PrintRecord(record, args.json, HumanForm::Json);
+    return kExitOk;
+}
+
+int ConfigSet(const PluginApi& api, VexioDevice dev, const Arguments& args) {
+    const int command = static_cast<int>(args.Integer("N"));
+    const RecordDescription* d = FindRecordDescription(true, command);
+    const RecordDescription* read = MatchingRead(*d);
+    const long long channel = args.Integer("CHANNEL");
+    std::vector<uint8_t> record(d->size, 0);
+    uint32_t extra = static_cast<uint32_t>(channel);
+    if (read != nullptr) {
+        const uint32_t rc = api.DeviceObject_GetConfigParam(dev, static_cast<uint32_t>(read->command), record.data(),
+                                                            read->size, &extra);
+        Say("GetConfigParam %d (%s) -> %s", read->command, read->record, DescribeCode(rc).c_str());
+        if (rc != 0) return kExitFailed;
+    }
+    std::string why;
+    // The record's own channel field, where it has one.
+    SetRecordField(*d, record.data(), "wChannel=" + std::to_string(channel), &why);
+    Json::Value asked(Json::objectValue);
+    for (const std::string& assignment : args.Values("FIELD=VALUE")) {
+        SetRecordField(*d, record.data(), assignment, &why);  // checked before the login
+        asked[assignment.substr(0, assignment.find('='))] = AssignedValue(*d, record.data(), assignment);
+    }
+    uint32_t rc = api.DeviceObject_SetConfigParam(dev, static_cast<uint32_t>(command), record.data(), d->size, nullptr);
+    Say("SetConfigParam %d (%s) -> %s", d->command, d->record, DescribeCode(rc).c_str());
+    if (rc != 0) return kExitFailed;
+    Json::Value document;
+    if (read == nullptr) {
+        Say("note: no read command gives %s back, so what the device stored cannot be shown", d->record);
+        document = WriteRecord(asked, asked);
+        document["stored"] = Json::Value();
+    } else {
+        std::vector<uint8_t> back(read->size, 0);
+        extra = static_cast<uint32_t>(channel);
+        rc = api.DeviceObject_GetConfigParam(dev, static_cast<uint32_t>(read->command), back.data(), read->size,
+                                             &extra);
+        Say("GetConfigParam %d (%s), read back -> %s", read->command, read->record, DescribeCode(rc).c_str());
+        if (rc != 0) return kExitFailed;
+        Json::Value stored(Json::objectValue);
+        for (const std::string& name : asked.getMemberNames()) stored[name] = AssignedValue(*read, back.data(), name);
+        document = WriteRecord(asked, stored);
+        document["stored"] = RecordToJson(*read, back.data());
+    }
+    document["command"] = command;
+    document["record"] = d->record;
+    document["channel"] = static_cast<Json::Int64>(channel);
+    PrintRecord(document, args.json, HumanForm::Json);
     return kExitOk;
 }
 
 }  // namespace
 
-int RunConfig(Probe& probe, const std::vector<std::string>& args) {
-    if (args.size() == 1 && args[0] == "list") return ListRecords();
-    if (args.size() < 6 || (args[4] != "get" && args[4] != "set")) {
-        std::fprintf(stderr,
-                     "vexio-probe: config takes 'list', or ADDRESS PORT USER PASSWORD get N [CHANNEL], or ADDRESS "
-                     "PORT USER PASSWORD set N [CHANNEL] FIELD=VALUE... (see --help)\n");
-        return kExitUsage;
+int RunConfig(Probe& probe, const Arguments& args) {
+    if (args.form->action == "list") {
+        PrintRecord(ListRecords(), args.json);
+        return kExitOk;
     }
-    DeviceTarget t;
-    if (!ParseDeviceTarget(args, &t)) return kExitUsage;
-    const bool write = args[4] == "set";
-    int64_t command = 0;
-    if (!ParseInteger(args[5], 0, 255, &command)) {
-        std::fprintf(stderr, "vexio-probe: N must be a command number, not '%s'\n", args[5].c_str());
-        return kExitUsage;
-    }
-    const RecordDescription* d = FindRecordDescription(write, static_cast<int>(command));
-    if (d == nullptr) {
-        std::fprintf(stderr, "vexio-probe: no %s command %d is described ('config list' shows them)\n",
-                     write ? "write" : "read", static_cast<int>(command));
-        return kExitUsage;
-    }
-    size_t next = 6;
-    int64_t channel = 1;
-    if (args.size() > next && args[next].find('=') == std::string::npos) {
-        if (!ParseInteger(args[next], 0, 0xFFFF, &channel)) {
-            std::fprintf(stderr, "vexio-probe: CHANNEL must be a number, not '%s'\n", args[next].c_str());
-            return kExitUsage;
-        }
-        ++next;
-    }
-    const std::vector<std::string> assignments(args.begin() + static_cast<long>(next), args.end());
-    if (!write && !assignments.empty()) {
-        std::fprintf(stderr, "vexio-probe: get takes no FIELD=VALUE ('%s' given)\n", assignments.front().c_str());
-        return kExitUsage;
-    }
-    if (write && assignments.empty()) {
-        std::fprintf(stderr, "vexio-probe: set needs at least one FIELD=VALUE\n");
-        return kExitUsage;
-    }
-
-    int status = kExitOk;
-    {
-        const PluginApi& api = probe.api();
-        DeviceHandle dev(api);
-        std::string error;
-        if (!StartPlugin(probe)) {
-            status = kExitFailed;
-        } else if (const uint32_t opened = OpenDeviceTarget(dev, t, &error); opened != 0 || !error.empty()) {
-            std::fprintf(stderr, "vexio-probe: %s\n", error.empty() ? ("OpenDevice -> " + DescribeCode(opened)).c_str()
-                                                                    : error.c_str());
-            status = kExitFailed;
-        } else if (!write && command == 33) {
-            if (ReadExtendedInfo(api, dev.get(), *d) != 0) status = kExitFailed;
-        } else {
-            std::vector<uint8_t> record(d->size, 0);
-            uint32_t extra = static_cast<uint32_t>(channel);
-            const RecordDescription* read = write ? MatchingRead(*d) : d;
-            if (read != nullptr) {
-                const uint32_t rc = api.DeviceObject_GetConfigParam(dev.get(), static_cast<uint32_t>(read->command),
-                                                                    record.data(), read->size, &extra);
-                std::printf("GetConfigParam %d (%s) -> %s\n", read->command, read->record, DescribeCode(rc).c_str());
-                if (rc != 0) status = kExitFailed;
-                if (rc == 0 && !write) std::printf("%s\n", RecordText(*d, record.data()).c_str());
-            }
-            if (write && status == kExitOk) {
-                std::string why;
-                bool ok = true;
-                // The record's own channel field, where it has one.
-                SetRecordField(*d, record.data(), "wChannel=" + std::to_string(channel), &why);
-                for (const std::string& a : assignments) {
-                    if (!SetRecordField(*d, record.data(), a, &why)) {
-                        std::fprintf(stderr, "vexio-probe: %s\n", why.c_str());
-                        ok = false;
-                    }
-                }
-                if (!ok) {
-                    status = kExitUsage;
-                } else {
-                    const uint32_t rc = api.DeviceObject_SetConfigParam(dev.get(), static_cast<uint32_t>(command),
-                                                                        record.data(), d->size, nullptr);
-                    std::printf("SetConfigParam %d (%s) -> %s\n", d->command, d->record, DescribeCode(rc).c_str());
-                    std::printf("%s\n", RecordText(*d, record.data()).c_str());
-                    if (rc != 0) status = kExitFailed;
-                }
-            }
-        }
-        dev.Destroy();
-    }
-    probe.Fini();
-    return status;
+    const bool write = args.form->action == "set";
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        return write ? ConfigSet(api, dev, args) : ConfigGet(api, dev, args);
+    });
 }
 
-bool PrintDeviceInformation(const PluginApi& api, VexioDevice dev, const char* indent) {
+const Subcommand kConfigCommand{
+    {"config",
+     "read a configuration record by command number and print it as JSON with the field names of "
+     "vexio_records.h, or change fields of one by name (read, change, write, read back)",
+     {
+         Form{"list", false, {}, {}, {}, "the described records: command numbers, record types, sizes", nullptr},
+         Form{"get",
+              true,
+              {IntegerArg("N", 0, 255, "the read command"),
+               IntegerArg("CHANNEL", 0, 65535,
+                          "the channel from 1, for the commands that take one; read 10 takes it as its stream "
+                          "selector (2 the second stream)")
+                   .Optional("1")},
+              {},
+              {},
+              "print the record of read command N",
+              CheckRead},
+         Form{"set",
+              true,
+              {IntegerArg("N", 0, 255, "the write command"),
+               IntegerArg("CHANNEL", 0, 65535, "the channel from 1, written to the record's wChannel").Optional("1"),
+               CustomArg("FIELD=VALUE", "FIELD=VALUE", AssignmentShape,
+                         "a field of the record by name (an array element as name[i]) and its new value, within "
+                         "the range vexio_records.h documents for it")
+                   .Many()},
+              {},
+              {},
+              "start from the matching read's record, change the fields named, write it and print what the "
+              "device stored, saying so where it differs from what was asked",
+              CheckWrite},
+     },
+     ""},
+    RunConfig};
+
+bool DeviceInformation(const PluginApi& api, VexioDevice dev, Json::Value* record, uint32_t* rc) {
     std::unique_ptr<VexioDevInfo> info(new VexioDevInfo());
-    const uint32_t rc = api.DeviceObject_GetConfigParam(dev, 4, info.get(), sizeof(VexioDevInfo), nullptr);
-    if (rc != 0) {
-        std::printf("%sdevice information: GetConfigParam 4 -> %s\n", indent, DescribeCode(rc).c_str());
+    *rc = api.DeviceObject_GetConfigParam(dev, 4, info.get(), sizeof(VexioDevInfo), nullptr);
+    if (*rc != 0) return false;
+    Json::Value r(Json::objectValue);
+    r["name"] = std::string(info->szDevName, strnlen(info->szDevName, sizeof(info->szDevName)));
+    r["videoChannels"] = info->wVideoChanNum;
+    r["audioChannels"] = info->wAudioChanNum;
+    r["voiceType"] = info->nVoiceType;
+    r["alarmInputs"] = info->wAlarmInNum;
+    r["alarmOutputs"] = info->wAlarmOutNum;
+    r["disks"] = info->wDiskNum;
+    Json::Value channels(Json::arrayValue);
+    for (unsigned c = 0; c < info->wVideoChanNum && c < VEXIO_DEVINFO_CHANNELS; ++c) {
+        Json::Value channel(Json::objectValue);
+        channel["channel"] = info->stChannels[c].wChannelNo;
+        channel["name"] = std::string(info->stChannels[c].szName,
+                                      strnlen(info->stChannels[c].szName, sizeof(info->stChannels[c].szName)));
+        channels.append(channel);
+    }
+    r["channels"] = channels;
+    const VexioDstBlock& dst = info->stDst;
+    Json::Value daylight(Json::objectValue);
+    daylight["enabled"] = dst.byRead != 0;
+    if (dst.byRead != 0) {
+        daylight["byWeek"] = dst.byByWeek != 0;
+        auto point = [&](uint8_t month, uint8_t week, uint8_t weekday, uint8_t hour, uint8_t minute) {
+            Json::Value p(Json::objectValue);
+            p["month"] = month;
+            p["week"] = week == 4 ? Json::Value("last") : Json::Value(week + 1);
+            p["weekday"] = weekday;
+            char clock[8];
+            std::snprintf(clock, sizeof(clock), "%02u:%02u", hour, minute);
+            p["time"] = clock;
+            return p;
+        };
+        if (dst.byByWeek != 0) {
+            daylight["begin"] = point(dst.byBeginMonth, dst.byBeginWeek, dst.byBeginWeekday, dst.byBeginHour,
+                                      dst.byBeginMinute);
+            daylight["end"] = point(dst.byEndMonth, dst.byEndWeek, dst.byEndWeekday, dst.byEndHour, dst.byEndMinute);
+        }
+    }
+    r["daylightSaving"] = daylight;
+    *record = r;
+    return true;
+}
+
+bool PrintDeviceInformation(const PluginApi& api, VexioDevice dev, const char* indent, FILE* out) {
+    Json::Value record;
+    uint32_t rc = 0;
+    if (!DeviceInformation(api, dev, &record, &rc)) {
+        std::fprintf(out, "%sdevice information: GetConfigParam 4 -> %s\n", indent, DescribeCode(rc).c_str());
         return false;
     }
-    std::printf("%sdevice information\n", indent);
-    std::printf("%s  name           %s\n", indent, info->szDevName);
-    std::printf("%s  video / audio  %u / %u channel(s), voice type %d\n", indent, info->wVideoChanNum,
-                info->wAudioChanNum, info->nVoiceType);
-    std::printf("%s  alarms, disks  %u in, %u out, %u disk(s)\n", indent, info->wAlarmInNum, info->wAlarmOutNum,
-                info->wDiskNum);
-    std::string names;
-    for (unsigned c = 0; c < info->wVideoChanNum && c < VEXIO_DEVINFO_CHANNELS; ++c) {
-        names += std::string(c == 0 ? "" : ", ") + std::to_string(info->stChannels[c].wChannelNo) + " \"" +
-                 std::string(info->stChannels[c].szName) + "\"";
-    }
-    std::printf("%s  channels       %s\n", indent, names.c_str());
-    const VexioDstBlock& dst = info->stDst;
-    if (dst.byRead == 0) {
-        std::printf("%s  daylight saving off\n", indent);
-    } else if (dst.byByWeek == 0) {
-        std::printf("%s  daylight saving by date\n", indent);
-    } else {
-        auto week = [](uint8_t w) { return w == 4 ? std::string("last") : "week " + std::to_string(w + 1); };
-        std::printf("%s  daylight saving from month %u, %s, weekday %u, %02u:%02u to month %u, %s, weekday %u, "
-                    "%02u:%02u\n",
-                    indent, dst.byBeginMonth, week(dst.byBeginWeek).c_str(), dst.byBeginWeekday, dst.byBeginHour,
-                    dst.byBeginMinute, dst.byEndMonth, week(dst.byEndWeek).c_str(), dst.byEndWeekday, dst.byEndHour,
-                    dst.byEndMinute);
+    const std::string text = HumanText(record);
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = text.find('\n', from);
+        std::fprintf(out, "%s%s\n", indent, text.substr(from, end - from).c_str());
+        if (end == std::string::npos) break;
+        from = end + 1;
     }
     return true;
 }

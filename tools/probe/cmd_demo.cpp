@@ -1,6 +1,7 @@
 // demo: a tour of what the plugin does, against the simulated fleet. Every
 // step is a check that prints "ok" or "FAIL"; the program exits 0 only when
-// all of them held.
+// all of them held. With --json the tour goes to standard error and its
+// checks and summary to standard output as one document.
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "probe.h"
-#include "trsim.h"
 
 namespace probe {
 namespace {
@@ -30,24 +30,39 @@ Slot AsSlot(F function) {
     return reinterpret_cast<Slot>(function);
 }
 
-int Calls(const char* operation) { return TRSIM_CallCount(operation); }
+int Calls(const char* operation) { return SdkCallCount(operation); }
+
+// Where the tour is printed: standard output, or standard error when the
+// data is the --json document.
+FILE* g_out = stdout;
 int LoginCalls() { return Calls("TR_Login") + Calls("TR_LoginEx"); }
 
 class Report {
 public:
-    void Section(const char* title) { std::printf("\n%s\n", title); }
+    void Section(const char* title) {
+        std::fprintf(g_out, "\n%s\n", title);
+        m_section = title;
+    }
     bool Check(bool ok, const std::string& text) {
-        std::printf("  %-5s %s\n", ok ? "ok" : "FAIL", text.c_str());
+        std::fprintf(g_out, "  %-5s %s\n", ok ? "ok" : "FAIL", text.c_str());
         ++(ok ? m_passed : m_failed);
+        Json::Value check(Json::objectValue);
+        check["section"] = m_section;
+        check["ok"] = ok;
+        check["text"] = text;
+        m_checks.append(check);
         return ok;
     }
-    void Note(const std::string& text) { std::printf("        %s\n", text.c_str()); }
+    void Note(const std::string& text) { std::fprintf(g_out, "        %s\n", text.c_str()); }
     int passed() const { return m_passed; }
     int failed() const { return m_failed; }
+    const Json::Value& checks() const { return m_checks; }
 
 private:
     int m_passed = 0;
     int m_failed = 0;
+    std::string m_section;
+    Json::Value m_checks{Json::arrayValue};
 };
 
 struct LoggedIn {
@@ -79,7 +94,7 @@ std::string Label(const FleetDevice& d) {
 std::string LastErrorText(const PluginApi& api) {
     LastError last = ReadLastError(api);
     if (!last.present) return "no last error";
-    return "last error " + std::to_string(static_cast<int32_t>(last.code));
+    return "last error " + DescribeCode(last.code);
 }
 
 // Configuration read 1; on success *layout names what is wrong with the
@@ -180,7 +195,7 @@ void StepConfiguration(Demo& d) {
     for (LoggedIn& entry : d.devices) {
         if (!entry.handle->opened()) continue;
         d.report.Note(Label(*entry.fleet) + ":");
-        d.report.Check(PrintDeviceInformation(d.api, entry.handle->get(), "        "),
+        d.report.Check(PrintDeviceInformation(d.api, entry.handle->get(), "        ", g_out),
                        Label(*entry.fleet) + ": GetConfigParam 4 -> device information");
     }
     LoggedIn* primary = Primary(d);
@@ -204,10 +219,10 @@ void StepConfiguration(Demo& d) {
     rc = d.api.DeviceObject_SetConfigParam(dev, 13, &picture, sizeof(picture), nullptr);
     d.report.Check(rc == 0, std::string("SetConfigParam 13 renames channel 1 to \"") + renamed + "\" -> " +
                                 DescribeCode(rc));
-    char text[4096] = {};
-    const int got = TRSIM_GetNewDevConfig(fleet.address.c_str(), fleet.port, "ChannelTitle", 0, text, sizeof(text));
-    d.report.Check(got == 0 && std::strstr(text, renamed) != nullptr,
-                   std::string("the device's structured view \"ChannelTitle\" reads ") + text);
+    std::string text;
+    const bool got = SimStructuredConfig(fleet.address, fleet.port, "ChannelTitle", 0, &text);
+    d.report.Check(got && text.find(renamed) != std::string::npos,
+                   "the device's structured view \"ChannelTitle\" reads " + text);
     std::snprintf(picture.szChannelName, sizeof(picture.szChannelName), "%s", original.c_str());
     rc = d.api.DeviceObject_SetConfigParam(dev, 13, &picture, sizeof(picture), nullptr);
     d.report.Check(rc == 0, "SetConfigParam 13 gives channel 1 its name \"" + original + "\" back -> " +
@@ -471,45 +486,70 @@ void StepStop(Demo& d) {
 }
 
 void PrintSummary(const Demo& d) {
-    std::printf("\nsummary\n");
-    std::printf("  %-22s %-14s %-20s %4s %4s %4s %5s %4s\n", "device", "model", "serial", "ch", "in", "out",
+    std::fprintf(g_out, "\nsummary\n");
+    std::fprintf(g_out, "  %-22s %-14s %-20s %4s %4s %4s %5s %4s\n", "device", "model", "serial", "ch", "in", "out",
                 "disks", "type");
     size_t described = 0;
     for (const LoggedIn& entry : d.devices) {
         if (!entry.described) continue;
         const DeviceFacts& f = entry.facts;
         ++described;
-        std::printf("  %-22s %-14s %-20s %4u %4u %4u %5u %4u\n", Endpoint(*entry.fleet).c_str(),
+        std::fprintf(g_out, "  %-22s %-14s %-20s %4u %4u %4u %5u %4u\n", Endpoint(*entry.fleet).c_str(),
                     entry.fleet->model.c_str(), f.serial.c_str(), f.channels, f.alarmInputs, f.alarmOutputs, f.disks,
                     f.deviceType);
     }
-    std::printf("  %s of %s fleet device(s) logged in and described; %d check(s) passed, %d failed\n",
+    std::fprintf(g_out, "  %s of %s fleet device(s) logged in and described; %d check(s) passed, %d failed\n",
                 std::to_string(described).c_str(), std::to_string(d.fleet.size()).c_str(), d.report.passed(),
                 d.report.failed());
-    std::printf("%s\n", d.report.failed() == 0 ? "demo: everything expected happened" : "demo: FAILED");
+    std::fprintf(g_out, "%s\n", d.report.failed() == 0 ? "demo: everything expected happened" : "demo: FAILED");
+}
+
+Json::Value SummaryRecord(const Demo& d, const std::string& fleetPath) {
+    Json::Value record(Json::objectValue);
+    record["fleet"] = fleetPath;
+    record["devsim"] = DevsimAddress().empty() ? Json::Value() : Json::Value(DevsimAddress());
+    Json::Value devices(Json::arrayValue);
+    for (const LoggedIn& entry : d.devices) {
+        if (!entry.described) continue;
+        Json::Value device(Json::objectValue);
+        device["address"] = entry.fleet->address;
+        device["port"] = entry.fleet->port;
+        device["model"] = entry.fleet->model;
+        device["facts"] = FactsRecord(entry.facts);
+        devices.append(device);
+    }
+    record["devices"] = devices;
+    record["checks"] = d.report.checks();
+    record["passed"] = d.report.passed();
+    record["failed"] = d.report.failed();
+    return record;
 }
 
 }  // namespace
 
-int RunDemo(Probe& probe, const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        std::fprintf(stderr, "vexio-probe: demo takes no arguments ('%s' given)\n", args.front().c_str());
-        return kExitUsage;
-    }
+int RunDemo(Probe& probe, const Arguments& args) {
+    g_out = args.json ? stderr : stdout;
     const std::string& fleetPath = probe.FleetPath();
     if (fleetPath.empty()) {
-        std::fprintf(stderr, "vexio-probe: no fleet file found (conf/sim-fleet.json); pass --fleet PATH\n");
+        Say("no fleet file found (conf/sim-fleet.json); pass --fleet PATH");
         return kExitFailed;
     }
     Demo d{probe, probe.api(), Report(), {}, nullptr, {}};
     std::string error;
-    if (!ReadFleetFile(fleetPath, &d.fleet, &error) || !LoadFleetIntoSimulator(fleetPath, &error)) {
-        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
+    if (!ReadFleetFile(fleetPath, &d.fleet, &error)) {
+        Say("%s", error.c_str());
         return kExitFailed;
     }
-    std::printf("vexio-probe demo\n  module  %s\n  fleet   %s (%s device(s))\n", probe.options().modulePath.c_str(),
-                fleetPath.c_str(), std::to_string(d.fleet.size()).c_str());
-
+    // In this process the devices start empty: the tour loads its fleet. A
+    // devsim's devices are used as they are, unless --fleet asks otherwise.
+    const std::string devsim = DevsimAddress();
+    if ((probe.options().fleetGiven || devsim.empty()) && !AddFleetDevices(fleetPath, d.fleet.size(), &error)) {
+        Say("%s", error.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(g_out, "vexio-probe demo\n  module  %s\n  fleet   %s (%s device(s))%s\n",
+                 probe.options().modulePath.c_str(), fleetPath.c_str(), std::to_string(d.fleet.size()).c_str(),
+                 devsim.empty() ? "" : (", against the devsim at " + devsim).c_str());
     if (StepStart(d)) {
         StepDevices(d);
         StepConfiguration(d);
@@ -520,8 +560,10 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         StepRegistry(d);
         StepMedia(d);
         StepEvents(d);
+        d.report.Section("status and search");
         StatusTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); },
                    [&d](const std::string& t) { d.report.Note(t); });
+        d.report.Section("ptz");
         PtzTour(d.api, d.fleet, [&d](bool ok, const std::string& t) { return d.report.Check(ok, t); }, [&d](const std::string& t) { d.report.Note(t); });
         StepTime(d);
         StepSchedules(d);
@@ -530,7 +572,18 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         d.report.Note("the plugin did not start; nothing more to try");
     }
     PrintSummary(d);
+    if (args.json) PrintRecord(SummaryRecord(d, fleetPath), true);
     return d.report.failed() == 0 ? kExitOk : kExitFailed;
 }
+
+const Subcommand kDemoCommand{
+    {"demo",
+     "tour the plugin against the simulated fleet (the sample fleet unless --fleet names another) and print "
+     "each check and a summary; exits 0 only when everything expected happened (the default subcommand)",
+     {Form{"", false, {}, {}, {}, "", nullptr}},
+     "In this process the tour loads its fleet into the devices, which start empty. Against a vexio-devsim "
+     "(TRSIM_DEVSIM) it tours the devices devsim already has and loads the fleet only when --fleet is given; it "
+     "puts back what it changes."},
+    RunDemo};
 
 }  // namespace probe

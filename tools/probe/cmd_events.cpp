@@ -29,19 +29,29 @@ struct Event {
 // The host's event callback: keeps every event, and prints it at once when asked.
 class EventLog {
 public:
-    explicit EventLog(bool printAtOnce) : m_print(printAtOnce) {}
+    explicit EventLog(bool printAtOnce, bool json = false) : m_print(printAtOnce), m_json(json) {}
 
     static void Callback(VexioDevice, uint32_t code, int32_t channel, void* record, void*, void* user) {
         auto* self = static_cast<EventLog*>(user);
         const auto* r = static_cast<const VexioEventRecord*>(record);
-        char time[64];
-        std::snprintf(time, sizeof(time), "%04d-%02d-%02d %02d:%02d:%02d.%03d", r->nYear, r->nMonth, r->nDay,
-                      r->nHour, r->nMinute, r->nSecond, r->nMicrosecond / 1000);
         Event e{code, channel, r->dwEventType,
-                std::string(r->szEventText, strnlen(r->szEventText, sizeof(r->szEventText))), time};
+                std::string(r->szEventText, strnlen(r->szEventText, sizeof(r->szEventText))),
+                IsoTime(r->nYear, r->nMonth, r->nDay, r->nHour, r->nMinute, r->nSecond, r->nMicrosecond / 1000)};
         std::lock_guard<std::mutex> lock(self->m_mutex);
-        if (self->m_print) std::printf("%s\n", Format(e).c_str());
+        if (self->m_print) PrintLine(Record(e), self->m_json);
         self->m_events.push_back(std::move(e));
+    }
+
+    // {"kind": "event", "time", "callbackCode", "channel", "eventType", "text"}
+    static Json::Value Record(const Event& e) {
+        Json::Value r(Json::objectValue);
+        r["kind"] = "event";
+        r["time"] = e.time;
+        r["callbackCode"] = e.code;
+        r["channel"] = e.channel;
+        r["eventType"] = e.type;
+        r["text"] = e.text;
+        return r;
     }
 
     // The callback codes of alarms read as decimal numbers (10000, 30000,
@@ -64,31 +74,10 @@ public:
 
 private:
     bool m_print;
+    bool m_json;
     std::mutex m_mutex;
     std::vector<Event> m_events;
 };
-
-using Target = DeviceTarget;
-
-// ADDRESS PORT USER PASSWORD, then the subcommand's own arguments.
-bool ParseTarget(const char* command, const std::vector<std::string>& args, size_t needed, size_t most,
-                 Target* t) {
-    if (args.size() < needed || args.size() > most) {
-        std::fprintf(stderr, "vexio-probe: %s takes %u to %u arguments, %u given (see --help)\n", command,
-                     static_cast<unsigned>(needed), static_cast<unsigned>(most),
-                     static_cast<unsigned>(args.size()));
-        return false;
-    }
-    return ParseDeviceTarget(args, t);
-}
-
-bool ParseNumber(const std::string& text, long lo, long hi, long* out) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end == text.c_str() || *end != '\0' || value < lo || value > hi) return false;
-    *out = value;
-    return true;
-}
 
 // Read command 35; the text for the word, or the failure.
 std::string ConnectionState(const PluginApi& api, VexioDevice dev) {
@@ -102,90 +91,109 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+
+// {"kind": "connection", "time", "at": "start" or "end", "state"}
+Json::Value ConnectionRecord(const PluginApi& api, VexioDevice dev, const char* at) {
+    Json::Value r(Json::objectValue);
+    r["kind"] = "connection";
+    r["time"] = LocalNow();
+    r["at"] = at;
+    uint32_t online = 0;
+    const uint32_t rc = api.DeviceObject_GetConfigParam(dev, 35, &online, sizeof(online), nullptr);
+    if (rc != 0) {
+        r["state"] = "unknown";
+        r["result"] = Hex(rc);
+        r["meaning"] = CodeMeaning(rc);
+    } else {
+        r["state"] = online == 1 ? "online" : "offline";
+    }
+    return r;
+}
+
+const char* StateName(uint32_t state) { return state == 1 ? "on" : state == 0 ? "off" : "unknown"; }
+
 }  // namespace
 
-int RunEvents(Probe& probe, const std::vector<std::string>& args) {
-    Target t;
-    if (!ParseTarget("events", args, 4, 5, &t)) return kExitUsage;
-    long seconds = 10;
-    if (args.size() == 5 && !ParseNumber(args[4], 1, 86400, &seconds)) {
-        std::fprintf(stderr, "vexio-probe: SECONDS must be a number from 1 to 86400, not '%s'\n", args[4].c_str());
-        return kExitUsage;
-    }
-    int status = kExitOk;
-    {
-        const PluginApi& api = probe.api();
-        DeviceHandle dev(api);
-        EventLog events(true);
-        if (!StartAndOpen(probe, t, &dev)) {
-            status = kExitFailed;
-        } else {
-            const uint32_t rc = api.DeviceObject_SetEventCallBack(dev.get(), &EventLog::Callback, &events);
-            std::printf("SetEventCallBack -> %s\n", DescribeCode(rc).c_str());
-            if (rc != 0) {
-                status = kExitFailed;
-            } else {
-                std::printf("connection at the start: %s\n", ConnectionState(api, dev.get()).c_str());
-                std::printf("events for %ld s (time, callback code, channel, type, text):\n", seconds);
-                const auto begin = std::chrono::steady_clock::now();
-                while (Seconds(begin) < static_cast<double>(seconds)) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                }
-                std::printf("connection at the end: %s\n", ConnectionState(api, dev.get()).c_str());
-                api.DeviceObject_SetEventCallBack(dev.get(), nullptr, nullptr);
-                std::printf("%u event(s) in %ld s\n", static_cast<unsigned>(events.Take().size()), seconds);
-            }
+int RunEvents(Probe& probe, const Arguments& args) {
+    const long long seconds = args.Integer("SECONDS");
+    EventLog events(true, args.json);
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        const uint32_t rc = api.DeviceObject_SetEventCallBack(dev, &EventLog::Callback, &events);
+        Say("SetEventCallBack -> %s", DescribeCode(rc).c_str());
+        if (rc != 0) return kExitFailed;
+        PrintLine(ConnectionRecord(api, dev, "start"), args.json);
+        Say("events for %lld s", seconds);
+        const auto begin = std::chrono::steady_clock::now();
+        while (Seconds(begin) < static_cast<double>(seconds)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        dev.Destroy();  // before the plugin stops
-    }
-    probe.Fini();
-    return status;
+        api.DeviceObject_SetEventCallBack(dev, nullptr, nullptr);
+        PrintLine(ConnectionRecord(api, dev, "end"), args.json);
+        Say("%u event(s) in %lld s", static_cast<unsigned>(events.Take().size()), seconds);
+        return kExitOk;
+    });
 }
 
-int RunAlarmOut(Probe& probe, const std::vector<std::string>& args) {
-    Target t;
-    if (!ParseTarget("alarm-out", args, 5, 6, &t)) return kExitUsage;
-    long output = 0;
-    if (!ParseNumber(args[4], 0, 0xFFFF, &output)) {
-        std::fprintf(stderr, "vexio-probe: OUTPUT must be an alarm output number from 1, not '%s'\n",
-                     args[4].c_str());
-        return kExitUsage;
-    }
-    int value = -1;  // read only
-    if (args.size() == 6) {
-        if (args[5] != "on" && args[5] != "off") {
-            std::fprintf(stderr, "vexio-probe: the state must be on or off, not '%s'\n", args[5].c_str());
-            return kExitUsage;
+int RunAlarmOut(Probe& probe, const Arguments& args) {
+    const uint32_t output = static_cast<uint32_t>(args.Integer("OUTPUT"));
+    const bool set = args.Has("STATE");
+    const uint32_t wanted = args.Text("STATE") == "on" ? 1u : 0u;
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        if (set) {
+            const uint32_t rc = api.DeviceObject_SetAlarmOut(dev, output, wanted);
+            Say("SetAlarmOut %u %s -> %s", output, StateName(wanted), DescribeCode(rc).c_str());
+            if (rc != 0) return kExitFailed;
         }
-        value = args[5] == "on" ? 1 : 0;
-    }
-    int status = kExitOk;
-    {
-        const PluginApi& api = probe.api();
-        DeviceHandle dev(api);
-        if (!StartAndOpen(probe, t, &dev)) {
-            status = kExitFailed;
+        uint32_t state = 0;
+        const uint32_t rc = api.DeviceObject_GetAlarmOut(dev, output, &state);
+        if (rc != 0) {
+            Say("GetAlarmOut %u -> %s", output, DescribeCode(rc).c_str());
+            return kExitFailed;
+        }
+        Json::Value record = DeviceRecord(TargetOf(args));
+        record["output"] = output;
+        if (set) {
+            Json::Value asked(Json::objectValue);
+            asked["state"] = StateName(wanted);
+            Json::Value stored(Json::objectValue);
+            stored["state"] = StateName(state);
+            const Json::Value write = WriteRecord(asked, stored);
+            for (const std::string& name : write.getMemberNames()) record[name] = write[name];
         } else {
-            const uint32_t out = static_cast<uint32_t>(output);
-            if (value >= 0) {
-                const uint32_t rc = api.DeviceObject_SetAlarmOut(dev.get(), out, static_cast<uint32_t>(value));
-                std::printf("SetAlarmOut %u %s -> %s\n", out, value == 1 ? "on" : "off", DescribeCode(rc).c_str());
-                if (rc != 0) status = kExitFailed;
-            }
-            uint32_t state = 0;
-            const uint32_t rc = api.DeviceObject_GetAlarmOut(dev.get(), out, &state);
-            if (rc == 0) {
-                std::printf("alarm output %u is %s\n", out, state == 1 ? "on" : state == 0 ? "off" : "unknown");
-            } else {
-                std::printf("GetAlarmOut %u -> %s\n", out, DescribeCode(rc).c_str());
-                status = kExitFailed;
-            }
+            record["state"] = StateName(state);
         }
-        dev.Destroy();
-    }
-    probe.Fini();
-    return status;
+        PrintRecord(record, args.json);
+        return kExitOk;
+    });
 }
+
+const Subcommand kEventsCommand{
+    {"events",
+     "subscribe to one device and print each event as it arrives, with the connection state at the start and at "
+     "the end (--json: one JSON object per line)",
+     {Form{"",
+           true,
+           {IntegerArg("SECONDS", 1, 86400, "how long to listen").Optional("10")},
+           {},
+           {},
+           "",
+           nullptr}},
+     ""},
+    RunEvents};
+
+const Subcommand kAlarmOutCommand{
+    {"alarm-out",
+     "read an alarm output (from 1), or switch it and read it back",
+     {Form{"",
+           true,
+           {IntegerArg("OUTPUT", 1, 65535, "the alarm output, from 1"),
+            WordArg("STATE", {"on", "off"}, "switch the output").Optional()},
+           {},
+           {},
+           "",
+           nullptr}},
+     ""},
+    RunAlarmOut};
 
 bool EventsTour(const PluginApi& api, const FleetDevice& device, const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note) {
@@ -200,11 +208,11 @@ bool EventsTour(const PluginApi& api, const FleetDevice& device, const std::func
     EventLog events(false);
     if (!check(dev.Open(login) == 0, "OpenDevice for the events tour")) return false;
 
-    const int listen = TRSIM_CallCount("TR_StartListen");
-    const int listenEx = TRSIM_CallCount("TR_StartListenEx");
+    const int listen = SdkCallCount("TR_StartListen");
+    const int listenEx = SdkCallCount("TR_StartListenEx");
     uint32_t rc = api.DeviceObject_SetEventCallBack(dev.get(), &EventLog::Callback, &events);
-    const bool extended = TRSIM_CallCount("TR_StartListenEx") > listenEx;
-    const bool plain = TRSIM_CallCount("TR_StartListen") > listen;
+    const bool extended = SdkCallCount("TR_StartListenEx") > listenEx;
+    const bool plain = SdkCallCount("TR_StartListen") > listen;
     ok &= check(rc == 0 && extended != plain, "SetEventCallBack -> " + DescribeCode(rc) + ", listening with " +
                                                   (extended ? "TR_StartListenEx" : "TR_StartListen"));
 
@@ -212,9 +220,9 @@ bool EventsTour(const PluginApi& api, const FleetDevice& device, const std::func
     // of disks 1 and 3. The device's own scenario may add more events.
     const uint8_t motion[] = {1, 0, 1};
     const uint32_t disks = 0x5;
-    const int reached = TRSIM_PushAlarm(device.address.c_str(), device.port, TR_MOTION_ALARM_EX, motion, 3) +
-                        TRSIM_PushAlarm(device.address.c_str(), device.port, TR_DISK_ERROR_ALARM, &disks, 4);
-    TRSIM_WaitIdle(10000);
+    const int reached = SimPushAlarm(device.address, device.port, TR_MOTION_ALARM_EX, motion, 3) +
+                        SimPushAlarm(device.address, device.port, TR_DISK_ERROR_ALARM, &disks, 4);
+    SimWaitIdle(10000);
     std::vector<Event> got = events.Take();
     int motionEvents = 0;
     int diskEvents = 0;

@@ -1,97 +1,41 @@
-// info ADDRESS PORT USER PASSWORD: one login, the device facts and the device
-// information, logout.
-#include <cstdio>
+// info ADDRESS PORT USER PASSWORD: one login, the device facts (read 1) and
+// the device information (read 4), logout.
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "probe.h"
 
 namespace probe {
 
-int RunInfo(Probe& probe, const std::vector<std::string>& args) {
-    if (args.size() != 4) {
-        std::fprintf(stderr, "vexio-probe: info takes ADDRESS PORT USER PASSWORD (%s argument(s) given)\n",
-                     std::to_string(args.size()).c_str());
-        return kExitUsage;
-    }
-    uint16_t port = 0;
-    if (!ParsePort(args[1], &port)) {
-        std::fprintf(stderr, "vexio-probe: the port must be a number from 1 to 65535, not '%s'\n", args[1].c_str());
-        return kExitUsage;
-    }
-    VexioDevLoginPara login;
-    std::string error;
-    std::string password;
-    if (!ResolvePassword(args[3], args[2], args[0], &password)) return kExitUsage;
-    if (!MakeLoginRecord(args[0], port, args[2], password, &login, &error)) {
-        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
-        return kExitUsage;
-    }
-    if (probe.options().fleetGiven) {
-        if (!LoadFleetIntoSimulator(probe.FleetPath(), &error)) {
-            std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
+int RunInfo(Probe& probe, const Arguments& args) {
+    const DeviceTarget t = TargetOf(args);
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        VexioDevBaseParam base;
+        std::memset(&base, 0, sizeof(base));
+        uint32_t rc = api.DeviceObject_GetConfigParam(dev, 1, &base, sizeof(base), nullptr);
+        if (rc != 0) {
+            Say("device facts: GetConfigParam 1 -> %s", DescribeCode(rc).c_str());
             return kExitFailed;
         }
-        std::printf("fleet      %s\n", probe.FleetPath().c_str());
-    }
-
-    const PluginApi& api = probe.api();
-    uint32_t rc = probe.Init();
-    std::printf("Init       %s\n", DescribeCode(rc).c_str());
-    if (rc != 0) {
-        std::fprintf(stderr, "vexio-probe: the plugin did not start\n");
-        return kExitFailed;
-    }
-
-    int status = kExitOk;
-    {
-        DeviceHandle dev(api);
-        if (!dev.valid()) {
-            std::fprintf(stderr, "vexio-probe: the plugin created no device object\n");
+        Json::Value record = DeviceRecord(t);
+        record["facts"] = FactsRecord(FactsFromRecord(base));
+        Json::Value information;
+        if (!DeviceInformation(api, dev, &information, &rc)) {
+            Say("device information: GetConfigParam 4 -> %s", DescribeCode(rc).c_str());
             return kExitFailed;
         }
-        rc = dev.Open(login);
-        std::printf("OpenDevice %s:%u user %s -> %s\n", args[0].c_str(), static_cast<unsigned>(port),
-                    args[2].c_str(), DescribeCode(rc).c_str());
-        if (rc != 0) {
-            LastError last = ReadLastError(api);
-            if (last.present) std::printf("last error %d: %s\n", static_cast<int32_t>(last.code), last.text.c_str());
-            if (!probe.options().fleetGiven) {
-                std::printf("note: no fleet was loaded, so the simulated SDK knows no device; pass --fleet FILE\n");
-            }
-            status = kExitFailed;
-        } else {
-            VexioDevBaseParam record;
-            std::memset(&record, 0, sizeof(record));
-            rc = api.DeviceObject_GetConfigParam(dev.get(), 1, &record, sizeof(record), nullptr);
-            if (rc != 0) {
-                std::printf("device facts: GetConfigParam 1 -> %s\n", DescribeCode(rc).c_str());
-                status = kExitFailed;
-            } else {
-                DeviceFacts facts = FactsFromRecord(record);
-                std::printf("device facts\n");
-                std::printf("  serial         %s\n", facts.serial.c_str());
-                std::printf("  channels       %u\n", facts.channels);
-                std::printf("  alarm inputs   %u\n", facts.alarmInputs);
-                std::printf("  alarm outputs  %u\n", facts.alarmOutputs);
-                std::printf("  disks          %u\n", facts.disks);
-                std::printf("  device type    %u\n", facts.deviceType);
-            }
-            if (!PrintDeviceInformation(api, dev.get(), "")) status = kExitFailed;
-            rc = dev.Close();
-            std::printf("CloseDevice %s\n", DescribeCode(rc).c_str());
-            if (rc != 0) status = kExitFailed;
-        }
-        rc = dev.Destroy();
-        if (rc != 0) {
-            std::printf("DestroyInstance %s\n", DescribeCode(rc).c_str());
-            status = kExitFailed;
-        }
-    }
-    probe.Fini();
-    std::printf("Fini       done\n");
-    return status;
+        record["information"] = information;
+        PrintRecord(record, args.json);
+        return kExitOk;
+    });
 }
+
+const Subcommand kInfoCommand{
+    {"info",
+     "log in to one device, print its facts (serial number and counts) and its device information (name, "
+     "channels, daylight saving), log out",
+     {Form{"", true, {}, {}, {}, "", nullptr}},
+     ""},
+    RunInfo};
 
 }  // namespace probe

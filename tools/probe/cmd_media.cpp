@@ -1,6 +1,7 @@
 // Media subcommands: live, records, playback and snapshot, and the media
 // part of the demo.
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cinttypes>
 #include <cstdlib>
@@ -29,7 +30,7 @@ public:
     // out takes the video payloads of stream data (without our packet
     // header and without the description blocks); raw takes everything as
     // delivered. Either may be null.
-    explicit StreamStats(FILE* out = nullptr, FILE* raw = nullptr) : m_out(out), m_raw(raw) {}
+    explicit StreamStats(SavedFile* out = nullptr, SavedFile* raw = nullptr) : m_out(out), m_raw(raw) {}
 
     static void Callback(void*, uint32_t type, void* descriptor, void* user) {
         auto* self = static_cast<StreamStats*>(user);
@@ -41,7 +42,7 @@ public:
             return;
         }
         if (type == VEXIO_DATA_MEDIA_INFO || type == VEXIO_DATA_MEDIA_HEADER) ++self->m_blocks;
-        if (self->m_raw != nullptr && d->pData != nullptr) std::fwrite(d->pData, 1, d->dwLength, self->m_raw);
+        if (self->m_raw != nullptr && d->pData != nullptr) self->m_raw->Write(d->pData, d->dwLength);
         if (type != VEXIO_DATA_STREAM) return;
         ++self->m_packets;
         self->m_bytes += d->dwLength;
@@ -52,7 +53,7 @@ public:
                 // The payload as the header counts it, never past the packet.
                 const size_t room = d->dwLength - sizeof(h);
                 const size_t length = h.dwPayloadLength < room ? h.dwPayloadLength : room;
-                std::fwrite(static_cast<const uint8_t*>(d->pData) + sizeof(h), 1, length, self->m_out);
+                self->m_out->Write(static_cast<const uint8_t*>(d->pData) + sizeof(h), length);
             }
             // A new sequence start (a seek) begins a new run.
             if (self->m_packets == 1 || h.qwSequence == 0) {
@@ -82,8 +83,8 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    FILE* m_out;
-    FILE* m_raw;
+    SavedFile* m_out;
+    SavedFile* m_raw;
     uint64_t m_packets = 0;
     uint64_t m_bytes = 0;
     uint64_t m_lost = 0;
@@ -107,31 +108,6 @@ void PrintProgress(ProgressLine& line, const char* what, const StreamStats::Figu
     }
 }
 
-// key=value arguments after the positional ones.
-bool Extras(const std::vector<std::string>& args, size_t from, std::map<std::string, std::string>* out) {
-    for (size_t i = from; i < args.size(); ++i) {
-        const size_t eq = args[i].find('=');
-        if (eq == std::string::npos || eq == 0) {
-            std::fprintf(stderr, "vexio-probe: '%s' is not a NAME=VALUE argument\n", args[i].c_str());
-            return false;
-        }
-        (*out)[args[i].substr(0, eq)] = args[i].substr(eq + 1);
-    }
-    return true;
-}
-
-// "YYYY-MM-DD HH:MM:SS" or with a 'T' between date and time.
-bool ParseTime(const std::string& text, VexioTime* t) {
-    unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char sep = 0;
-    if (std::sscanf(text.c_str(), "%4u-%2u-%2u%c%2u:%2u:%2u", &y, &mo, &d, &sep, &h, &mi, &s) != 7 ||
-        (sep != ' ' && sep != 'T')) {
-        return false;
-    }
-    *t = VexioTime{y, mo, d, h, mi, s};
-    return true;
-}
-
 std::string TimeText(const VexioTime& t) {
     char buf[32];
     std::snprintf(buf, sizeof(buf), "%04u-%02u-%02u %02u:%02u:%02u", t.dwYear, t.dwMonth, t.dwDay, t.dwHour,
@@ -142,24 +118,6 @@ std::string TimeText(const VexioTime& t) {
 struct Target : DeviceTarget {
     int channel = 1;
 };
-
-// ADDRESS PORT USER PASSWORD CHANNEL
-bool ParseTarget(const char* command, const std::vector<std::string>& args, size_t needed, Target* t) {
-    if (args.size() < needed) {
-        std::fprintf(stderr, "vexio-probe: %s needs at least %u arguments (see --help)\n", command,
-                     static_cast<unsigned>(needed));
-        return false;
-    }
-    if (!ParseDeviceTarget(args, t)) return false;
-    char* end = nullptr;
-    const long channel = std::strtol(args[4].c_str(), &end, 10);
-    if (end == args[4].c_str() || *end != '\0' || channel < 1 || channel > 256) {
-        std::fprintf(stderr, "vexio-probe: the channel must be a number from 1 to 256, not '%s'\n", args[4].c_str());
-        return false;
-    }
-    t->channel = static_cast<int>(channel);
-    return true;
-}
 
 struct StreamRecord {
     explicit StreamRecord(const Target& t) {
@@ -175,234 +133,366 @@ struct StreamRecord {
 };
 
 
-FILE* OpenOut(const std::map<std::string, std::string>& extras, const char* mode, const char* key = "out") {
-    const auto it = extras.find(key);
-    if (it == extras.end()) return nullptr;
-    FILE* f = std::fopen(it->second.c_str(), mode);
-    if (f == nullptr) std::fprintf(stderr, "vexio-probe: cannot write %s\n", it->second.c_str());
-    return f;
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+VexioTime ToVexio(const DateTime& d) {
+    return VexioTime{static_cast<uint32_t>(d.year), static_cast<uint32_t>(d.month), static_cast<uint32_t>(d.day),
+                     static_cast<uint32_t>(d.hour), static_cast<uint32_t>(d.minute), static_cast<uint32_t>(d.second)};
+}
+
+std::string IsoOf(const VexioTime& t) {
+    return IsoTime(static_cast<int>(t.dwYear), static_cast<int>(t.dwMonth), static_cast<int>(t.dwDay),
+                   static_cast<int>(t.dwHour), static_cast<int>(t.dwMinute), static_cast<int>(t.dwSecond));
+}
+
+Target MediaTarget(const Arguments& args) {
+    Target t;
+    static_cast<DeviceTarget&>(t) = TargetOf(args);
+    t.channel = static_cast<int>(args.Integer("CHANNEL"));
+    return t;
+}
+
+// The files of out= and raw=, opened before the plugin starts; false with
+// the reason said.
+bool OpenFiles(const Arguments& args, SavedFile* out, SavedFile* raw) {
+    if (args.Has("out") && !out->Open(args.Text("out"))) {
+        Say("%s", out->error().c_str());
+        return false;
+    }
+    if (args.Has("raw") && !raw->Open(args.Text("raw"))) {
+        Say("%s", raw->error().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Close both files; false with the reason said when a write or a close failed.
+bool CloseFiles(SavedFile* out, SavedFile* raw) {
+    bool ok = true;
+    for (SavedFile* f : {out, raw}) {
+        if (f->open() && !f->Close()) {
+            Say("%s", f->error().c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// The summary of a stream: on standard error, and as the record of --json.
+Json::Value StreamSummary(const Target& t, const StreamStats::Figures& f, double seconds, const SavedFile& out,
+                          const SavedFile& raw) {
+    Json::Value r = DeviceRecord(t);
+    r["channel"] = t.channel;
+    r["seconds"] = std::round(seconds * 10) / 10;
+    r["packets"] = static_cast<Json::UInt64>(f.packets);
+    r["bytes"] = static_cast<Json::UInt64>(f.bytes);
+    r["packetsPerSecond"] = seconds > 0 ? std::round(f.packets / seconds * 10) / 10 : 0.0;
+    r["lost"] = static_cast<Json::UInt64>(f.lost);
+    r["outOfOrder"] = static_cast<Json::UInt64>(f.disorder);
+    for (const SavedFile* file : {&out, &raw}) {
+        if (file->path().empty()) continue;
+        Json::Value saved(Json::objectValue);
+        saved["file"] = file->path();
+        saved["bytes"] = static_cast<Json::UInt64>(file->bytes());
+        r[file == &out ? "out" : "raw"] = saved;
+    }
+    return r;
+}
+
+bool FromBeforeTo(const Arguments& args, std::string* why) {
+    if (CompareDateTime(args.Time("FROM"), args.Time("TO")) <= 0) return true;
+    *why = "FROM must not be after TO";
+    return false;
+}
+
+bool FilesApart(const Arguments& args, std::string* why) {
+    if (!args.Has("out") || !args.Has("raw") || args.Text("out") != args.Text("raw")) return true;
+    *why = "out= and raw= must name different files";
+    return false;
+}
+
+bool CheckLive(const Arguments& args, std::string* why) { return FilesApart(args, why); }
+
+bool CheckPlayback(const Arguments& args, std::string* why) {
+    if (!FilesApart(args, why)) return false;
+    if (CompareDateTime(args.Time("FROM"), args.Time("TO")) >= 0) {
+        *why = "FROM must be before TO";
+        return false;
+    }
+    if (args.Has("seek") && (CompareDateTime(args.Time("seek"), args.Time("FROM")) < 0 ||
+                             CompareDateTime(args.Time("seek"), args.Time("TO")) >= 0)) {
+        *why = "seek= must lie from FROM up to TO";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-int RunLive(Probe& probe, const std::vector<std::string>& args) {
-    Target t;
-    std::map<std::string, std::string> extras;
-    if (!ParseTarget("live", args, 5, &t) || !Extras(args, 5, &extras)) return kExitUsage;
-    const double seconds = extras.count("seconds") ? std::atof(extras["seconds"].c_str()) : 5.0;
-    const int streamType = extras.count("stream") ? std::atoi(extras["stream"].c_str()) : 0;
-    if (seconds <= 0 || seconds > 86400) {
-        std::fprintf(stderr, "vexio-probe: seconds=N takes 0 < N <= 86400\n");
-        return kExitUsage;
-    }
-    FILE* out = OpenOut(extras, "wb");
-    if (extras.count("out") && out == nullptr) return kExitFailed;
-    FILE* raw = OpenOut(extras, "wb", "raw");
-    if (extras.count("raw") && raw == nullptr) {
-        if (out != nullptr) std::fclose(out);
-        return kExitFailed;
-    }
-    if (!StartPlugin(probe)) return kExitFailed;
+int RunLive(Probe& probe, const Arguments& args) {
+    const Target t = MediaTarget(args);
+    const double seconds = args.Decimal("seconds");
+    const int streamType = static_cast<int>(args.Integer("stream"));
+    SavedFile out;
+    SavedFile raw;
+    if (!OpenFiles(args, &out, &raw)) return kExitFailed;
     int status = kExitOk;
-    {
+    if (!StartPlugin(probe)) {
+        status = kExitFailed;
+    } else {
         const PluginApi& api = probe.api();
         DeviceHandle dev(api);
-        StreamStats stats(out, raw);
+        StreamStats stats(&out, &raw);
         StreamRecord request(t);
         request.record.nStreamType = streamType;
         const uint32_t rc = api.DeviceObject_StartStream(dev.get(), &request.record, &StreamStats::Callback, &stats);
-        std::printf("StartStream %s:%u channel %d stream %d -> %s\n", t.address.c_str(), t.port, t.channel,
-                    streamType, DescribeCode(rc).c_str());
+        Say("StartStream %s:%u channel %d stream %d -> %s", t.address.c_str(), t.port, t.channel, streamType,
+            DescribeCode(rc).c_str());
         if (rc != 0) {
             status = kExitFailed;
         } else {
             const auto begin = std::chrono::steady_clock::now();
             ProgressLine progress;
-            while (Seconds(begin) < seconds) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            // A file that cannot be written ends the stream at once.
+            while (Seconds(begin) < seconds && !out.failed() && !raw.failed()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 PrintProgress(progress, "live", stats.Get(), Seconds(begin), false);
             }
             api.DeviceObject_StopStream(dev.get());
             const StreamStats::Figures f = stats.Get();
-            PrintProgress(progress, "live", f, Seconds(begin), true);
+            const double elapsed = Seconds(begin);
+            PrintProgress(progress, "live", f, elapsed, true);
             if (f.lost != 0 || f.disorder != 0 || f.packets == 0) status = kExitFailed;
+            if (!CloseFiles(&out, &raw)) status = kExitFailed;
+            if (args.json) PrintRecord(StreamSummary(t, f, elapsed, out, raw), true);
         }
+        dev.Destroy();
     }
-    if (out != nullptr) std::fclose(out);
-    if (raw != nullptr) std::fclose(raw);
+    if (!CloseFiles(&out, &raw)) status = kExitFailed;
     probe.Fini();
     return status;
 }
 
-int RunRecords(Probe& probe, const std::vector<std::string>& args) {
-    Target t;
-    VexioTime from{};
-    VexioTime to{};
-    std::map<std::string, std::string> extras;
-    if (!ParseTarget("records", args, 7, &t) || !Extras(args, 7, &extras)) return kExitUsage;
-    if (!ParseTime(args[5], &from) || !ParseTime(args[6], &to)) {
-        std::fprintf(stderr, "vexio-probe: times are \"YYYY-MM-DD HH:MM:SS\" (or YYYY-MM-DDTHH:MM:SS)\n");
-        return kExitUsage;
-    }
-    const std::string type = extras.count("type") ? extras["type"] : "1";
-    if (type.size() != 1) {
-        std::fprintf(stderr, "vexio-probe: type=C takes one character (1 all, 2 motion, E alarm)\n");
-        return kExitUsage;
-    }
-    if (!StartPlugin(probe)) return kExitFailed;
-    int status = kExitOk;
-    {
-        const PluginApi& api = probe.api();
-        DeviceHandle dev(api);
-        std::string error;
-        uint32_t rc = OpenDeviceTarget(dev, t, &error);
-        if (rc != 0) {
-            std::printf("OpenDevice %s\n", error.empty() ? DescribeCode(rc).c_str() : error.c_str());
-            status = kExitFailed;
-        } else {
-            VexioFindRecordPara find;
-            std::memset(&find, 0, sizeof(find));
-            find.dwChannel = static_cast<uint32_t>(t.channel);
-            find.byRecordType = static_cast<uint8_t>(type[0]);
-            find.stStartTime = from;
-            find.stEndTime = to;
-            rc = api.DeviceObject_FindRecordFiles(dev.get(), &find);
-            std::printf("FindRecordFiles channel %d %s - %s -> %s\n", t.channel, TimeText(from).c_str(),
-                        TimeText(to).c_str(), DescribeCode(rc).c_str());
-            int count = 0;
-            VexioRecordFileInfo file;
-            std::memset(&file, 0, sizeof(file));
-            uint32_t next = 0;
-            while ((next = api.DeviceObject_FindNextRecordFile(dev.get(), &file)) == kFileFound) {
-                std::printf("  %c  %s - %s  %10u bytes  %s\n", static_cast<char>(file.byRecordType),
-                            TimeText(file.stStartTime).c_str(), TimeText(file.stEndTime).c_str(), file.dwFileSize,
-                            file.szFileName);
-                ++count;
-            }
-            std::printf("%d file(s)%s\n", count, next == 1001 ? " (the search could not be opened)" : "");
-            if (next == 1001 || rc != 0) status = kExitFailed;
-            api.DeviceObject_CloseFindRecord(dev.get());
+int RunRecords(Probe& probe, const Arguments& args) {
+    const Target t = MediaTarget(args);
+    const VexioTime from = ToVexio(args.Time("FROM"));
+    const VexioTime to = ToVexio(args.Time("TO"));
+    const std::string type = args.Text("type");
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        VexioFindRecordPara find;
+        std::memset(&find, 0, sizeof(find));
+        find.dwChannel = static_cast<uint32_t>(t.channel);
+        find.byRecordType = static_cast<uint8_t>(type[0]);
+        find.stStartTime = from;
+        find.stEndTime = to;
+        const uint32_t rc = api.DeviceObject_FindRecordFiles(dev, &find);
+        Say("FindRecordFiles channel %d %s - %s type %s -> %s", t.channel, IsoOf(from).c_str(), IsoOf(to).c_str(),
+            type.c_str(), DescribeCode(rc).c_str());
+        Json::Value files(Json::arrayValue);
+        VexioRecordFileInfo file;
+        std::memset(&file, 0, sizeof(file));
+        uint32_t next = 0;
+        while ((next = api.DeviceObject_FindNextRecordFile(dev, &file)) == kFileFound) {
+            Json::Value f(Json::objectValue);
+            f["start"] = IsoOf(file.stStartTime);
+            f["end"] = IsoOf(file.stEndTime);
+            f["type"] = std::string(1, static_cast<char>(file.byRecordType));
+            f["bytes"] = file.dwFileSize;
+            f["name"] = std::string(file.szFileName, strnlen(file.szFileName, sizeof(file.szFileName)));
+            files.append(f);
         }
-    }
-    probe.Fini();
-    return status;
+        api.DeviceObject_CloseFindRecord(dev);
+        if (next == 1001 || rc != 0) {
+            Say("the record search could not be opened (FindNextRecordFile -> %u)", next);
+            return kExitFailed;
+        }
+        Say("%u file(s)", files.size());
+        Json::Value record = DeviceRecord(t);
+        record["channel"] = t.channel;
+        record["start"] = IsoOf(from);
+        record["end"] = IsoOf(to);
+        record["type"] = type;
+        record["files"] = files;
+        PrintRecord(record, args.json);
+        return kExitOk;
+    });
 }
 
-int RunPlayback(Probe& probe, const std::vector<std::string>& args) {
-    Target t;
-    VexioTime from{};
-    VexioTime to{};
-    std::map<std::string, std::string> extras;
-    if (!ParseTarget("playback", args, 7, &t) || !Extras(args, 7, &extras)) return kExitUsage;
-    VexioTime seekTo{};
-    if (!ParseTime(args[5], &from) || !ParseTime(args[6], &to) ||
-        (extras.count("seek") && !ParseTime(extras["seek"], &seekTo))) {
-        std::fprintf(stderr, "vexio-probe: times are \"YYYY-MM-DD HH:MM:SS\" (or YYYY-MM-DDTHH:MM:SS)\n");
-        return kExitUsage;
-    }
-    const double speed = extras.count("speed") ? std::atof(extras["speed"].c_str()) : 1.0;
-    const double pause = extras.count("pause") ? std::atof(extras["pause"].c_str()) : 0.0;
-    FILE* out = OpenOut(extras, "wb");
-    if (extras.count("out") && out == nullptr) return kExitFailed;
-    FILE* raw = OpenOut(extras, "wb", "raw");
-    if (extras.count("raw") && raw == nullptr) {
-        if (out != nullptr) std::fclose(out);
-        return kExitFailed;
-    }
-    if (!StartPlugin(probe)) return kExitFailed;
+int RunPlayback(Probe& probe, const Arguments& args) {
+    const Target t = MediaTarget(args);
+    VexioTime from = ToVexio(args.Time("FROM"));
+    VexioTime to = ToVexio(args.Time("TO"));
+    VexioTime seekTo = ToVexio(args.Time("seek"));
+    const double speed = args.Decimal("speed");
+    const double pause = args.Decimal("pause");
+    SavedFile out;
+    SavedFile raw;
+    if (!OpenFiles(args, &out, &raw)) return kExitFailed;
     int status = kExitOk;
-    {
+    if (!StartPlugin(probe)) {
+        status = kExitFailed;
+    } else {
         const PluginApi& api = probe.api();
         DeviceHandle dev(api);
-        StreamStats stats(out, raw);
+        StreamStats stats(&out, &raw);
         StreamRecord stream(t);
         VexioPlayBackRequest request{&stream.record, &from, &to};
         const auto begin = std::chrono::steady_clock::now();
         uint32_t rc = api.DeviceObject_StartPlayBack(dev.get(), &request, &StreamStats::Callback, &stats);
-        std::printf("StartPlayBack channel %d %s - %s -> %s\n", t.channel, TimeText(from).c_str(),
-                    TimeText(to).c_str(), DescribeCode(rc).c_str());
+        Say("StartPlayBack channel %d %s - %s -> %s", t.channel, IsoOf(from).c_str(), IsoOf(to).c_str(),
+            DescribeCode(rc).c_str());
         if (rc != 0) {
             status = kExitFailed;
         } else {
             if (speed != 1.0) {
                 rc = api.DeviceObject_SetStreamScale(dev.get(), speed);
-                std::printf("SetStreamScale %g -> %s\n", speed, DescribeCode(rc).c_str());
+                Say("SetStreamScale %s -> %s", DecimalText(speed).c_str(), DescribeCode(rc).c_str());
                 if (rc != 0) status = kExitFailed;
             }
             if (pause > 0) {
-                std::printf("PauseStream -> %s\n", DescribeCode(api.DeviceObject_PauseStream(dev.get())).c_str());
+                Say("PauseStream -> %s", DescribeCode(api.DeviceObject_PauseStream(dev.get())).c_str());
                 std::this_thread::sleep_for(std::chrono::duration<double>(pause));
-                std::printf("ResumeStream -> %s\n", DescribeCode(api.DeviceObject_ResumeStream(dev.get())).c_str());
+                Say("ResumeStream -> %s", DescribeCode(api.DeviceObject_ResumeStream(dev.get())).c_str());
             }
-            if (extras.count("seek")) {
+            if (args.Has("seek")) {
                 rc = api.DeviceObject_SeekStreamByAbsTime(dev.get(), &seekTo, &to);
-                std::printf("SeekStreamByAbsTime %s -> %s\n", TimeText(seekTo).c_str(), DescribeCode(rc).c_str());
+                Say("SeekStreamByAbsTime %s -> %s", IsoOf(seekTo).c_str(), DescribeCode(rc).c_str());
                 if (rc != 0) status = kExitFailed;
                 if (rc == 0 && speed != 1.0) api.DeviceObject_SetStreamScale(dev.get(), speed);
             }
             ProgressLine progress;
-            while (!stats.WaitEnd(std::chrono::seconds(1))) {
+            bool ended = false;
+            while (status == kExitOk && !out.failed() && !raw.failed() &&
+                   !(ended = stats.WaitEnd(std::chrono::seconds(1)))) {
                 PrintProgress(progress, "playback", stats.Get(), Seconds(begin), false);
             }
             api.DeviceObject_StopPlayBack(dev.get());
             const StreamStats::Figures f = stats.Get();
-            PrintProgress(progress, "playback", f, Seconds(begin), true);
-            std::printf("end of playback reported\n");
+            const double elapsed = Seconds(begin);
+            PrintProgress(progress, "playback", f, elapsed, true);
+            if (ended) Say("end of playback reported");
             if (f.lost != 0 || f.disorder != 0) status = kExitFailed;
+            if (!CloseFiles(&out, &raw)) status = kExitFailed;
+            if (args.json) {
+                Json::Value summary = StreamSummary(t, f, elapsed, out, raw);
+                summary["start"] = IsoOf(from);
+                summary["end"] = IsoOf(to);
+                summary["speed"] = speed;
+                summary["ended"] = ended;
+                PrintRecord(summary, true);
+            }
         }
+        dev.Destroy();
     }
-    if (out != nullptr) std::fclose(out);
-    if (raw != nullptr) std::fclose(raw);
+    if (!CloseFiles(&out, &raw)) status = kExitFailed;
     probe.Fini();
     return status;
 }
 
-int RunSnapshot(Probe& probe, const std::vector<std::string>& args) {
-    Target t;
-    std::map<std::string, std::string> extras;
-    if (!ParseTarget("snapshot", args, 6, &t) || !Extras(args, 6, &extras)) return kExitUsage;
-    const std::string path = args[5];
-    const uint32_t quality = extras.count("quality") ? static_cast<uint32_t>(std::atoi(extras["quality"].c_str())) : 2;
-    const uint32_t size = extras.count("size") ? static_cast<uint32_t>(std::atoi(extras["size"].c_str())) : 0;
-    if (!StartPlugin(probe)) return kExitFailed;
-    int status = kExitOk;
-    {
-        const PluginApi& api = probe.api();
-        DeviceHandle dev(api);
-        std::string error;
-        uint32_t rc = OpenDeviceTarget(dev, t, &error);
-        if (rc != 0) {
-            std::printf("OpenDevice %s\n", error.empty() ? DescribeCode(rc).c_str() : error.c_str());
-            status = kExitFailed;
-        } else {
-            std::vector<uint8_t> picture(2 * 1024 * 1024);
-            uint32_t written = 0;
-            rc = api.DeviceObject_CapturePicture(dev.get(), static_cast<uint32_t>(t.channel), 0, size, quality,
-                                                 picture.data(), static_cast<uint32_t>(picture.size()), &written,
-                                                 nullptr);
-            std::printf("CapturePicture channel %d -> %s, %u bytes\n", t.channel, DescribeCode(rc).c_str(), written);
-            bool saved = false;
-            if (rc == 0) {
-                if (FILE* f = std::fopen(path.c_str(), "wb")) {
-                    const bool whole = std::fwrite(picture.data(), 1, written, f) == written;
-                    saved = std::fclose(f) == 0 && whole;
-                }
-                if (!saved) std::fprintf(stderr, "vexio-probe: cannot write %s\n", path.c_str());
-            }
-            if (saved) {
-                std::printf("written to %s\n", path.c_str());
-            } else {
-                status = kExitFailed;
-            }
+int RunSnapshot(Probe& probe, const Arguments& args) {
+    const Target t = MediaTarget(args);
+    const std::string path = args.Text("FILE");
+    const uint32_t quality = static_cast<uint32_t>(args.Integer("quality"));
+    const uint32_t size = static_cast<uint32_t>(args.Integer("size"));
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        std::vector<uint8_t> picture(2 * 1024 * 1024);
+        uint32_t written = 0;
+        const uint32_t rc = api.DeviceObject_CapturePicture(dev, static_cast<uint32_t>(t.channel), 0, size, quality,
+                                                            picture.data(), static_cast<uint32_t>(picture.size()),
+                                                            &written, nullptr);
+        Say("CapturePicture channel %d -> %s, %u bytes", t.channel, DescribeCode(rc).c_str(), written);
+        if (rc != 0) return kExitFailed;
+        SavedFile file;
+        if (file.Open(path)) file.Write(picture.data(), written);
+        if (!file.Close()) {
+            Say("%s", file.error().c_str());
+            return kExitFailed;
         }
-    }
-    probe.Fini();
-    return status;
+        Json::Value record = DeviceRecord(t);
+        record["channel"] = t.channel;
+        record["file"] = path;
+        record["bytes"] = written;
+        PrintRecord(record, args.json);
+        return kExitOk;
+    });
 }
+
+namespace {
+
+ArgRow ChannelRow() { return IntegerArg("CHANNEL", 1, 256, "the channel, from 1"); }
+ArgRow OutRow() {
+    return TextArg("out", 1, 0, "keep the video payloads in FILE (without our packet header and the description "
+                                "blocks); a write that fails ends the stream and the run (exit 1)")
+        .As("FILE");
+}
+ArgRow RawRow() { return TextArg("raw", 1, 0, "keep every block in FILE as it was delivered").As("FILE"); }
+
+}  // namespace
+
+const Subcommand kLiveCommand{
+    {"live",
+     "stream a channel with a progress line on standard error (packets, bytes, rate, packets lost by sequence "
+     "number), optionally keeping the stream in a file; --json prints the summary as a document",
+     {Form{"",
+           true,
+           {ChannelRow()},
+           {DecimalArg("seconds", 0.1, 86400, "how long to stream").As("SECONDS").Default("5"),
+            IntegerArg("stream", 0, 1, "the stream: 0 the main stream, 1 the sub-stream").Default("0"), OutRow(),
+            RawRow()},
+           {},
+           "",
+           CheckLive}},
+     ""},
+    RunLive};
+
+const Subcommand kRecordsCommand{
+    {"records",
+     "list a channel's recordings between two local times",
+     {Form{"",
+           true,
+           {ChannelRow(), TimeArg("FROM", "the start of the span"), TimeArg("TO", "the end of the span")},
+           {WordArg("type", {"1", "2", "E"}, "the kind of recording: 1 every file, 2 motion, E alarm").Default("1")},
+           {},
+           "",
+           FromBeforeTo}},
+     ""},
+    RunRecords};
+
+const Subcommand kPlaybackCommand{
+    {"playback",
+     "play a span of a channel's recordings back with progress on standard error, optionally paused, sought and "
+     "at another speed (1/16, 1/8, 1/4, 1/2, 1, 2, 4, 8 or 16); --json prints the summary as a document",
+     {Form{"",
+           true,
+           {ChannelRow(), TimeArg("FROM", "the start of the span"), TimeArg("TO", "the end of the span")},
+           {DecimalOneOf("speed", {"1/16", "1/8", "1/4", "1/2", "1", "2", "4", "8", "16"},
+                         "the playback speed, a multiple of the recorded pace (0.5 and 1/2 alike)")
+                .Default("1"),
+            DecimalArg("pause", 0, 3600, "pause the playback this many seconds after it started")
+                .As("SECONDS")
+                .Default("0"),
+            TimeArg("seek", "jump to this time, from FROM up to TO"), OutRow(), RawRow()},
+           {},
+           "",
+           CheckPlayback}},
+     ""},
+    RunPlayback};
+
+const Subcommand kSnapshotCommand{
+    {"snapshot",
+     "save a channel's picture as a JPEG file",
+     {Form{"",
+           true,
+           {ChannelRow(), TextArg("FILE", 1, 0, "the JPEG file to write")},
+           {IntegerArg("quality", 0, 2, "the picture quality").Default("2"),
+            IntegerArg("size", 0, 2, "the picture size").Default("0")},
+           {},
+           "",
+           nullptr}},
+     ""},
+    RunSnapshot};
 
 bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
                const std::string& password, const std::function<bool(bool, const std::string&)>& check) {

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "probe.h"
-#include "trsim.h"
 
 namespace probe {
 namespace {
@@ -33,27 +32,6 @@ const Direction kDirections[] = {
     {"up", 21},       {"down", 22},      {"left", 23},      {"right", 24},     {"up-left", 25},
     {"up-right", 26}, {"down-left", 27}, {"down-right", 28}, {"zoom-in", 11}, {"zoom-out", 12},
 };
-
-bool ParseLong(const std::string& text, long lo, long hi, long* out) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end == text.c_str() || *end != '\0' || value < lo || value > hi) return false;
-    *out = value;
-    return true;
-}
-
-bool ParseDouble(const std::string& text, double* out) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end == text.c_str() || *end != '\0') return false;
-    *out = value;
-    return true;
-}
-
-int Usage(const char* what) {
-    std::fprintf(stderr, "vexio-probe: %s (see --help)\n", what);
-    return kExitUsage;
-}
 
 VexioPtzCommandParam Command(long channel, uint32_t inner, uint32_t stop, uint32_t speed) {
     VexioPtzCommandParam param;
@@ -83,185 +61,256 @@ uint32_t CallMethod(const PluginApi& api, VexioDevice dev, const std::string& re
     return rc;
 }
 
-// The answer document indented, or the text as it came.
-std::string Pretty(const std::string& text) {
-    if (text.empty()) return "(no answer document)";
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return text;
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "  ";
-    return Json::writeString(writer, value);
-}
-
 std::string PositionRequest(long channel) {
     return R"({"method": "GetPtzPos", "channel": )" + std::to_string(channel) + R"(, "params": {}})";
 }
 
-int PrintPosition(const PluginApi& api, VexioDevice dev, long channel) {
+// The position record: the channel and the answer of GetPtzPos.
+int PrintPosition(const PluginApi& api, VexioDevice dev, const Arguments& args, long channel) {
     std::string answer;
     const uint32_t rc = CallMethod(api, dev, PositionRequest(channel), &answer);
-    std::printf("GetPtzPos channel %ld -> %s\n", channel, DescribeCode(rc).c_str());
-    if (rc == 0) std::printf("%s\n", Pretty(answer).c_str());
-    return rc == 0 ? kExitOk : kExitFailed;
+    Say("GetPtzPos channel %ld -> %s", channel, DescribeCode(rc).c_str());
+    if (rc != 0) return kExitFailed;
+    Json::Value position;
+    std::string error;
+    if (!ParseJson(answer, &position, &error)) {
+        Say("the GetPtzPos answer is not JSON: %s", error.c_str());
+        return kExitFailed;
+    }
+    Json::Value record = DeviceRecord(TargetOf(args));
+    record["channel"] = static_cast<Json::Int64>(channel);
+    record["position"] = position;
+    PrintRecord(record, args.json);
+    return kExitOk;
 }
 
-int Move(const PluginApi& api, VexioDevice dev, const std::vector<std::string>& a) {
-    long channel = 0;
-    long seconds = 0;
-    long speed = 4;
-    if (a.size() < 3 || a.size() > 4) return Usage("ptz move takes CHANNEL DIRECTION SECONDS [SPEED]");
-    if (!ParseLong(a[0], 1, 255, &channel)) return Usage("CHANNEL must be a number from 1 to 255");
-    const Direction* direction = nullptr;
-    for (const Direction& d : kDirections) {
-        if (a[1] == d.name) direction = &d;
-    }
-    if (direction == nullptr) {
-        return Usage("DIRECTION is one of up, down, left, right, up-left, up-right, down-left, down-right, zoom-in, "
-                     "zoom-out");
-    }
-    if (!ParseLong(a[2], 0, 3600, &seconds)) return Usage("SECONDS must be a number from 0 to 3600");
-    if (a.size() == 4 && !ParseLong(a[3], 1, 255, &speed)) return Usage("SPEED must be a number from 1 to 255");
-    VexioPtzCommandParam param = Command(channel, direction->inner, 0, static_cast<uint32_t>(speed));
+// The record of a command that reports only its result.
+int PrintResult(const Arguments& args, long channel, const char* what, uint32_t rc) {
+    Say("%s -> %s", what, DescribeCode(rc).c_str());
+    if (rc != 0) return kExitFailed;
+    Json::Value record = DeviceRecord(TargetOf(args));
+    record["channel"] = static_cast<Json::Int64>(channel);
+    const Json::Value code = CodeRecord(rc);
+    for (const std::string& name : code.getMemberNames()) record[name] = code[name];
+    PrintRecord(record, args.json);
+    return kExitOk;
+}
+
+int Move(const PluginApi& api, VexioDevice dev, const Arguments& args) {
+    const long channel = static_cast<long>(args.Integer("CHANNEL"));
+    const Direction& direction = kDirections[args.WordIndex("DIRECTION")];
+    const long seconds = static_cast<long>(args.Integer("SECONDS"));
+    const long speed = static_cast<long>(args.Integer("SPEED"));
+    VexioPtzCommandParam param = Command(channel, direction.inner, 0, static_cast<uint32_t>(speed));
     uint32_t rc = api.DeviceObject_PTZControl(dev, kOuterControl, &param, sizeof(param), nullptr);
-    std::printf("PTZControl %s speed %ld -> %s\n", direction->name, speed, DescribeCode(rc).c_str());
+    Say("PTZControl %s speed %ld -> %s", direction.name, speed, DescribeCode(rc).c_str());
     if (rc != 0) return kExitFailed;
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     param.dwStop = 1;
     rc = api.DeviceObject_PTZControl(dev, kOuterControl, &param, sizeof(param), nullptr);
-    std::printf("PTZControl %s stop after %ld s -> %s\n", direction->name, seconds, DescribeCode(rc).c_str());
+    Say("PTZControl %s stop after %ld s -> %s", direction.name, seconds, DescribeCode(rc).c_str());
     if (rc != 0) return kExitFailed;
-    return PrintPosition(api, dev, channel);
+    return PrintPosition(api, dev, args, channel);
 }
 
-int Preset(const PluginApi& api, VexioDevice dev, const std::vector<std::string>& a) {
-    long channel = 0;
-    long number = 0;
-    if (a.size() != 3) return Usage("ptz preset takes set|go|clear CHANNEL N");
-    const uint32_t inner = a[0] == "set" ? 8 : a[0] == "go" ? 39 : a[0] == "clear" ? 9 : 0;
-    if (inner == 0) return Usage("ptz preset takes set, go or clear");
-    if (!ParseLong(a[1], 1, 255, &channel)) return Usage("CHANNEL must be a number from 1 to 255");
-    if (!ParseLong(a[2], 1, 255, &number)) return Usage("N must be a number from 1 to 255");
-    VexioPtzCommandParam param = Command(channel, inner, 0, 0);
+int Preset(const PluginApi& api, VexioDevice dev, const Arguments& args) {
+    static const uint32_t kInner[] = {8, 39, 9};  // set, go, clear
+    const long channel = static_cast<long>(args.Integer("CHANNEL"));
+    const long number = static_cast<long>(args.Integer("N"));
+    VexioPtzCommandParam param = Command(channel, kInner[args.WordIndex("ACTION")], 0, 0);
     param.uArgs.byPresetNum = static_cast<uint8_t>(number);
     const uint32_t rc = api.DeviceObject_PTZControl(dev, kOuterPreset, &param, sizeof(param), nullptr);
-    std::printf("PTZControl preset %s %ld -> %s\n", a[0].c_str(), number, DescribeCode(rc).c_str());
-    return rc == 0 ? kExitOk : kExitFailed;
+    const std::string what = "PTZControl preset " + args.Text("ACTION") + " " + std::to_string(number);
+    return PrintResult(args, channel, what.c_str(), rc);
 }
 
-int Route(const PluginApi& api, VexioDevice dev, const std::vector<std::string>& a) {
-    long channel = 0;
-    long route = 0;
-    if (a.size() < 3) return Usage("ptz route takes get|set CHANNEL ROUTE [PRESETS...]");
-    if (!ParseLong(a[1], 1, 255, &channel)) return Usage("CHANNEL must be a number from 1 to 255");
-    if (!ParseLong(a[2], 1, 64, &route)) return Usage("ROUTE must be a number from 1 to 64");
+int RouteGet(const PluginApi& api, VexioDevice dev, const Arguments& args) {
+    const long channel = static_cast<long>(args.Integer("CHANNEL"));
+    const long route = static_cast<long>(args.Integer("ROUTE"));
     std::unique_ptr<VexioPtzPointList> list(new VexioPtzPointList);
     std::memset(list.get(), 0, sizeof(VexioPtzPointList));
     list->nChannel = static_cast<int16_t>(channel - 1);
     list->dwCruiseRoute = static_cast<uint32_t>(route);
-    if (a[0] == "get") {
-        if (a.size() != 3) return Usage("ptz route get takes CHANNEL ROUTE");
-        VexioPtzCommandParam user = Command(channel, 0, 0, static_cast<uint32_t>(route));
-        const uint32_t rc =
-            api.DeviceObject_GetPTZConfig(dev, kGetCruise, list.get(), sizeof(VexioPtzPointList), &user);
-        std::printf("GetPTZConfig route %ld -> %s\n", route, DescribeCode(rc).c_str());
-        if (rc != 0) return kExitFailed;
-        if (list->dwPointNum == 0xFFFFFFFFu) {
-            std::printf("  the route is not enabled\n");
-            return kExitOk;
+    VexioPtzCommandParam user = Command(channel, 0, 0, static_cast<uint32_t>(route));
+    const uint32_t rc = api.DeviceObject_GetPTZConfig(dev, kGetCruise, list.get(), sizeof(VexioPtzPointList), &user);
+    Say("GetPTZConfig route %ld -> %s", route, DescribeCode(rc).c_str());
+    if (rc != 0) return kExitFailed;
+    Json::Value record = DeviceRecord(TargetOf(args));
+    record["channel"] = static_cast<Json::Int64>(channel);
+    record["route"] = static_cast<Json::Int64>(route);
+    record["enabled"] = list->dwPointNum != 0xFFFFFFFFu;
+    Json::Value points(Json::arrayValue);
+    for (uint32_t i = 0; list->dwPointNum != 0xFFFFFFFFu && i < list->dwPointNum && i < VEXIO_PTZ_ROUTE_POINTS; ++i) {
+        const VexioPtzPoint& p = list->stPoints[i];
+        Json::Value point(Json::objectValue);
+        point["point"] = i + 1;
+        if (p.wState == 0xFFFF) {
+            point["preset"] = Json::Value();
+        } else {
+            point["preset"] = p.dwPresetIndex;
+            point["dwell"] = p.dwDwellTime;
+            point["speed"] = p.dwSpeed;
         }
-        for (uint32_t i = 0; i < list->dwPointNum && i < VEXIO_PTZ_ROUTE_POINTS; ++i) {
-            const VexioPtzPoint& p = list->stPoints[i];
-            if (p.wState == 0xFFFF) {
-                std::printf("  %2u  (empty)\n", i + 1);
-            } else {
-                std::printf("  %2u  preset %u  dwell %u  speed %u\n", i + 1, p.dwPresetIndex, p.dwDwellTime,
-                            p.dwSpeed);
-            }
-        }
-        return kExitOk;
+        points.append(point);
     }
-    if (a[0] != "set") return Usage("ptz route takes get or set");
-    if (a.size() - 3 > VEXIO_PTZ_WRITE_POINTS) return Usage("a route takes at most 32 presets");
-    for (size_t i = 3; i < a.size(); ++i) {
-        long preset = 0;
-        if (!ParseLong(a[i], 1, 255, &preset)) return Usage("PRESETS must be numbers from 1 to 255");
-        list->stPoints[i - 3].dwPresetIndex = static_cast<uint32_t>(preset);
-    }
-    list->dwPointNum = static_cast<uint32_t>(a.size() - 3);
-    const uint32_t rc = api.DeviceObject_SetPTZConfig(dev, kSetCruise, list.get(), sizeof(VexioPtzPointList), nullptr);
-    std::printf("SetPTZConfig route %ld, %u presets -> %s\n", route, list->dwPointNum, DescribeCode(rc).c_str());
-    return rc == 0 ? kExitOk : kExitFailed;
+    record["points"] = points;
+    PrintRecord(record, args.json);
+    return kExitOk;
 }
 
-int Pos(const PluginApi& api, VexioDevice dev, const std::vector<std::string>& a) {
-    long channel = 0;
-    if (a.size() != 1 && a.size() != 4) return Usage("ptz pos takes CHANNEL [PAN TILT ZOOM]");
-    if (!ParseLong(a[0], 1, 255, &channel)) return Usage("CHANNEL must be a number from 1 to 255");
-    if (a.size() == 4) {
-        double pan = 0, tilt = 0, zoom = 0;
-        if (!ParseDouble(a[1], &pan) || !ParseDouble(a[2], &tilt) || !ParseDouble(a[3], &zoom)) {
-            return Usage("PAN, TILT and ZOOM must be numbers (degrees, degrees, zoom steps)");
-        }
+int RouteSet(const PluginApi& api, VexioDevice dev, const Arguments& args) {
+    const long channel = static_cast<long>(args.Integer("CHANNEL"));
+    const long route = static_cast<long>(args.Integer("ROUTE"));
+    std::unique_ptr<VexioPtzPointList> list(new VexioPtzPointList);
+    std::memset(list.get(), 0, sizeof(VexioPtzPointList));
+    list->nChannel = static_cast<int16_t>(channel - 1);
+    list->dwCruiseRoute = static_cast<uint32_t>(route);
+    const std::vector<std::string> presets = args.Values("PRESET");
+    for (size_t i = 0; i < presets.size(); ++i) {
+        list->stPoints[i].dwPresetIndex = static_cast<uint32_t>(std::strtoul(presets[i].c_str(), nullptr, 10));
+    }
+    list->dwPointNum = static_cast<uint32_t>(presets.size());
+    const uint32_t rc = api.DeviceObject_SetPTZConfig(dev, kSetCruise, list.get(), sizeof(VexioPtzPointList), nullptr);
+    const std::string what = "SetPTZConfig route " + std::to_string(route) + ", " + std::to_string(presets.size()) +
+                             " preset(s)";
+    return PrintResult(args, channel, what.c_str(), rc);
+}
+
+int Pos(const PluginApi& api, VexioDevice dev, const Arguments& args) {
+    const long channel = static_cast<long>(args.Integer("CHANNEL"));
+    if (args.Has("PAN")) {
+        const double pan = args.Decimal("PAN");
+        const double tilt = args.Decimal("TILT");
+        const double zoom = args.Decimal("ZOOM");
         Json::Value request(Json::objectValue);
         request["method"] = "SetPtzPos";
         request["channel"] = static_cast<int>(channel);
         request["params"]["panPos"] = pan;
         request["params"]["tiltPos"] = tilt;
         request["params"]["zoomPos"] = zoom;
-        Json::StreamWriterBuilder writer;
         std::string answer;
-        const uint32_t rc = CallMethod(api, dev, Json::writeString(writer, request), &answer);
-        std::printf("SetPtzPos pan %g tilt %g zoom %g -> %s\n", pan, tilt, zoom, DescribeCode(rc).c_str());
+        const uint32_t rc = CallMethod(api, dev, JsonText(request, false), &answer);
+        Say("SetPtzPos pan %s tilt %s zoom %s -> %s", DecimalText(pan).c_str(), DecimalText(tilt).c_str(),
+            DecimalText(zoom).c_str(), DescribeCode(rc).c_str());
         if (rc != 0) return kExitFailed;
     }
-    return PrintPosition(api, dev, channel);
+    return PrintPosition(api, dev, args, channel);
 }
 
 }  // namespace
 
-int RunPtz(Probe& probe, const std::vector<std::string>& args) {
-    if (args.size() < 6) return Usage("ptz takes ADDRESS PORT USER PASSWORD move|preset|route|pos ...");
-    DeviceTarget t;
-    if (!ParseDeviceTarget(args, &t)) return kExitUsage;
-    const std::string action = args[4];
-    const std::vector<std::string> rest(args.begin() + 5, args.end());
-    int (*run)(const PluginApi&, VexioDevice, const std::vector<std::string>&) = nullptr;
-    if (action == "move") run = Move;
-    if (action == "preset") run = Preset;
-    if (action == "route") run = Route;
-    if (action == "pos") run = Pos;
-    if (run == nullptr) return Usage("ptz takes move, preset, route or pos");
-    const PluginApi& api = probe.api();
-    DeviceHandle dev(api);
-    if (!StartAndOpen(probe, t, &dev)) return kExitFailed;
-    return run(api, dev.get(), rest);
+int RunPtz(Probe& probe, const Arguments& args) {
+    const std::string& action = args.form->action;
+    int (*run)(const PluginApi&, VexioDevice, const Arguments&) = action == "move"        ? Move
+                                                                  : action == "preset"    ? Preset
+                                                                  : action == "route get" ? RouteGet
+                                                                  : action == "route set" ? RouteSet
+                                                                                          : Pos;
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) { return run(api, dev, args); });
 }
 
-int RunMethod(Probe& probe, const std::vector<std::string>& args) {
-    if (args.size() != 5) return Usage("method takes ADDRESS PORT USER PASSWORD '<json request>'");
-    DeviceTarget t;
-    if (!ParseDeviceTarget(args, &t)) return kExitUsage;
-    const PluginApi& api = probe.api();
-    DeviceHandle dev(api);
-    if (!StartAndOpen(probe, t, &dev)) return kExitFailed;
-    std::string answer;
-    const uint32_t rc = CallMethod(api, dev.get(), args[4], &answer);
-    std::printf("TransMethod -> %s\n", DescribeCode(rc).c_str());
-    if (rc == 0) std::printf("%s\n", Pretty(answer).c_str());
-    return rc == 0 ? kExitOk : kExitFailed;
+int RunMethod(Probe& probe, const Arguments& args) {
+    const std::string request = args.Text("REQUEST");
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        std::string answer;
+        const uint32_t rc = CallMethod(api, dev, request, &answer);
+        Say("TransMethod -> %s", DescribeCode(rc).c_str());
+        if (rc != 0) return kExitFailed;
+        Json::Value document;
+        std::string error;
+        if (answer.empty()) {
+            document = Json::Value(Json::objectValue);  // a method without an answer document
+        } else if (!ParseJson(answer, &document, &error)) {
+            Say("the answer is not JSON (%s): %s", error.c_str(), answer.c_str());
+            return kExitFailed;
+        }
+        PrintRecord(document, args.json, HumanForm::Json);
+        return kExitOk;
+    });
 }
+
+namespace {
+
+ArgRow PtzChannel() { return IntegerArg("CHANNEL", 1, 255, "the channel, from 1"); }
+
+std::vector<std::string> DirectionNames() {
+    std::vector<std::string> names;
+    for (const Direction& d : kDirections) names.push_back(d.name);
+    return names;
+}
+
+}  // namespace
+
+const Subcommand kPtzCommand{
+    {"ptz",
+     "move a camera head for some seconds and print where it stands, store, recall or clear presets, read and "
+     "rewrite cruise routes, read the absolute position or drive the head to one",
+     {
+         Form{"move",
+              true,
+              {PtzChannel(), WordArg("DIRECTION", DirectionNames(), "the direction of the move"),
+               IntegerArg("SECONDS", 0, 3600, "how long the move runs"),
+               IntegerArg("SPEED", 1, 255, "the speed").Optional("4")},
+              {},
+              {},
+              "run a move, stop it and print the head's position",
+              nullptr},
+         Form{"preset",
+              true,
+              {WordArg("ACTION", {"set", "go", "clear"}, "store, recall or clear the preset"), PtzChannel(),
+               IntegerArg("N", 1, 255, "the preset")},
+              {},
+              {},
+              "",
+              nullptr},
+         Form{"route get",
+              true,
+              {PtzChannel(), IntegerArg("ROUTE", 1, 64, "the cruise route")},
+              {},
+              {},
+              "list a cruise route's points (devices with structured configuration)",
+              nullptr},
+         Form{"route set",
+              true,
+              {PtzChannel(), IntegerArg("ROUTE", 1, 64, "the cruise route"),
+               IntegerArg("PRESET", 1, 255, "the route's presets, in order").Many(VEXIO_PTZ_WRITE_POINTS)},
+              {},
+              {},
+              "rewrite a cruise route from presets (at most 32)",
+              nullptr},
+         Form{"pos", true, {PtzChannel()}, {}, {}, "read the head's absolute position", nullptr},
+         Form{"pos",
+              true,
+              {PtzChannel(), DecimalArg("PAN", -1e6, 1e6, "pan, in degrees"),
+               DecimalArg("TILT", -1e6, 1e6, "tilt, in degrees"), DecimalArg("ZOOM", 0, 1e6, "zoom, in steps")},
+              {},
+              {},
+              "drive the head to a position, then read it (a negative value needs no '--')",
+              nullptr},
+     },
+     "Directions: up, down, left, right, up-left, up-right, down-left, down-right, zoom-in, zoom-out."},
+    RunPtz};
+
+const Subcommand kMethodCommand{
+    {"method",
+     "call an extended method (TransMethod) with a JSON request and print its answer document",
+     {Form{"",
+           true,
+           {JsonArg("REQUEST", "the request, e.g. '{\"method\": \"GetPtzPos\", \"channel\": 1, \"params\": {}}'")},
+           {},
+           {},
+           "",
+           nullptr}},
+     ""},
+    RunMethod};
 
 bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
              const std::function<bool(bool, const std::string&)>& check,
              const std::function<void(const std::string&)>& note) {
-    std::printf("\nptz\n");
     const FleetDevice* camera = nullptr;
     for (const FleetDevice& d : fleet) {
         int p = 0, t = 0, z = 0;
-        if (camera == nullptr && TRSIM_PtzPosition(d.address.c_str(), d.port, 0, &p, &t, &z) == 0) camera = &d;
+        if (camera == nullptr && SimPtzPosition(d.address, d.port, 0, &p, &t, &z)) camera = &d;
     }
     if (camera == nullptr || camera->users.empty()) return check(false, "the fleet has a PTZ camera with a user");
     const FleetDevice& device = *camera;
@@ -276,7 +325,7 @@ bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
     bool ok = check(rc == 0, "OpenDevice " + device.address + ":" + std::to_string(device.port) + " -> " + Hex(rc));
     if (rc != 0) return false;
     int pan = 0, tilt = 0, zoom = 0;
-    auto where = [&] { return TRSIM_PtzPosition(device.address.c_str(), device.port, 0, &pan, &tilt, &zoom) == 0; };
+    auto where = [&] { return SimPtzPosition(device.address, device.port, 0, &pan, &tilt, &zoom); };
 
     VexioPtzCommandParam right = Command(1, 24, 0, 8);
     rc = api.DeviceObject_PTZControl(dev.get(), kOuterControl, &right, sizeof(right), nullptr);

@@ -1,7 +1,9 @@
 // schedule ADDRESS PORT USER PASSWORD get|set CHANNEL EVENT-TYPE [JSON]: a
 // detector's arming schedule as the plugin's JSON document.
-// record-schedule ADDRESS PORT USER PASSWORD get|set CHANNEL [DAY=SEGMENTS...]:
-// a channel's record schedule, printed as a readable week.
+// record-schedule ADDRESS PORT USER PASSWORD get|set CHANNEL [DAY=SEGMENTS...]
+// [off]: a channel's record schedule as a week. Every time, day and kind is
+// checked before the login, and a write is read back.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,40 +16,6 @@
 namespace probe {
 namespace {
 
-bool Number(const std::string& text, long lo, long hi, long* out) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end == text.c_str() || *end != '\0' || value < lo || value > hi) return false;
-    *out = value;
-    return true;
-}
-
-// The common head: ADDRESS PORT USER PASSWORD get|set CHANNEL.
-struct ScheduleArgs {
-    DeviceTarget target;
-    bool set = false;
-    long channel = 0;
-};
-
-bool ParseHead(const char* command, const std::vector<std::string>& args, size_t least, ScheduleArgs* out) {
-    if (args.size() < least) {
-        std::fprintf(stderr, "vexio-probe: %s takes at least %u arguments, %u given (see --help)\n", command,
-                     static_cast<unsigned>(least), static_cast<unsigned>(args.size()));
-        return false;
-    }
-    if (!ParseDeviceTarget(args, &out->target)) return false;
-    if (args[4] != "get" && args[4] != "set") {
-        std::fprintf(stderr, "vexio-probe: %s needs get or set, not '%s'\n", command, args[4].c_str());
-        return false;
-    }
-    out->set = args[4] == "set";
-    if (!Number(args[5], 1, 256, &out->channel)) {
-        std::fprintf(stderr, "vexio-probe: CHANNEL must be a channel number from 1, not '%s'\n", args[5].c_str());
-        return false;
-    }
-    return true;
-}
-
 // Event types by name or number.
 bool EventType(const std::string& text, long* type) {
     if (text == "loss" || text == "video-loss") {
@@ -57,9 +25,17 @@ bool EventType(const std::string& text, long* type) {
     } else if (text == "motion") {
         *type = 0x20103;
     } else {
-        return Number(text, 0, 0x7FFFFFFF, type);
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || value < 0 || value > 0x7FFFFFFF) return false;
+        *type = value;
     }
     return true;
+}
+
+bool EventTypeShape(const std::string& text, std::string* why) {
+    long type = 0;
+    return EventType(text, &type);
 }
 
 std::string ArmingRead(const PluginApi& api, VexioDevice dev, const std::string& physicalId, long type,
@@ -69,6 +45,149 @@ std::string ArmingRead(const PluginApi& api, VexioDevice dev, const std::string&
     uint32_t length = static_cast<uint32_t>(buffer.size());
     *rc = api.DeviceObject_GetArmingSchedule(dev, physicalId.c_str(), buffer.data(), &length);
     return *rc == 0 ? std::string(buffer.data()) : std::string();
+}
+
+std::string ClockText(int seconds, bool withSeconds) {
+    char text[16];
+    if (withSeconds) {
+        std::snprintf(text, sizeof(text), "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    } else {
+        std::snprintf(text, sizeof(text), "%02d:%02d", seconds / 3600, seconds / 60 % 60);
+    }
+    return text;
+}
+
+// The time blocks of a schedule document in one form: times "HH:MM:SS", in
+// the device's order (Sunday's first, then Monday to Saturday, each day's in
+// its order). False with the reason when a block is not one.
+bool Blocks(const Json::Value& list, Json::Value* out, std::string* why) {
+    Json::Value blocks(Json::arrayValue);
+    if (list.isNull()) {
+        *out = blocks;
+        return true;
+    }
+    if (!list.isArray()) {
+        *why = "TimeBlockList must be an array of time blocks";
+        return false;
+    }
+    int perDay[8] = {};
+    std::vector<std::pair<int, Json::Value>> ordered;
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        const Json::Value& b = list[i];
+        const std::string at = "time block " + std::to_string(i + 1);
+        if (!b.isObject() || !b["dayOfWeek"].isInt() || b["dayOfWeek"].asInt() < 1 || b["dayOfWeek"].asInt() > 7) {
+            *why = at + ": dayOfWeek takes a number from 1 (Monday) to 7 (Sunday)";
+            return false;
+        }
+        int start = 0;
+        int end = 0;
+        if (!b["startTime"].isString() || !b["endTime"].isString() ||
+            !ParseClock(b["startTime"].asString(), true, &start) || !ParseClock(b["endTime"].asString(), true, &end)) {
+            *why = at + ": startTime and endTime take a time of day \"HH:MM:SS\" (00:00:00 to 24:00:00)";
+            return false;
+        }
+        if (start >= end) {
+            *why = at + ": startTime must be before endTime";
+            return false;
+        }
+        const int day = b["dayOfWeek"].asInt();
+        if (++perDay[day] > 6) {
+            *why = at + ": a day takes at most 6 time blocks";
+            return false;
+        }
+        Json::Value block(Json::objectValue);
+        block["dayOfWeek"] = day;
+        block["startTime"] = ClockText(start, true);
+        block["endTime"] = ClockText(end, true);
+        ordered.emplace_back(day % 7, block);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const std::pair<int, Json::Value>& a, const std::pair<int, Json::Value>& b) {
+                         return a.first < b.first;
+                     });
+    for (const auto& entry : ordered) blocks.append(entry.second);
+    *out = blocks;
+    return true;
+}
+
+// The document to write: JSON given whole or as its time-block list.
+bool ScheduleDocument(const Arguments& args, Json::Value* document, std::string* why) {
+    long type = 0;
+    EventType(args.Text("EVENT-TYPE"), &type);
+    Json::Value given;
+    ParseJson(args.Text("JSON"), &given, nullptr);  // the parser has read it
+    Json::Value doc(Json::objectValue);
+    if (given.isArray()) {
+        doc["TimeBlockList"] = given;
+    } else if (given.isObject() && given.isMember("TimeBlockList")) {
+        doc = given;
+        if (doc.isMember("eventType") && !(doc["eventType"].isIntegral() && doc["eventType"].asLargestInt() == type)) {
+            *why = "the document's eventType differs from EVENT-TYPE " + std::to_string(type);
+            return false;
+        }
+    } else {
+        *why = "JSON takes a schedule document {\"TimeBlockList\": [...]} or its time-block list";
+        return false;
+    }
+    doc["eventType"] = static_cast<Json::Int64>(type);
+    Json::Value blocks;
+    if (!Blocks(doc["TimeBlockList"], &blocks, why)) return false;
+    *document = doc;
+    return true;
+}
+
+bool CheckSchedule(const Arguments& args, std::string* why) {
+    Json::Value document;
+    return ScheduleDocument(args, &document, why);
+}
+
+int RunSchedule(Probe& probe, const Arguments& args) {
+    const bool set = args.form->action == "set";
+    long type = 0;
+    EventType(args.Text("EVENT-TYPE"), &type);
+    const long long channel = args.Integer("CHANNEL");
+    Json::Value document;
+    std::string why;
+    if (set) ScheduleDocument(args, &document, &why);
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        const std::string physicalId = "channel_" + std::to_string(channel);
+        if (set) {
+            const std::string text = JsonText(document, false);
+            const uint32_t rc =
+                api.DeviceObject_SetArmingSchedule(dev, physicalId.c_str(), text.c_str(), static_cast<uint32_t>(text.size()));
+            Say("SetArmingSchedule %s -> %s", physicalId.c_str(), DescribeCode(rc).c_str());
+            if (rc != 0) {
+                const LastError last = ReadLastError(api);
+                if (last.present) Say("last error %s: %s", DescribeCode(last.code).c_str(), last.text.c_str());
+                return kExitFailed;
+            }
+        }
+        uint32_t rc = 0;
+        const std::string answer = ArmingRead(api, dev, physicalId, type, &rc);
+        Say("GetArmingSchedule %s -> %s", physicalId.c_str(), DescribeCode(rc).c_str());
+        if (rc != 0) return kExitFailed;
+        Json::Value read;
+        std::string error;
+        if (!ParseJson(answer, &read, &error)) {
+            Say("the schedule document is not JSON (%s): %s", error.c_str(), answer.c_str());
+            return kExitFailed;
+        }
+        if (!set) {
+            PrintRecord(read, args.json, HumanForm::Json);
+            return kExitOk;
+        }
+        Json::Value asked(Json::objectValue);
+        Json::Value stored(Json::objectValue);
+        Blocks(document["TimeBlockList"], &asked["TimeBlockList"], &error);
+        if (!Blocks(read["TimeBlockList"], &stored["TimeBlockList"], &error)) stored = read;
+        Json::Value record = DeviceRecord(TargetOf(args));
+        record["channel"] = static_cast<Json::Int64>(channel);
+        record["eventType"] = static_cast<Json::Int64>(type);
+        const Json::Value write = WriteRecord(asked, stored);
+        for (const std::string& name : write.getMemberNames()) record[name] = write[name];
+        PrintRecord(record, args.json, HumanForm::Json);
+        return kExitOk;
+    });
 }
 
 const char* const kDays[7] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
@@ -83,162 +202,196 @@ const char* KindName(uint32_t kind) {
     }
 }
 
-void PrintWeek(const VexioRecordConfigEx& record) {
-    std::printf("recording %s, stream %u, redundancy %u\n", record.iRecord != 0 ? "on" : "off",
-                record.dwStreamType, record.dwRedundancy);
-    for (int day = 0; day < 7; ++day) {
-        std::string line;
-        for (const VexioRecordSegment& s : record.stSegment[day]) {
-            if (s.dwKind == 0) continue;
-            char segment[64];
-            std::snprintf(segment, sizeof(segment), "%s%02u:%02u-%02u:%02u %s", line.empty() ? "" : ", ",
-                          s.byBeginHour, s.byBeginMinute, s.byEndHour, s.byEndMinute, KindName(s.dwKind));
-            line += segment;
-        }
-        std::printf("  %s  %s\n", kDays[day], line.empty() ? "-" : line.c_str());
-    }
-}
-
-// DAY=HH:MM-HH:MM[/KIND][,HH:MM-HH:MM[/KIND]...] into the day's segments;
-// KIND is 1 regular (default), 2 motion, 4 alarm, 5 both.
-bool ParseDay(const std::string& arg, VexioRecordConfigEx* record) {
-    const size_t eq = arg.find('=');
-    if (eq == std::string::npos) return false;
-    const std::string name = arg.substr(0, eq);
-    int day = -1;
-    for (int d = 0; d < 7; ++d) {
-        if (name == kDays[d]) day = d;
-    }
-    if (day < 0) return false;
-    std::string rest = arg.substr(eq + 1);
-    int index = 0;
-    while (!rest.empty()) {
-        const size_t comma = rest.find(',');
-        const std::string item = rest.substr(0, comma);
-        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
-        unsigned bh = 0, bm = 0, eh = 0, em = 0, kind = 1;
-        char tail = 0;
-        const int n = std::sscanf(item.c_str(), "%u:%u-%u:%u/%u%c", &bh, &bm, &eh, &em, &kind, &tail);
-        if ((n != 4 && n != 5) || bh > 24 || eh > 24 || bm > 59 || em > 59 || kind == 0 ||
-            index >= VEXIO_RECORD_SEGMENTS) {
+// HH:MM-HH:MM[/KIND][,...] into a day's segments; KIND is 1 regular (the
+// default), 2 motion, 4 alarm or 5 both. False with the reason.
+bool ParseSegments(const std::string& text, VexioRecordSegment* segments, std::string* why) {
+    size_t count = 0;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const size_t dash = item.find('-');
+        const size_t slash = item.find('/');
+        int begin = 0;
+        int end = 0;
+        if (dash == std::string::npos || !ParseClock(item.substr(0, dash), false, &begin) ||
+            !ParseClock(item.substr(dash + 1, slash == std::string::npos ? std::string::npos : slash - dash - 1), false,
+                        &end)) {
+            *why = "'" + item + "' is not HH:MM-HH:MM (00:00 to 24:00)";
             return false;
         }
-        VexioRecordSegment& s = record->stSegment[day][index++];
-        s.byBeginHour = static_cast<uint8_t>(bh);
-        s.byBeginMinute = static_cast<uint8_t>(bm);
-        s.byEndHour = static_cast<uint8_t>(eh);
-        s.byEndMinute = static_cast<uint8_t>(em);
-        s.dwKind = kind;
+        if (begin >= end) {
+            *why = "in '" + item + "' the start is not before the end";
+            return false;
+        }
+        const std::string kind = slash == std::string::npos ? "1" : item.substr(slash + 1);
+        if (kind != "1" && kind != "2" && kind != "4" && kind != "5") {
+            *why = "KIND takes 1 (regular), 2 (motion), 4 (alarm) or 5 (motion and alarm), not '" + kind + "'";
+            return false;
+        }
+        if (count >= VEXIO_RECORD_SEGMENTS) {
+            *why = "a day takes at most " + std::to_string(VEXIO_RECORD_SEGMENTS) + " segments";
+            return false;
+        }
+        if (segments != nullptr) {
+            VexioRecordSegment& s = segments[count];
+            s.byBeginHour = static_cast<uint8_t>(begin / 3600);
+            s.byBeginMinute = static_cast<uint8_t>(begin / 60 % 60);
+            s.byEndHour = static_cast<uint8_t>(end / 3600);
+            s.byEndMinute = static_cast<uint8_t>(end / 60 % 60);
+            s.dwKind = static_cast<uint32_t>(std::atoi(kind.c_str()));
+        }
+        ++count;
+        if (comma == std::string::npos) break;
+        from = comma + 1;
     }
     return true;
 }
 
-}  // namespace
+bool SegmentsShape(const std::string& text, std::string* why) { return ParseSegments(text, nullptr, why); }
 
-int RunSchedule(Probe& probe, const std::vector<std::string>& args) {
-    ScheduleArgs a;
-    if (!ParseHead("schedule", args, 7, &a)) return kExitUsage;
-    long type = 0;
-    if (!EventType(args[6], &type)) {
-        std::fprintf(stderr, "vexio-probe: EVENT-TYPE must be loss, blind, motion or a number, not '%s'\n",
-                     args[6].c_str());
-        return kExitUsage;
-    }
-    if (a.set != (args.size() == 8) || args.size() > 8) {
-        std::fprintf(stderr, "vexio-probe: schedule set takes a JSON time-block list or document; get takes none\n");
-        return kExitUsage;
-    }
-    int status = kExitOk;
-    {
-        const PluginApi& api = probe.api();
-        DeviceHandle dev(api);
-        if (!StartAndOpen(probe, a.target, &dev)) {
-            status = kExitFailed;
-        } else {
-            const std::string physicalId = "channel_" + std::to_string(a.channel);
-            if (a.set) {
-                // A bare list is the document's "TimeBlockList".
-                std::string document = args[7];
-                if (!document.empty() && document[0] == '[') {
-                    document = "{\"eventType\": " + std::to_string(type) + ", \"TimeBlockList\": " + document + "}";
-                }
-                const uint32_t rc = api.DeviceObject_SetArmingSchedule(dev.get(), physicalId.c_str(),
-                                                                       document.c_str(),
-                                                                       static_cast<uint32_t>(document.size()));
-                std::printf("SetArmingSchedule %s -> %s\n", physicalId.c_str(), DescribeCode(rc).c_str());
-                if (rc != 0) {
-                    const LastError last = ReadLastError(api);
-                    if (last.present) std::printf("last error: %s\n", last.text.c_str());
-                    status = kExitFailed;
-                }
-            }
-            uint32_t rc = 0;
-            const std::string answer = ArmingRead(api, dev.get(), physicalId, type, &rc);
-            std::printf("GetArmingSchedule %s -> %s\n", physicalId.c_str(), DescribeCode(rc).c_str());
-            if (rc == 0) {
-                std::printf("%s", answer.c_str());
-            } else {
-                status = kExitFailed;
-            }
+Json::Value Week(const VexioRecordConfigEx& record) {
+    Json::Value week(Json::arrayValue);
+    for (int day = 0; day < 7; ++day) {
+        Json::Value segments(Json::arrayValue);
+        for (const VexioRecordSegment& s : record.stSegment[day]) {
+            if (s.dwKind == 0) continue;
+            Json::Value segment(Json::objectValue);
+            segment["start"] = ClockText(s.byBeginHour * 3600 + s.byBeginMinute * 60, false);
+            segment["end"] = ClockText(s.byEndHour * 3600 + s.byEndMinute * 60, false);
+            segment["kind"] = s.dwKind;
+            segment["kindName"] = KindName(s.dwKind);
+            segments.append(segment);
         }
-        dev.Destroy();
+        Json::Value entry(Json::objectValue);
+        entry["day"] = kDays[day];
+        entry["segments"] = segments;
+        week.append(entry);
     }
-    probe.Fini();
-    return status;
+    return week;
 }
 
-int RunRecordSchedule(Probe& probe, const std::vector<std::string>& args) {
-    ScheduleArgs a;
-    if (!ParseHead("record-schedule", args, 6, &a)) return kExitUsage;
+bool CheckRecordSchedule(const Arguments& args, std::string* why) {
+    const bool off = args.Has("off");
+    const bool days = !args.OptionsGiven().empty();
+    if (!off && !days) {
+        *why = "set takes the days to record (mon=HH:MM-HH:MM[/KIND] ...) or off to clear the whole week; it "
+               "clears nothing unasked";
+        return false;
+    }
+    if (off && days) {
+        *why = "off clears the whole week and takes no days";
+        return false;
+    }
+    return true;
+}
+
+int RunRecordSchedule(Probe& probe, const Arguments& args) {
+    const bool set = args.form->action == "set";
+    const bool clear = args.Has("off");
+    const long long channel = args.Integer("CHANNEL");
     VexioRecordConfigEx wanted{};
     wanted.iRecord = 1;
-    bool clear = false;
-    if (!a.set && args.size() > 6) {
-        std::fprintf(stderr, "vexio-probe: record-schedule get takes no further arguments\n");
-        return kExitUsage;
+    std::string why;
+    for (int day = 0; day < 7; ++day) {
+        if (args.Has(kDays[day])) ParseSegments(args.Text(kDays[day]), wanted.stSegment[day], &why);
     }
-    for (size_t i = 6; i < args.size(); ++i) {
-        if (args[i] == "off") {
-            clear = true;
-        } else if (!ParseDay(args[i], &wanted)) {
-            std::fprintf(stderr,
-                         "vexio-probe: a day is DAY=HH:MM-HH:MM[/KIND][,...] with DAY mon..sun and KIND 1, 2, 4 or 5, "
-                         "not '%s'\n",
-                         args[i].c_str());
-            return kExitUsage;
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        const DeviceTarget t = TargetOf(args);
+        VexioStreamRequest target;
+        std::memset(&target, 0, sizeof(target));
+        target.pszDevAddr = t.address.c_str();
+        target.wDevPort = t.port;
+        target.nChannel = static_cast<int32_t>(channel);
+        if (set) {
+            const uint32_t rc = api.DeviceObject_SetRecordConfigEx(dev, &wanted, &target, clear ? 2u : 0u);
+            Say("SetRecordConfigEx channel %lld%s -> %s", channel, clear ? " (clear)" : "", DescribeCode(rc).c_str());
+            if (rc != 0) return kExitFailed;
         }
-    }
-    int status = kExitOk;
-    {
-        const PluginApi& api = probe.api();
-        DeviceHandle dev(api);
-        if (!StartAndOpen(probe, a.target, &dev)) {
-            status = kExitFailed;
+        VexioRecordConfigEx record{};
+        const uint32_t rc = api.DeviceObject_GetRecordConfigEx(dev, &target, &record, nullptr);
+        Say("GetRecordConfigEx channel %lld -> %s", channel, DescribeCode(rc).c_str());
+        if (rc != 0) return kExitFailed;
+        Json::Value out = DeviceRecord(t);
+        out["channel"] = static_cast<Json::Int64>(channel);
+        Json::Value stored(Json::objectValue);
+        stored["recording"] = record.iRecord != 0;
+        stored["stream"] = record.dwStreamType;
+        stored["redundancy"] = record.dwRedundancy;
+        stored["week"] = Week(record);
+        if (!set) {
+            for (const std::string& name : stored.getMemberNames()) out[name] = stored[name];
         } else {
-            VexioStreamRequest target;
-            std::memset(&target, 0, sizeof(target));
-            target.pszDevAddr = a.target.address.c_str();
-            target.wDevPort = a.target.port;
-            target.nChannel = static_cast<int32_t>(a.channel);
-            if (a.set) {
-                const uint32_t rc = api.DeviceObject_SetRecordConfigEx(dev.get(), &wanted, &target, clear ? 2u : 0u);
-                std::printf("SetRecordConfigEx channel %ld -> %s\n", a.channel, DescribeCode(rc).c_str());
-                if (rc != 0) status = kExitFailed;
-            }
-            VexioRecordConfigEx record{};
-            const uint32_t rc = api.DeviceObject_GetRecordConfigEx(dev.get(), &target, &record, nullptr);
-            std::printf("GetRecordConfigEx channel %ld -> %s\n", a.channel, DescribeCode(rc).c_str());
-            if (rc == 0) {
-                PrintWeek(record);
-            } else {
-                status = kExitFailed;
-            }
+            Json::Value asked(Json::objectValue);
+            VexioRecordConfigEx empty{};
+            asked["week"] = Week(clear ? empty : wanted);
+            const Json::Value write = WriteRecord(asked, stored);
+            for (const std::string& name : write.getMemberNames()) out[name] = write[name];
         }
-        dev.Destroy();
-    }
-    probe.Fini();
-    return status;
+        PrintRecord(out, args.json);
+        return kExitOk;
+    });
 }
+
+ArgRow ScheduleChannel() { return IntegerArg("CHANNEL", 1, 256, "the channel, from 1"); }
+
+std::vector<ArgRow> DayRows() {
+    static const char* const kNames[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    std::vector<ArgRow> rows;
+    for (int day = 0; day < 7; ++day) {
+        rows.push_back(CustomArg(kDays[day], "HH:MM-HH:MM[/KIND][,...]", SegmentsShape,
+                                 std::string(kNames[day]) + "'s segments (KIND 1 regular, the default, 2 motion, 4 "
+                                                            "alarm, 5 motion and alarm)")
+                           .As("SEGMENTS"));
+    }
+    return rows;
+}
+
+}  // namespace
+
+const Subcommand kScheduleCommand{
+    {"schedule",
+     "read a detector's arming schedule as the plugin's JSON document, or write one and read it back",
+     {
+         Form{"get",
+              true,
+              {ScheduleChannel(), CustomArg("EVENT-TYPE", "loss, blind, motion or an event type number",
+                                            EventTypeShape, "the detector")},
+              {},
+              {},
+              "",
+              nullptr},
+         Form{"set",
+              true,
+              {ScheduleChannel(),
+               CustomArg("EVENT-TYPE", "loss, blind, motion or an event type number", EventTypeShape, "the detector"),
+               JsonArg("JSON", "the schedule document, or only its TimeBlockList array (dayOfWeek 1 Monday to 7 "
+                               "Sunday; at most 6 blocks a day; [] clears the week)")},
+              {},
+              {},
+              "",
+              CheckSchedule},
+     },
+     "A time-block list, Monday from 8 to 18 o'clock:\n"
+     "'[{\"dayOfWeek\":1,\"startTime\":\"08:00:00\",\"endTime\":\"18:00:00\"}]'"},
+    RunSchedule};
+
+const Subcommand kRecordScheduleCommand{
+    {"record-schedule",
+     "read a channel's record schedule, printed as a week, or write the days named (clearing the others) and "
+     "read it back; off clears the whole week",
+     {
+         Form{"get", true, {ScheduleChannel()}, {}, {}, "", nullptr},
+         Form{"set",
+              true,
+              {ScheduleChannel(), WordArg("off", {"off"}, "clear the whole week").Optional()},
+              DayRows(),
+              {},
+              "the days named get their segments, the other days none",
+              CheckRecordSchedule},
+     },
+     ""},
+    RunRecordSchedule};
 
 bool ScheduleTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
                   const std::string& password, const std::function<bool(bool, const std::string&)>& check) {

@@ -3,6 +3,8 @@
 // part.
 #include <tinyxml2.h>
 
+#include <json/json.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -126,107 +128,178 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-}  // namespace
-
-int RunStatus(Probe& probe, const std::vector<std::string>& args) {
-    bool brief = false;
-    std::vector<std::string> positional;
-    for (const std::string& arg : args) {
-        if (arg == "--short") {
-            brief = true;
+// An XML element as JSON: its attributes and child elements as members (a
+// name met twice becomes an array), an element with only text as that text.
+Json::Value XmlToJson(const tinyxml2::XMLElement* element) {
+    const bool leaf = element->FirstChildElement() == nullptr;
+    if (leaf && element->FirstAttribute() == nullptr) {
+        return Json::Value(element->GetText() != nullptr ? element->GetText() : "");
+    }
+    Json::Value object(Json::objectValue);
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next()) {
+        object[a->Name()] = a->Value();
+    }
+    if (leaf && element->GetText() != nullptr) object["text"] = element->GetText();
+    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        const Json::Value value = XmlToJson(child);
+        Json::Value& slot = object[child->Name()];
+        if (slot.isNull()) {
+            slot = value;
         } else {
-            positional.push_back(arg);
+            if (!slot.isArray()) {
+                Json::Value list(Json::arrayValue);
+                list.append(slot);
+                slot = list;
+            }
+            slot.append(value);
         }
     }
-    if (positional.size() != 4) {
-        std::fprintf(stderr, "vexio-probe: status takes ADDRESS PORT USER PASSWORD [--short] (see --help)\n");
-        return kExitUsage;
-    }
-    DeviceTarget t;
-    if (!ParseDeviceTarget(positional, &t)) return kExitUsage;
-    if (!StartPlugin(probe)) return kExitFailed;
-    int status = kExitOk;
-    {
-        const PluginApi& api = probe.api();
-        DeviceHandle dev(api);
-        std::string error;
-        const uint32_t rc = OpenDeviceTarget(dev, t, &error);
-        if (!error.empty()) {
-            std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
-            return kExitUsage;
-        }
-        std::printf("OpenDevice %s:%u user %s -> %s\n", t.address.c_str(), static_cast<unsigned>(t.port),
-                    t.user.c_str(), DescribeCode(rc).c_str());
-        if (rc != 0) {
-            status = kExitFailed;
-        } else {
-            const StatusAnswer answer = AskWorkStatus(api, dev.get(), brief);
-            std::printf("GetWorkStatus (%s report) -> %s, %u bytes\n", brief ? "short" : "full",
-                        DescribeCode(answer.rc).c_str(), static_cast<unsigned>(answer.text.size()));
-            std::printf("%s", Indented(answer.text).c_str());
-            if (answer.rc != 0) status = kExitFailed;
-        }
-    }
-    probe.Fini();
-    return status;
+    return object;
 }
 
-int RunSearch(Probe& probe, const std::vector<std::string>& args) {
-    double seconds = 5;
-    if (args.size() > 1) {
-        std::fprintf(stderr, "vexio-probe: search takes at most one argument, SECONDS (see --help)\n");
-        return kExitUsage;
+// Elements that repeat by nature are lists even with one entry.
+void ListsOf(Json::Value* object, const char* section, const char* item) {
+    if (!object->isMember(section) || !(*object)[section].isObject()) return;
+    Json::Value& s = (*object)[section];
+    if (s.isMember(item) && !s[item].isArray()) {
+        Json::Value list(Json::arrayValue);
+        list.append(s[item]);
+        s[item] = list;
     }
-    if (!args.empty()) {
-        char* end = nullptr;
-        seconds = std::strtod(args[0].c_str(), &end);
-        if (end == args[0].c_str() || *end != '\0' || !(seconds > 0 && seconds <= 3600)) {
-            std::fprintf(stderr, "vexio-probe: SECONDS takes 0 < N <= 3600, not '%s'\n", args[0].c_str());
-            return kExitUsage;
+}
+
+}  // namespace
+
+int RunStatus(Probe& probe, const Arguments& args) {
+    const bool brief = args.Flag("--short");
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        const StatusAnswer answer = AskWorkStatus(api, dev, brief);
+        Say("GetWorkStatus (%s report) -> %s, %u bytes", brief ? "short" : "full", DescribeCode(answer.rc).c_str(),
+            static_cast<unsigned>(answer.text.size()));
+        if (answer.rc != 0) return kExitFailed;
+        tinyxml2::XMLDocument doc;
+        if (doc.Parse(answer.text.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
+            Say("the work-status report is not XML");
+            return kExitFailed;
         }
-    }
+        if (!args.json) {
+            std::fputs(Indented(answer.text).c_str(), stdout);
+            return kExitOk;
+        }
+        Json::Value report = XmlToJson(doc.RootElement());
+        for (const auto& list : {std::make_pair("CameraStatusInfo", "Camera"), std::make_pair("DiskStatusInfo", "Disk"),
+                                 std::make_pair("AlarmInStatusInfo", "AlarmIn"),
+                                 std::make_pair("AlarmOutStatusInfo", "AlarmOut"),
+                                 std::make_pair("SDCardStatusInfo", "SDCard")}) {
+            ListsOf(&report, list.first, list.second);
+        }
+        Json::Value record = DeviceRecord(TargetOf(args));
+        record[doc.RootElement()->Name()] = report;
+        PrintRecord(record, true);
+        return kExitOk;
+    });
+}
+
+int RunSearch(Probe& probe, const Arguments& args) {
+    const double seconds = args.Decimal("SECONDS");
     if (!StartPlugin(probe)) return kExitFailed;
     const PluginApi& api = probe.api();
     SearchResults results;
     const uint32_t rc = api.DeviceObject_StartSearchDev(nullptr, &SearchResults::Callback, &results);
-    std::printf("StartSearchDev -> %s\n", DescribeCode(rc).c_str());
+    Say("StartSearchDev -> %s", DescribeCode(rc).c_str());
     if (rc != 0) {
         probe.Fini();
         return kExitFailed;
     }
-    std::printf("  %-15s %5s  %-17s  %s\n", "address", "port", "MAC", "type");
+    // Without --json the data is one XML document of the DevInfo texts as
+    // the plugin delivered them, each printed as it is found.
+    if (!args.json) std::printf("<SearchResults>\n");
+    Json::Value devices(Json::arrayValue);
     ProgressLine progress;
     size_t found = 0;
     const auto begin = std::chrono::steady_clock::now();
-    auto show = [&](const std::vector<std::string>& texts) {
+    auto take = [&](const std::vector<std::string>& texts) {
         for (const std::string& text : texts) {
+            tinyxml2::XMLDocument doc;
             FoundDevice d;
             progress.Clear();
-            std::printf("%s\n", ReadDevInfo(text, &d) ? FoundLine(d).c_str() : ("  (unreadable) " + text).c_str());
+            if (!ReadDevInfo(text, &d) || doc.Parse(text.c_str()) != tinyxml2::XML_SUCCESS) {
+                Say("an unreadable search result: %s", text.c_str());
+                continue;
+            }
             ++found;
+            if (!args.json) {
+                tinyxml2::XMLPrinter printer;
+                doc.RootElement()->Accept(&printer);
+                std::string xml = printer.CStr();
+                std::string indented;
+                for (size_t from = 0; from < xml.size();) {
+                    const size_t end = xml.find('\n', from);
+                    const std::string line = xml.substr(from, end == std::string::npos ? std::string::npos : end - from);
+                    if (!line.empty()) indented += "    " + line + "\n";
+                    if (end == std::string::npos) break;
+                    from = end + 1;
+                }
+                std::fputs(indented.c_str(), stdout);
+                std::fflush(stdout);
+            } else {
+                Json::Value entry(Json::objectValue);
+                entry["address"] = d.address;
+                entry["port"] = std::atoi(d.port.c_str());
+                entry["mac"] = d.mac;
+                entry["series"] = d.type;
+                entry["DevInfo"] = XmlToJson(doc.RootElement());
+                devices.append(entry);
+            }
+            Say("found %s", FoundLine(d).substr(2).c_str());
         }
     };
     while (Seconds(begin) < seconds) {
-        show(results.Take(std::chrono::milliseconds(250)));
+        take(results.Take(std::chrono::milliseconds(100)));
         char text[96];
         std::snprintf(text, sizeof(text), "searching: %u device(s) found, %.0f s", static_cast<unsigned>(found),
                       Seconds(begin));
         progress.Update(text);
     }
     const uint32_t stopped = api.DeviceObject_StopSearchDev();
-    show(results.Take(std::chrono::milliseconds(0)));
-    char text[96];
+    take(results.Take(std::chrono::milliseconds(0)));
+    char text[128];
     std::snprintf(text, sizeof(text), "search ended: %u device(s) found in %.0f s (StopSearchDev -> %s)",
                   static_cast<unsigned>(found), Seconds(begin), Hex(stopped).c_str());
     progress.Finish(text);
+    if (args.json) {
+        Json::Value record(Json::objectValue);
+        record["seconds"] = seconds;
+        record["devices"] = devices;
+        PrintRecord(record, true);
+    } else {
+        std::printf("</SearchResults>\n");
+    }
     probe.Fini();
     return stopped == 0 ? kExitOk : kExitFailed;
 }
 
+const Subcommand kStatusCommand{
+    {"status",
+     "print the device's work-status report (device facts, cameras, recording, alarm inputs and outputs, video "
+     "loss, disks, SD cards) as indented XML, or with --json as JSON",
+     {Form{"", true, {}, {}, {FlagArg("--short", "the short report: online flag, cameras, alarm inputs and disks")},
+           "", nullptr}},
+     ""},
+    RunStatus};
+
+const Subcommand kSearchCommand{
+    {"search",
+     "search the local network for devices for SECONDS and print each device's DevInfo text as it is found, all "
+     "in one XML document (--json: one JSON document at the end); the addresses found go to standard error",
+     {Form{"", false, {DecimalArg("SECONDS", 0.1, 3600, "how long to search").Optional("5")}, {}, {}, "", nullptr}},
+     ""},
+    RunSearch};
+
 bool StatusTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note) {
-    std::printf("\n%s\n", "status and search");
     bool all = true;
     if (fleet.empty() || fleet.front().users.empty()) return check(false, "the fleet's first device has a user");
     const FleetDevice& device = fleet.front();

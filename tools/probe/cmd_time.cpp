@@ -1,7 +1,9 @@
 // The time, ntp and name subcommands: the device clock (configuration read
 // 36 and write 23), the NTP client (DeviceObject_GetNtpCfg /
 // DeviceObject_SetNtpCfg) and the device and channel names
-// (DeviceObject_SetDevName / DeviceObject_SetChannelName).
+// (DeviceObject_SetDevName / DeviceObject_SetChannelName, read back through
+// read 4). Every write is read back and printed as the device stored it.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,179 +18,233 @@ namespace {
 constexpr uint32_t kReadTime = VEXIO_GET_DEV_TIME;
 constexpr uint32_t kWriteTime = VEXIO_SET_DEV_TIME;
 
-// ADDRESS PORT USER PASSWORD and then between `fewest` and `most` further
-// arguments; prints why not.
-bool ParseCommand(const char* command, const std::vector<std::string>& args, size_t fewest, size_t most,
-                  DeviceTarget* t) {
-    if (args.size() < 4 + fewest || args.size() > 4 + most) {
-        std::fprintf(stderr, "vexio-probe: %s takes %u to %u arguments, %u given (see --help)\n", command,
-                     static_cast<unsigned>(4 + fewest), static_cast<unsigned>(4 + most),
-                     static_cast<unsigned>(args.size()));
-        return false;
-    }
-    return ParseDeviceTarget(args, t);
+DateTime FromDevice(const VexioDevTime& t) {
+    DateTime d;
+    d.year = static_cast<int>(t.dwYear);
+    d.month = static_cast<int>(t.dwMonth);
+    d.day = static_cast<int>(t.dwDay);
+    d.hour = static_cast<int>(t.dwHour);
+    d.minute = static_cast<int>(t.dwMinute);
+    d.second = static_cast<int>(t.dwSecond);
+    return d;
 }
 
-bool ParseUnsigned(const std::string& text, unsigned long most, uint32_t* out) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || text[0] == '-' || *end != '\0' || value > most) return false;
-    *out = static_cast<uint32_t>(value);
-    return true;
+VexioDevTime ToDevice(const DateTime& d) {
+    VexioDevTime t;
+    std::memset(&t, 0, sizeof(t));
+    t.dwYear = static_cast<uint32_t>(d.year);
+    t.dwMonth = static_cast<uint32_t>(d.month);
+    t.dwDay = static_cast<uint32_t>(d.day);
+    t.dwHour = static_cast<uint32_t>(d.hour);
+    t.dwMinute = static_cast<uint32_t>(d.minute);
+    t.dwSecond = static_cast<uint32_t>(d.second);
+    return t;
 }
 
-// "YYYY-MM-DD HH:MM:SS"; the device judges whether the date exists.
-bool ParseTime(const std::string& text, VexioDevTime* out) {
-    unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char tail = 0;
-    if (text.size() != 19 ||
-        std::sscanf(text.c_str(), "%4u-%2u-%2u %2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) {
-        return false;
-    }
-    std::memset(out, 0, sizeof(*out));
-    out->dwYear = y;
-    out->dwMonth = mo;
-    out->dwDay = d;
-    out->dwHour = h;
-    out->dwMinute = mi;
-    out->dwSecond = s;
-    return true;
+// Seconds since 1970-01-01 of a civil date and time (no time zone).
+long long Seconds(const DateTime& d) {
+    const int y = d.year - (d.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int mp = (d.month + 9) % 12;
+    const int doy = (153 * mp + 2) / 5 + d.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = static_cast<long long>(era) * 146097 + doe - 719468;
+    return days * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
 }
 
-// Start the plugin over the fleet, log in, run `work` on the device object
-// and tidy up; the exit code.
-template <typename Work>
-int WithDevice(Probe& probe, const DeviceTarget& t, Work work) {
-    int status = kExitFailed;
-    {
-        const PluginApi& api = probe.api();
-        DeviceHandle dev(api);
-        if (StartPlugin(probe)) {
-            std::string error;
-            const uint32_t rc = OpenDeviceTarget(dev, t, &error);
-            if (!error.empty()) {
-                std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
-            } else {
-                std::printf("OpenDevice %s:%u user %s -> %s\n", t.address.c_str(), static_cast<unsigned>(t.port),
-                            t.user.c_str(), DescribeCode(rc).c_str());
-                if (rc == 0) status = work(api, dev.get()) ? kExitOk : kExitFailed;
-            }
-        }
-        dev.Destroy();
-    }
-    probe.Fini();
-    return status;
-}
-
-bool PrintTime(const PluginApi& api, VexioDevice dev) {
+bool ReadClock(const PluginApi& api, VexioDevice dev, DateTime* out) {
     VexioDevTime time;
+    std::memset(&time, 0, sizeof(time));
     const uint32_t rc = api.DeviceObject_GetConfigParam(dev, kReadTime, &time, sizeof(time), nullptr);
     if (rc != 0) {
-        std::printf("device clock: read failed, %s\n", DescribeCode(rc).c_str());
+        Say("GetConfigParam %u (device clock) -> %s", kReadTime, DescribeCode(rc).c_str());
         return false;
     }
-    std::printf("device clock: %04u-%02u-%02u %02u:%02u:%02u\n", time.dwYear, time.dwMonth, time.dwDay, time.dwHour,
-                time.dwMinute, time.dwSecond);
+    *out = FromDevice(time);
     return true;
 }
 
-bool PrintNtp(const PluginApi& api, VexioDevice dev) {
-    VexioNtpConfig ntp;
-    std::memset(&ntp, 0, sizeof(ntp));
-    const uint32_t rc = api.DeviceObject_GetNtpCfg(dev, &ntp);
-    if (rc != 0) {
-        std::printf("NTP: read failed, %s\n", DescribeCode(rc).c_str());
-        return false;
+int RunTime(Probe& probe, const Arguments& args) {
+    const bool set = args.form->action == "set";
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        Json::Value record = DeviceRecord(TargetOf(args));
+        DateTime asked;
+        std::chrono::steady_clock::time_point sent;
+        if (set) {
+            asked = args.Time("TIME");
+            VexioDevTime wanted = ToDevice(asked);
+            sent = std::chrono::steady_clock::now();
+            const uint32_t rc = api.DeviceObject_SetConfigParam(dev, kWriteTime, &wanted, sizeof(wanted), nullptr);
+            Say("SetConfigParam %u (device clock %s) -> %s", kWriteTime, IsoTime(asked).c_str(),
+                DescribeCode(rc).c_str());
+            if (rc != 0) return kExitFailed;
+        }
+        DateTime now;
+        if (!ReadClock(api, dev, &now)) return kExitFailed;
+        if (!set) {
+            record["time"] = IsoTime(now);
+            PrintRecord(record, args.json);
+            return kExitOk;
+        }
+        Json::Value want(Json::objectValue);
+        want["time"] = IsoTime(asked);
+        Json::Value got(Json::objectValue);
+        // The clock runs on: what it reads a moment later, up to the time
+        // passed since the write (and a second of rounding), is the time set.
+        const long long passed =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sent).count() + 1;
+        const long long drift = Seconds(now) - Seconds(asked);
+        got["time"] = drift >= 0 && drift <= passed ? IsoTime(asked) : IsoTime(now);
+        Json::Value write = WriteRecord(want, got);
+        write["stored"]["time"] = IsoTime(now);
+        for (const std::string& name : write.getMemberNames()) record[name] = write[name];
+        PrintRecord(record, args.json);
+        return kExitOk;
+    });
+}
+
+Json::Value NtpRecord(const VexioNtpConfig& ntp) {
+    Json::Value r(Json::objectValue);
+    r["enabled"] = ntp.byEnable == 1;
+    r["server"] = std::string(ntp.szServer, strnlen(ntp.szServer, sizeof(ntp.szServer)));
+    r["port"] = ntp.dwPort;
+    r["interval"] = ntp.dwInterval;
+    return r;
+}
+
+int RunNtp(Probe& probe, const Arguments& args) {
+    const bool set = args.form->action == "set";
+    VexioNtpConfig wanted;
+    std::memset(&wanted, 0, sizeof(wanted));
+    if (set) {
+        const std::string server = args.Text("SERVER");
+        wanted.byEnable = 1;
+        std::memcpy(wanted.szServer, server.data(), server.size());
+        // An IPv6 server goes into the field the plugin takes it from.
+        if (server.find(':') != std::string::npos) std::memcpy(wanted.szIPv6Server, server.data(), server.size());
+        wanted.dwPort = static_cast<uint32_t>(args.Integer("NTP-PORT"));
+        wanted.dwInterval = static_cast<uint32_t>(args.Integer("INTERVAL"));
     }
-    std::printf("NTP: %s, server %.*s port %u, every %u\n", ntp.byEnable == 1 ? "on" : "off",
-                static_cast<int>(strnlen(ntp.szServer, sizeof(ntp.szServer))), ntp.szServer, ntp.dwPort,
-                ntp.dwInterval);
-    return true;
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        if (set) {
+            const uint32_t rc = api.DeviceObject_SetNtpCfg(dev, wanted);
+            Say("SetNtpCfg server %s port %u interval %u -> %s", wanted.szServer, wanted.dwPort, wanted.dwInterval,
+                DescribeCode(rc).c_str());
+            if (rc != 0) return kExitFailed;
+        }
+        VexioNtpConfig ntp;
+        std::memset(&ntp, 0, sizeof(ntp));
+        const uint32_t rc = api.DeviceObject_GetNtpCfg(dev, &ntp);
+        if (rc != 0) {
+            Say("GetNtpCfg -> %s", DescribeCode(rc).c_str());
+            return kExitFailed;
+        }
+        Json::Value record = DeviceRecord(TargetOf(args));
+        if (set) {
+            Json::Value write = WriteRecord(NtpRecord(wanted), NtpRecord(ntp));
+            for (const std::string& name : write.getMemberNames()) record[name] = write[name];
+        } else {
+            record["ntp"] = NtpRecord(ntp);
+        }
+        PrintRecord(record, args.json);
+        return kExitOk;
+    });
+}
+
+int RunName(Probe& probe, const Arguments& args) {
+    const bool device = args.form->action == "device";
+    const std::string text = args.Text("TEXT");
+    const long long channel = device ? 0 : args.Integer("N");
+    return WithDevice(probe, args, [&](const PluginApi& api, VexioDevice dev) {
+        uint32_t rc = 0;
+        if (device) {
+            rc = api.DeviceObject_SetDevName(dev, text.c_str());
+            Say("SetDevName \"%s\" -> %s", text.c_str(), DescribeCode(rc).c_str());
+        } else {
+            const std::string physicalId = "vexio_" + std::to_string(channel);
+            rc = api.DeviceObject_SetChannelName(dev, physicalId.c_str(), text.c_str());
+            Say("SetChannelName %s \"%s\" -> %s", physicalId.c_str(), text.c_str(), DescribeCode(rc).c_str());
+        }
+        if (rc != 0) return kExitFailed;
+        Json::Value information;
+        if (!DeviceInformation(api, dev, &information, &rc)) {
+            Say("GetConfigParam 4 (device information), read back -> %s", DescribeCode(rc).c_str());
+            return kExitFailed;
+        }
+        Json::Value stored(Json::objectValue);
+        if (device) {
+            stored["name"] = information["name"];
+        } else {
+            const Json::Value& channels = information["channels"];
+            if (static_cast<Json::ArrayIndex>(channel) > channels.size()) {
+                Say("the device information lists %u channel(s), so channel %lld's name cannot be read back",
+                    channels.size(), channel);
+                return kExitFailed;
+            }
+            stored["name"] = channels[static_cast<Json::ArrayIndex>(channel - 1)]["name"];
+        }
+        Json::Value asked(Json::objectValue);
+        asked["name"] = text;
+        Json::Value record = DeviceRecord(TargetOf(args));
+        if (!device) record["channel"] = static_cast<Json::Int64>(channel);
+        const Json::Value write = WriteRecord(asked, stored);
+        for (const std::string& name : write.getMemberNames()) record[name] = write[name];
+        PrintRecord(record, args.json);
+        return kExitOk;
+    });
 }
 
 }  // namespace
 
-int RunTime(Probe& probe, const std::vector<std::string>& args) {
-    DeviceTarget t;
-    if (!ParseCommand("time", args, 0, 2, &t)) return kExitUsage;
-    const std::string action = args.size() > 4 ? args[4] : "get";
-    VexioDevTime wanted;
-    if (action == "set") {
-        if (args.size() != 6 || !ParseTime(args[5], &wanted)) {
-            std::fprintf(stderr, "vexio-probe: time set takes a time \"YYYY-MM-DD HH:MM:SS\"\n");
-            return kExitUsage;
-        }
-    } else if (action != "get" || args.size() > 5) {
-        std::fprintf(stderr, "vexio-probe: time takes get or set \"YYYY-MM-DD HH:MM:SS\"\n");
-        return kExitUsage;
-    }
-    return WithDevice(probe, t, [&](const PluginApi& api, VexioDevice dev) {
-        if (action == "set") {
-            const uint32_t rc = api.DeviceObject_SetConfigParam(dev, kWriteTime, &wanted, sizeof(wanted), nullptr);
-            std::printf("set the device clock to %s -> %s\n", args[5].c_str(), DescribeCode(rc).c_str());
-            if (rc != 0) return false;
-        }
-        return PrintTime(api, dev);
-    });
-}
+const Subcommand kTimeCommand{
+    {"time",
+     "read the device clock, or set it and read it back",
+     {
+         Form{"", true, {}, {}, {}, "", nullptr},
+         Form{"get", true, {}, {}, {}, "read the device clock (configuration read 36)", nullptr},
+         Form{"set", true, {TimeArg("TIME", "the device's new local time")}, {}, {},
+              "set the clock (write 23), read it back and say so when it differs", nullptr},
+     },
+     ""},
+    RunTime};
 
-int RunNtp(Probe& probe, const std::vector<std::string>& args) {
-    DeviceTarget t;
-    if (!ParseCommand("ntp", args, 0, 4, &t)) return kExitUsage;
-    const std::string action = args.size() > 4 ? args[4] : "get";
-    VexioNtpConfig wanted;
-    std::memset(&wanted, 0, sizeof(wanted));
-    if (action == "set") {
-        if (args.size() != 8 || args[5].empty() || args[5].size() >= sizeof(wanted.szServer) ||
-            !ParseUnsigned(args[6], 65535, &wanted.dwPort) || !ParseUnsigned(args[7], 0xFFFFFFFFul, &wanted.dwInterval)) {
-            std::fprintf(stderr, "vexio-probe: ntp set takes SERVER (at most %u bytes) PORT (0..65535) INTERVAL\n",
-                         static_cast<unsigned>(sizeof(wanted.szServer) - 1));
-            return kExitUsage;
-        }
-        wanted.byEnable = 1;
-        std::memcpy(wanted.szServer, args[5].data(), args[5].size());
-        // An IPv6 server goes into the field the plugin takes it from.
-        if (args[5].find(':') != std::string::npos) std::memcpy(wanted.szIPv6Server, args[5].data(), args[5].size());
-    } else if (action != "get" || args.size() > 5) {
-        std::fprintf(stderr, "vexio-probe: ntp takes get or set SERVER PORT INTERVAL\n");
-        return kExitUsage;
-    }
-    return WithDevice(probe, t, [&](const PluginApi& api, VexioDevice dev) {
-        if (action == "set") {
-            const uint32_t rc = api.DeviceObject_SetNtpCfg(dev, wanted);
-            std::printf("set NTP server %s port %u interval %u -> %s\n", args[5].c_str(), wanted.dwPort,
-                        wanted.dwInterval, DescribeCode(rc).c_str());
-            if (rc != 0) return false;
-        }
-        return PrintNtp(api, dev);
-    });
-}
+const Subcommand kNtpCommand{
+    {"ntp",
+     "read the device's NTP client settings, or switch it on with a server and read them back",
+     {
+         Form{"", true, {}, {}, {}, "", nullptr},
+         Form{"get", true, {}, {}, {}, "read the NTP client settings", nullptr},
+         Form{"set",
+              true,
+              {TextArg("SERVER", 1, 31, "the NTP server: an IPv4 address, a host name or an IPv6 address"),
+               IntegerArg("NTP-PORT", 1, 65535, "the server's port (usually 123)"),
+               IntegerArg("INTERVAL", 0, 4294967295LL, "the update interval, in the device's unit (minutes on the "
+                                                      "simulated devices)")},
+              {},
+              {},
+              "switch the NTP client on with this server, read it back and say so where it differs",
+              nullptr},
+     },
+     ""},
+    RunNtp};
 
-int RunName(Probe& probe, const std::vector<std::string>& args) {
-    DeviceTarget t;
-    if (!ParseCommand("name", args, 2, 3, &t)) return kExitUsage;
-    const bool device = args[4] == "device";
-    uint32_t channel = 0;
-    if (device ? args.size() != 6
-               : (args[4] != "channel" || args.size() != 7 || !ParseUnsigned(args[5], 0xFFFF, &channel) ||
-                  channel == 0)) {
-        std::fprintf(stderr, "vexio-probe: name takes device TEXT or channel N TEXT (N from 1)\n");
-        return kExitUsage;
-    }
-    const std::string text = args.back();
-    return WithDevice(probe, t, [&](const PluginApi& api, VexioDevice dev) {
-        uint32_t rc = 0;
-        if (device) {
-            rc = api.DeviceObject_SetDevName(dev, text.c_str());
-            std::printf("device name \"%s\" -> %s\n", text.c_str(), DescribeCode(rc).c_str());
-        } else {
-            const std::string physicalId = "vexio_" + std::to_string(channel);
-            rc = api.DeviceObject_SetChannelName(dev, physicalId.c_str(), text.c_str());
-            std::printf("channel %u name \"%s\" -> %s\n", channel, text.c_str(), DescribeCode(rc).c_str());
-        }
-        return rc == 0;
-    });
-}
+const Subcommand kNameCommand{
+    {"name",
+     "rename the device, or its channel N (from 1), and read the name back; a name the device cuts to its field "
+     "is said so",
+     {
+         Form{"device", true, {TextArg("TEXT", 1, 255, "the new name (UTF-8)")}, {}, {}, "", nullptr},
+         Form{"channel",
+              true,
+              {IntegerArg("N", 1, 256, "the channel, from 1"), TextArg("TEXT", 1, 255, "the new name (UTF-8)")},
+              {},
+              {},
+              "",
+              nullptr},
+     },
+     ""},
+    RunName};
 
 bool TimeTour(const PluginApi& api, const FleetDevice& device,
               const std::function<bool(bool, const std::string&)>& check) {
@@ -207,8 +263,9 @@ bool TimeTour(const PluginApi& api, const FleetDevice& device,
                   now.dwMinute, now.dwSecond);
     bool ok = check(rc == 0, std::string("the device clock reads ") + text + " -> " + Hex(rc));
     // Set a clock of its own, read it back, and give the device its time again.
-    VexioDevTime set;
-    ParseTime("2031-02-28 23:59:30", &set);
+    DateTime wanted;
+    ParseDateTime("2031-02-28 23:59:30", &wanted);
+    VexioDevTime set = ToDevice(wanted);
     rc = api.DeviceObject_SetConfigParam(dev.get(), kWriteTime, &set, sizeof(set), nullptr);
     VexioDevTime back;
     const uint32_t readRc = api.DeviceObject_GetConfigParam(dev.get(), kReadTime, &back, sizeof(back), nullptr);

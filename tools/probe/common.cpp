@@ -79,16 +79,16 @@ bool MakeLoginRecord(const std::string& address, uint16_t port, const std::strin
     bool ipv6 = address.find(':') != std::string::npos;
     bool fits = ipv6 ? CopyField(record.szDevIPv6, address) : CopyField(record.szDevIp, address);
     if (address.empty() || !fits) {
-        *error = "the address must be 1 to " +
-                 std::to_string((ipv6 ? sizeof(record.szDevIPv6) : sizeof(record.szDevIp)) - 1) + " characters";
+        *error = std::string("ADDRESS takes ") + (ipv6 ? "an IPv6 address" : "an IPv4 address") + " of 1 to " +
+                 std::to_string((ipv6 ? sizeof(record.szDevIPv6) : sizeof(record.szDevIp)) - 1) + " bytes";
         return false;
     }
     if (!CopyField(record.szUserName, user)) {
-        *error = "the user name must be at most " + std::to_string(sizeof(record.szUserName) - 1) + " characters";
+        *error = "USER takes a text of at most " + std::to_string(sizeof(record.szUserName) - 1) + " bytes";
         return false;
     }
     if (!CopyField(record.szPassword, password)) {
-        *error = "the password must be at most " + std::to_string(sizeof(record.szPassword) - 1) + " characters";
+        *error = "PASSWORD takes a text of at most " + std::to_string(sizeof(record.szPassword) - 1) + " bytes";
         return false;
     }
     record.nPort = port;
@@ -123,6 +123,17 @@ DeviceFacts FactsFromRecord(const VexioDevBaseParam& record) {
     return facts;
 }
 
+Json::Value FactsRecord(const DeviceFacts& facts) {
+    Json::Value record(Json::objectValue);
+    record["serial"] = facts.serial;
+    record["channels"] = facts.channels;
+    record["alarmInputs"] = facts.alarmInputs;
+    record["alarmOutputs"] = facts.alarmOutputs;
+    record["disks"] = facts.disks;
+    record["deviceType"] = facts.deviceType;
+    return record;
+}
+
 std::string FormatFacts(const DeviceFacts& facts) {
     char text[256];
     std::snprintf(text, sizeof(text),
@@ -130,18 +141,6 @@ std::string FormatFacts(const DeviceFacts& facts) {
                   facts.serial.c_str(), facts.channels, facts.alarmInputs, facts.alarmOutputs, facts.disks,
                   facts.deviceType);
     return text;
-}
-
-bool ParsePort(const std::string& text, uint16_t* port) {
-    if (text.empty() || text.size() > 5) return false;
-    unsigned long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<unsigned long>(c - '0');
-    }
-    if (value < 1 || value > 65535) return false;
-    *port = static_cast<uint16_t>(value);
-    return true;
 }
 
 bool ResolvePassword(const std::string& given, const std::string& user, const std::string& address,
@@ -197,14 +196,29 @@ void ProgressLine::Clear() {
     std::fflush(m_out);
 }
 
-bool ParseDeviceTarget(const std::vector<std::string>& args, DeviceTarget* t) {
-    t->address = args[0];
-    t->user = args[2];
-    if (!ParsePort(args[1], &t->port)) {
-        std::fprintf(stderr, "vexio-probe: the port must be a number from 1 to 65535, not '%s'\n", args[1].c_str());
+DeviceTarget TargetOf(const Arguments& args) {
+    DeviceTarget t;
+    t.address = args.address;
+    t.port = args.port;
+    t.user = args.user;
+    t.password = args.password;
+    return t;
+}
+
+bool ResolveTarget(Arguments* args, std::string* message) {
+    std::string password;
+    if (!ResolvePassword(args->password, args->user, args->address, &password)) {
+        *message = "PASSWORD '-' needs the environment variable VEXIO_PASSWORD or a terminal to read it from";
         return false;
     }
-    return ResolvePassword(args[3], t->user, t->address, &t->password);
+    VexioDevLoginPara record;
+    std::string error;
+    if (!MakeLoginRecord(args->address, args->port, args->user, password, &record, &error)) {
+        *message = error;
+        return false;
+    }
+    args->password = password;
+    return true;
 }
 
 uint32_t OpenDeviceTarget(DeviceHandle& dev, const DeviceTarget& t, std::string* error) {
@@ -213,15 +227,26 @@ uint32_t OpenDeviceTarget(DeviceHandle& dev, const DeviceTarget& t, std::string*
     return dev.Open(login);
 }
 
+Json::Value DeviceRecord(const DeviceTarget& t) {
+    Json::Value record(Json::objectValue);
+    record["address"] = t.address;
+    record["port"] = t.port;
+    return record;
+}
+
 bool StartPlugin(Probe& probe) {
     std::string error;
-    if (!probe.FleetPath().empty() && !LoadFleetIntoSimulator(probe.FleetPath(), &error)) {
-        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
-        return false;
+    if (probe.options().fleetGiven) {
+        std::vector<FleetDevice> devices;
+        if (!ReadFleetFile(probe.options().fleetPath, &devices, &error) ||
+            !AddFleetDevices(probe.options().fleetPath, devices.size(), &error)) {
+            Say("%s", error.c_str());
+            return false;
+        }
     }
     const uint32_t rc = probe.Init();
     if (rc != 0) {
-        std::fprintf(stderr, "vexio-probe: the plugin did not start: %s\n", DescribeCode(rc).c_str());
+        Say("the plugin did not start: DeviceObject_Init -> %s", DescribeCode(rc).c_str());
         return false;
     }
     return true;
@@ -232,11 +257,19 @@ bool StartAndOpen(Probe& probe, const DeviceTarget& t, DeviceHandle* dev) {
     std::string error;
     const uint32_t rc = OpenDeviceTarget(*dev, t, &error);
     if (!error.empty()) {
-        std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
+        Say("%s", error.c_str());
         return false;
     }
-    std::printf("OpenDevice %s:%u user %s -> %s\n", t.address.c_str(), static_cast<unsigned>(t.port), t.user.c_str(),
-                DescribeCode(rc).c_str());
+    Say("OpenDevice %s:%u user %s -> %s", t.address.c_str(), static_cast<unsigned>(t.port), t.user.c_str(),
+        DescribeCode(rc).c_str());
+    if (rc != 0) {
+        const LastError last = ReadLastError(probe.api());
+        if (last.present) Say("last error %s: %s", DescribeCode(last.code).c_str(), last.text.c_str());
+        if (!probe.options().fleetGiven && DevsimAddress().empty()) {
+            Say("note: no fleet was loaded, so the in-process devices are none; pass --fleet FILE, or set "
+                "TRSIM_DEVSIM=ADDRESS:PORT to reach the devices of a vexio-devsim");
+        }
+    }
     return rc == 0;
 }
 

@@ -1,8 +1,10 @@
 // The simulated fleet: the probe reads the same document that it hands to
 // the simulated SDK, to know which devices to visit, with which credentials,
-// and which facts they should report.
+// and which facts they should report. Every call of the stand-in SDK's
+// control API (trsim.h) that the probe makes is in this file.
 #include <json/json.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -135,13 +137,56 @@ bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, s
     return true;
 }
 
-bool LoadFleetIntoSimulator(const std::string& path, std::string* error) {
-    if (TRSIM_LoadFleetFile(path.c_str()) != 0) {
-        *error = "the simulated SDK did not accept the fleet file " + path;
+std::string DevsimAddress() {
+    const char* address = std::getenv("TRSIM_DEVSIM");
+    return address != nullptr ? address : "";
+}
+
+bool AddFleetDevices(const std::string& path, size_t devices, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    if (!file || !(text << file.rdbuf())) {
+        *error = "cannot read the fleet file " + path;
         return false;
+    }
+    if (TRSIM_AddDevices(text.str().c_str()) != 0) {
+        *error = "the simulated devices did not take the fleet file " + path;
+        return false;
+    }
+    const std::string devsim = DevsimAddress();
+    if (devsim.empty()) {
+        Say("fleet %s: %u device(s) added to the in-process devices (gone when the probe ends)", path.c_str(),
+            static_cast<unsigned>(devices));
+    } else {
+        Say("fleet %s: %u device(s) added to the devsim at %s (each replaces a device at its address and port, "
+            "whose state then starts anew; the others stay as they are)",
+            path.c_str(), static_cast<unsigned>(devices), devsim.c_str());
     }
     return true;
 }
+
+int SdkCallCount(const char* operation) { return TRSIM_CallCount(operation); }
+
+bool SimStructuredConfig(const std::string& address, uint16_t port, const char* name, int channel,
+                         std::string* text) {
+    std::vector<char> buffer(16384, '\0');
+    if (TRSIM_GetNewDevConfig(address.c_str(), port, name, channel, buffer.data(),
+                              static_cast<unsigned>(buffer.size())) != 0) {
+        return false;
+    }
+    text->assign(buffer.data());
+    return true;
+}
+
+bool SimPtzPosition(const std::string& address, uint16_t port, int channel, int* pan, int* tilt, int* zoom) {
+    return TRSIM_PtzPosition(address.c_str(), port, channel, pan, tilt, zoom) == 0;
+}
+
+int SimPushAlarm(const std::string& address, uint16_t port, unsigned command, const void* buffer, unsigned length) {
+    return TRSIM_PushAlarm(address.c_str(), port, command, buffer, length);
+}
+
+bool SimWaitIdle(int timeoutMs) { return TRSIM_WaitIdle(timeoutMs) == 0; }
 
 bool FirstUserLogin(const FleetDevice& device, VexioDevLoginPara* login, std::string* error) {
     return MakeLoginRecord(device.address, device.port, device.users.front().name, device.users.front().password,

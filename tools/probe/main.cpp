@@ -1,5 +1,7 @@
-// vexio-probe entry: common options, the subcommand table and the log
-// callback that prints the plugin's lines.
+// vexio-probe entry: the common options, the list of subcommands, the help
+// and the log callback that prints the plugin's lines. Every argument is
+// checked against the subcommand's table before the module is loaded, so a
+// usage error (exit 2) never reaches a device.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -8,69 +10,25 @@
 
 #include "probe.h"
 
+#ifndef VEXIO_VERSION
+#define VEXIO_VERSION "unknown"
+#endif
+
 namespace probe {
 namespace {
 
-struct Subcommand {
-    const char* name;
-    const char* arguments;  // shown in the help text
-    const char* summary;
-    int (*run)(Probe& probe, const std::vector<std::string>& args);
-};
+const char* const kProgram = "vexio-probe";
 
-// Later subcommands are added here.
-const Subcommand kSubcommands[] = {
-    {"demo", "", "tour the plugin against the simulated fleet and print a summary (the default)", RunDemo},
-    {"info", "ADDRESS PORT USER PASSWORD",
-     "log in to one device, print the result code and the device facts, log out", RunInfo},
-    {"live", "ADDRESS PORT USER PASSWORD CHANNEL [seconds=N] [stream=N] [out=FILE] [raw=FILE]",
-     "stream a channel with a progress line (packets, bytes, rate, lost packets); out= keeps the video "
-     "payloads, raw= every block as delivered", RunLive},
-    {"records", "ADDRESS PORT USER PASSWORD CHANNEL FROM TO [type=1|2|E]",
-     "list a channel's recordings between two times (\"YYYY-MM-DD HH:MM:SS\")", RunRecords},
-    {"playback", "ADDRESS PORT USER PASSWORD CHANNEL FROM TO [speed=X] [pause=SECONDS] [seek=TIME] [out=FILE] [raw=FILE]",
-     "play a span back with progress, optionally paused, sought and sped up", RunPlayback},
-    {"snapshot", "ADDRESS PORT USER PASSWORD CHANNEL FILE [quality=0..2] [size=0..2]",
-     "save a channel's picture as a JPEG file", RunSnapshot},
-    {"events", "ADDRESS PORT USER PASSWORD [SECONDS]",
-     "subscribe to a device and print its events for SECONDS (default 10), with the connection state at the "
-     "start and the end",
-     RunEvents},
-    {"alarm-out", "ADDRESS PORT USER PASSWORD OUTPUT [on|off]", "switch an alarm output (from 1) and read it back",
-     RunAlarmOut},
-    {"status", "ADDRESS PORT USER PASSWORD [--short]",
-     "print the device's work-status report (full, or the short one) as indented XML", RunStatus},
-    {"search", "[SECONDS]", "list the devices on the local network as they are found (default 5 seconds)",
-     RunSearch},
-    {"ptz", "ADDRESS PORT USER PASSWORD move CHANNEL DIRECTION SECONDS [SPEED]",
-     "move a head (up, down, left, right, up-left, ..., zoom-in, zoom-out) for SECONDS, then print its position; "
-     "also: preset set|go|clear CHANNEL N, route get|set CHANNEL ROUTE [PRESETS...], pos CHANNEL [PAN TILT ZOOM]",
-     RunPtz},
-    {"method", "ADDRESS PORT USER PASSWORD '<json>'",
-     "call an extended method (TransMethod) and print its answer document", RunMethod},
-    {"time", "ADDRESS PORT USER PASSWORD [get|set \"YYYY-MM-DD HH:MM:SS\"]",
-     "read the device clock, or set it and read it back", RunTime},
-    {"ntp", "ADDRESS PORT USER PASSWORD [get|set SERVER PORT INTERVAL]",
-     "read the device's NTP client settings, or switch it on with a server and read them back", RunNtp},
-    {"name", "ADDRESS PORT USER PASSWORD device|channel [N] TEXT",
-     "rename the device, or its channel N (from 1)", RunName},
-    {"config", "ADDRESS PORT USER PASSWORD get N [CHANNEL] | ... set N [CHANNEL] FIELD=VALUE... | list",
-     "read a configuration record as JSON, or change fields of one by name (read, change, write); list shows the "
-     "records",
-     RunConfig},
-    {"schedule", "ADDRESS PORT USER PASSWORD get|set CHANNEL EVENT-TYPE [JSON]",
-     "read or write a detector's arming schedule (EVENT-TYPE loss, blind, motion or a number; JSON a document "
-     "or its time-block list)",
-     RunSchedule},
-    {"record-schedule", "ADDRESS PORT USER PASSWORD get|set CHANNEL [DAY=HH:MM-HH:MM[/KIND],...] [off]",
-     "read or write a channel's record schedule, printed as a week (DAY mon..sun; KIND 1 regular, 2 motion, "
-     "4 alarm, 5 both; off clears)",
-     RunRecordSchedule},
+// In the help's order.
+const Subcommand* const kSubcommands[] = {
+    &kDemoCommand,   &kInfoCommand,  &kLiveCommand,   &kRecordsCommand, &kPlaybackCommand,    &kSnapshotCommand,
+    &kEventsCommand, &kAlarmOutCommand, &kStatusCommand, &kSearchCommand, &kPtzCommand,       &kMethodCommand,
+    &kTimeCommand,   &kNtpCommand,   &kNameCommand,   &kConfigCommand,  &kScheduleCommand,    &kRecordScheduleCommand,
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {
-    for (const Subcommand& s : kSubcommands) {
-        if (name == s.name) return &s;
+    for (const Subcommand* s : kSubcommands) {
+        if (name == s->spec.name) return s;
     }
     return nullptr;
 }
@@ -87,36 +45,81 @@ int PrintLogLine(uint32_t level, const char* module, const char* line) {
     return 0;
 }
 
-void PrintHelp(const char* program) {
-    std::printf("Usage: %s [OPTIONS] [SUBCOMMAND [ARGUMENTS]]\n\n", program);
-    std::printf("A small host for the vexio_plugin module: it loads the module by path, as a\n"
-                "gateway does, and drives it through its exported functions.\n\n");
-    std::printf("Subcommands:\n");
-    for (const Subcommand& s : kSubcommands) {
-        std::string head = std::string(s.name) + (*s.arguments != '\0' ? std::string(" ") + s.arguments : "");
-        std::printf("  %-32s %s\n", head.c_str(), s.summary);
-    }
-    std::printf("\nOptions:\n"
-                "  --module PATH      plugin module to load (default: %s beside this program)\n"
-                "  --fleet PATH       fleet file for the simulated SDK (demo default: conf/sim-fleet.json;\n"
-                "                     info loads a fleet only when this is given)\n"
-                "  --log-level N      print the plugin's log lines of level N and above, 1 to 6\n"
-                "                     (1 everything, 5 errors only, 6 nothing; default 4)\n"
-                "  -h, --help         show this text\n"
-                "  --                 end of options (for a password that starts with '-')\n\n"
-                "A PASSWORD of '-' is read from the environment variable VEXIO_PASSWORD, or else\n"
-                "from the terminal without echo, so that it need not show in the process list.\n\n"
-                "Exit status: 0 success, 1 an operation failed or a check did not hold, 2 bad usage.\n",
-                DefaultModuleName());
+void PrintParagraph(const std::string& text, size_t indent = 0) {
+    for (const std::string& line : Wrap(text, indent, indent)) std::printf("%s\n", line.c_str());
 }
 
-int UsageError(const char* program, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
-    std::fprintf(stderr, "Try '%s --help'.\n", program);
+void PrintHelp() {
+    std::printf("Usage: %s [OPTIONS] [SUBCOMMAND [ARGUMENTS]]\n", kProgram);
+    std::printf("       %s SUBCOMMAND --help\n\n", kProgram);
+    PrintParagraph("A small host for the vexio_plugin module: it loads the module by path, as a gateway does, and "
+                   "drives it through its exported functions. Data goes to standard output, everything else "
+                   "(progress, the calls made and their results, notes, the plugin's log lines) to standard error.");
+    std::printf("\nSubcommands:\n");
+    for (const Subcommand* s : kSubcommands) {
+        std::string head = "  " + s->spec.name;
+        head.resize(20, ' ');
+        const std::vector<std::string> lines = Wrap(s->spec.summary, 20, 20);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::printf("%s\n", i == 0 ? (head + lines[i].substr(20)).c_str() : lines[i].c_str());
+        }
+    }
+    std::printf("\n");
+    PrintParagraph("'vexio-probe SUBCOMMAND --help' shows a subcommand's arguments, options and flags with the "
+                   "values each takes. A wrong argument is a usage error (exit 2) found before anything runs.");
+    std::printf("\nOptions (before or after the subcommand):\n");
+    const char* const rows[][2] = {
+        {"--module PATH", "the plugin module to load (default: vexio_plugin beside this program)"},
+        {"--fleet PATH",
+         "add the devices of this fleet file to the simulated devices before the subcommand runs (a device at the "
+         "address and port of a known one replaces it); without it no fleet is loaded, except that the demo tours "
+         "the sample fleet conf/sim-fleet.json"},
+        {"--log-level N", "print the plugin's log lines of level N and above, 1 to 6 (1 everything, 5 errors only, "
+                          "6 nothing; default 4)"},
+        {"--json", "print the data as one JSON document (events: one JSON object per line)"},
+        {"--version", "print the version and end"},
+        {"-h, --help", "show this text"},
+        {"--", "end of options (for an argument that starts with '--')"},
+    };
+    for (const auto& row : rows) {
+        std::string head = std::string("  ") + row[0];
+        head.resize(20, ' ');
+        const std::vector<std::string> lines = Wrap(row[1], 20, 20);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::printf("%s\n", i == 0 ? (head + lines[i].substr(20)).c_str() : lines[i].c_str());
+        }
+    }
+    std::printf("\n");
+    PrintParagraph("The simulated devices: without TRSIM_DEVSIM the stand-in SDK keeps its devices in this process, "
+                   "so whatever a run changes is gone when it ends, and the next run starts from the fleet file "
+                   "again. For devices whose state lasts from one run to the next, and that several programs share, "
+                   "start vexio-devsim and set TRSIM_DEVSIM=ADDRESS:PORT (its control port): the probe then uses the "
+                   "devices devsim has, and loads a fleet into it only when --fleet is given.");
+    std::printf("\n");
+    PrintParagraph("Result codes print as 32-bit hexadecimal numbers with their meaning, as the plugin returned "
+                   "them: standard codes keep bit 31 set (0x81900017, invalid parameter). A last error prints as the "
+                   "plugin keeps it: the SDK's error number with bit 31 cleared (0x00000064 for the SDK's "
+                   "0x80000064, wrong password) or the plugin's own number (0x00000FB5, not logged in).");
+    std::printf("\n");
+    PrintParagraph("A PASSWORD of '-' is taken from the environment variable VEXIO_PASSWORD, or else read from the "
+                   "terminal without echo, so that it need not show in the process list.");
+    std::printf("\n");
+    PrintParagraph("Exit status: 0 success, 1 an operation failed or a check did not hold, 2 bad usage.");
+}
+
+int UsageError(const std::string& message, const std::string& subcommand = "") {
+    const size_t end = message.find('\n');
+    std::fprintf(stderr, "%s: %s\n", kProgram, message.substr(0, end).c_str());
+    if (end != std::string::npos) std::fprintf(stderr, "%s\n", message.substr(end + 1).c_str());
+    if (subcommand.empty()) {
+        std::fprintf(stderr, "Try '%s --help'.\n", kProgram);
+    } else {
+        std::fprintf(stderr, "Try '%s %s --help'.\n", kProgram, subcommand.c_str());
+    }
     return kExitUsage;
 }
 
-// Default fleet: the source tree's, else the one two levels above the program.
+// Sample fleet: the source tree's, else the one two levels above the program.
 std::string DefaultFleetPath(const std::string& exeDir) {
     std::vector<std::string> candidates;
 #ifdef VEXIO_SOURCE_DIR
@@ -130,31 +133,93 @@ std::string DefaultFleetPath(const std::string& exeDir) {
     return std::string();
 }
 
+// The common options, anywhere before "--"; false with *message for a bad one.
+bool TakeOption(const std::vector<std::string>& argv, size_t* i, Options* options, std::vector<std::string>* seen,
+                bool* taken, std::string* message) {
+    const std::string& arg = argv[*i];
+    std::string name = arg;
+    std::string value;
+    bool hasValue = false;
+    const size_t eq = arg.find('=');
+    if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+        hasValue = true;
+    }
+    *taken = name == "--module" || name == "--fleet" || name == "--log-level" || name == "--json";
+    if (!*taken) return true;
+    for (const std::string& s : *seen) {
+        if (s == name) {
+            *message = "the option " + name + " is given twice";
+            return false;
+        }
+    }
+    seen->push_back(name);
+    if (name == "--json") {
+        if (hasValue) {
+            *message = "the option --json takes no value";
+            return false;
+        }
+        options->json = true;
+        return true;
+    }
+    if (!hasValue) {
+        if (*i + 1 >= argv.size()) {
+            *message = "the option " + name + " needs a value";
+            return false;
+        }
+        value = argv[++*i];
+    }
+    if (name == "--module") {
+        if (value.empty()) {
+            *message = "--module takes a path";
+            return false;
+        }
+        options->modulePath = value;
+    } else if (name == "--fleet") {
+        if (value.empty()) {
+            *message = "--fleet takes a path";
+            return false;
+        }
+        options->fleetPath = value;
+        options->fleetGiven = true;
+    } else {
+        if (value.size() != 1 || value[0] < '1' || value[0] > '6') {
+            *message = "--log-level takes a level from 1 to 6, not '" + value + "'";
+            return false;
+        }
+        options->logLevel = static_cast<uint32_t>(value[0] - '0');
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace probe
 
 int main(int argc, char** argv) {
     using namespace probe;
-    // Keep the summary (stdout) and the log lines (stderr) in order when both
+    // Keep the data (stdout) and the log lines (stderr) in order when both
     // go to one file.
 #ifdef _WIN32
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 #else
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 #endif
-    const char* program = "vexio-probe";
     Options options;
     const std::string exeDir = ExecutableDirectory(argc > 0 ? argv[0] : nullptr);
     options.modulePath = exeDir + PathSeparator() + DefaultModuleName();
 
+    const std::vector<std::string> all(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string subcommand;
     std::vector<std::string> args;
+    std::vector<std::string> seen;
     bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string& arg = all[i];
+        if (optionsEnded) {
             if (subcommand.empty()) {
                 subcommand = arg;
+                args.push_back("--");  // nothing after "--" is an option, for the subcommand either
             } else {
                 args.push_back(arg);
             }
@@ -162,64 +227,67 @@ int main(int argc, char** argv) {
         }
         if (arg == "--") {
             optionsEnded = true;
+            if (!subcommand.empty()) args.push_back(arg);
             continue;
         }
-        if (arg == "-h" || arg == "--help") {
-            PrintHelp(program);
-            return kExitOk;
-        }
-        // --name VALUE or --name=VALUE
-        std::string name = arg;
-        std::string value;
-        bool hasValue = false;
-        size_t eq = arg.find('=');
-        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            hasValue = true;
-        }
-        if (name != "--module" && name != "--fleet" && name != "--log-level") {
-            if (!subcommand.empty()) {  // an option of the subcommand's own (status --short)
-                args.push_back(arg);
-                continue;
+        bool taken = false;
+        std::string message;
+        if (!TakeOption(all, &i, &options, &seen, &taken, &message)) return UsageError(message, subcommand);
+        if (taken) continue;
+        if (subcommand.empty()) {
+            if (arg == "-h" || arg == "--help") {
+                PrintHelp();
+                return FinishStandardOutput() ? kExitOk : kExitFailed;
             }
-            return UsageError(program, "unknown option " + name);
-        }
-        if (!hasValue) {
-            if (i + 1 >= argc) return UsageError(program, "option " + name + " needs a value");
-            value = argv[++i];
-        }
-        if (name == "--module") {
-            if (value.empty()) return UsageError(program, "--module needs a path");
-            options.modulePath = value;
-        } else if (name == "--fleet") {
-            if (value.empty()) return UsageError(program, "--fleet needs a path");
-            options.fleetPath = value;
-            options.fleetGiven = true;
-        } else {
-            if (value.size() != 1 || value[0] < '1' || value[0] > '6') {
-                return UsageError(program, "--log-level takes a level from 1 to 6, not '" + value + "'");
+            if (arg == "--version") {
+                std::printf("%s %s\n", kProgram, VEXIO_VERSION);
+                return FinishStandardOutput() ? kExitOk : kExitFailed;
             }
-            options.logLevel = static_cast<uint32_t>(value[0] - '0');
+            if (arg.size() > 1 && arg[0] == '-') return UsageError("unknown option " + arg.substr(0, arg.find('=')));
+            subcommand = arg;
+            continue;
         }
+        args.push_back(arg);
     }
     if (subcommand.empty()) subcommand = "demo";
     if (subcommand == "help") {
-        PrintHelp(program);
-        return kExitOk;
+        if (args.empty()) {
+            PrintHelp();
+        } else if (const Subcommand* s = FindSubcommand(args.front()); s != nullptr && args.size() == 1) {
+            PrintCommandHelp(stdout, kProgram, s->spec);
+        } else {
+            return UsageError("help takes at most one subcommand name, not '" + args.front() + "'");
+        }
+        return FinishStandardOutput() ? kExitOk : kExitFailed;
     }
     const Subcommand* command = FindSubcommand(subcommand);
-    if (command == nullptr) return UsageError(program, "unknown subcommand '" + subcommand + "'");
+    if (command == nullptr) return UsageError("unknown subcommand '" + subcommand + "'");
+
+    Arguments parsed;
+    std::string message;
+    if (!ParseArguments(command->spec, args, &parsed, &message)) return UsageError(message, subcommand);
+    if (parsed.help) {
+        PrintCommandHelp(stdout, kProgram, command->spec);
+        return FinishStandardOutput() ? kExitOk : kExitFailed;
+    }
+    parsed.json = parsed.json || options.json;
+    options.json = parsed.json;
+    if (parsed.form->device && !ResolveTarget(&parsed, &message)) {
+        return UsageError(command->spec.name + ": " + message, subcommand);
+    }
 
     g_logLevel.store(options.logLevel, std::memory_order_relaxed);
-    Probe probe(options, DefaultFleetPath(exeDir));
-    std::string error;
-    if (!probe.LoadModule(&error)) {
-        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
-        return kExitFailed;
+    int rc = kExitFailed;
+    {
+        Probe probe(options, DefaultFleetPath(exeDir));
+        std::string error;
+        if (!probe.LoadModule(&error)) {
+            Say("%s", error.c_str());
+            return kExitFailed;
+        }
+        probe.api().DeviceObject_SetLogCB(PrintLogLine);
+        rc = command->run(probe, parsed);
     }
-    probe.api().DeviceObject_SetLogCB(PrintLogLine);
-    int rc = command->run(probe, args);
-    std::fflush(stdout);
+    if (!FinishStandardOutput() && rc == kExitOk) rc = kExitFailed;
     return rc;
 }

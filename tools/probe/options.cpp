@@ -93,6 +93,12 @@ std::string JoinWords(const std::vector<std::string>& words, const char* last) {
     return text;
 }
 
+std::string JoinWith(const std::vector<std::string>& words, const char* separator) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) text += (i > 0 ? separator : "") + words[i];
+    return text;
+}
+
 std::vector<std::string> SplitWords(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);
@@ -174,7 +180,7 @@ std::string UsageLine(const std::string& program, const CommandSpec& spec, const
     if (form.device) line += " ADDRESS PORT USER PASSWORD";
     if (!form.action.empty()) line += " " + form.action;
     for (const ArgRow& row : form.positional) {
-        std::string shown = row.type == ArgType::Word && row.words.size() <= 4 ? JoinWords(row.words, "|") : row.name;
+        std::string shown = row.type == ArgType::Word && row.words.size() <= 4 ? JoinWith(row.words, "|") : row.name;
         if (row.rest) shown += "...";
         line += " " + (row.optional ? "[" + shown + "]" : shown);
     }
@@ -243,9 +249,14 @@ bool CheckValue(const ArgRow& row, const std::string& value, std::string* why) {
                 errors = e.what();
             }
             if (!ok) {
-                // The reader's first line says where.
-                *why = errors.substr(0, errors.find('\n'));
-                while (!why->empty() && (why->back() == ' ' || why->back() == '\r')) why->pop_back();
+                // "* Line 1, Column 2\n  Missing '}' ...": where, and what.
+                std::istringstream lines(errors);
+                std::string line;
+                for (int n = 0; n < 2 && std::getline(lines, line); ++n) {
+                    const size_t start = line.find_first_not_of(" *");
+                    if (start == std::string::npos) continue;
+                    *why += (why->empty() ? "" : ": ") + line.substr(start);
+                }
             }
             return ok;
         }
@@ -303,20 +314,22 @@ int CompareDateTime(const DateTime& a, const DateTime& b) {
 }
 
 bool ParseClock(const std::string& text, bool withSeconds, int* secondsOfDay) {
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0 || colon > 2) return false;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    if (!Digits(text, 0, colon, &hour) || !Digits(text, colon + 1, 2, &minute)) return false;
-    size_t end = colon + 3;
-    if (withSeconds) {
-        if (text.size() <= end || text[end] != ':' || !Digits(text, end + 1, 2, &second)) return false;
-        end += 3;
+    std::vector<int> parts;
+    size_t from = 0;
+    for (;;) {
+        const size_t colon = text.find(':', from);
+        const size_t end = colon == std::string::npos ? text.size() : colon;
+        int value = 0;
+        if (end == from || end - from > 2 || !Digits(text, from, end - from, &value)) return false;
+        parts.push_back(value);
+        if (colon == std::string::npos) break;
+        from = colon + 1;
     }
-    if (text.size() != end || hour > 24 || minute > 59 || second > 59 || (hour == 24 && (minute != 0 || second != 0))) {
-        return false;
-    }
+    if (parts.size() != (withSeconds ? 3u : 2u)) return false;
+    const int hour = parts[0];
+    const int minute = parts[1];
+    const int second = withSeconds ? parts[2] : 0;
+    if (hour > 24 || minute > 59 || second > 59 || (hour == 24 && (minute != 0 || second != 0))) return false;
     *secondsOfDay = hour * 3600 + minute * 60 + second;
     return true;
 }
@@ -386,7 +399,7 @@ ArgRow TextArg(std::string name, size_t fewest, size_t most, std::string help) {
 }
 
 ArgRow WordArg(std::string name, std::vector<std::string> words, std::string help) {
-    ArgRow row = MakeRow(std::move(name), ArgType::Word, JoinWords(words, "|"), std::move(help));
+    ArgRow row = MakeRow(std::move(name), ArgType::Word, JoinWith(words, "|"), std::move(help));
     row.words = std::move(words);
     return row;
 }
@@ -401,7 +414,8 @@ ArgRow JsonArg(std::string name, std::string help) {
 
 ArgRow CustomArg(std::string name, std::string shape, bool (*check)(const std::string&, std::string*),
                  std::string help) {
-    ArgRow row = MakeRow(std::move(name), ArgType::Custom, std::move(shape), std::move(help));
+    ArgRow row = MakeRow(std::move(name), ArgType::Custom, shape, std::move(help));
+    row.takes = std::move(shape);
     row.check = check;
     return row;
 }
@@ -417,7 +431,7 @@ std::string Allowed(const ArgRow& row) {
             if (!row.words.empty()) return JoinWords(row.words, " or ");
             return "a number from " + Number(row.lo) + " to " + Number(row.hi);
         case ArgType::Text:
-            if (row.hi == 0) return row.lo > 0 ? "a text of at least " + Number(row.lo) + " byte(s)" : "a text";
+            if (row.hi == 0) return row.lo > 0 ? "a text that is not empty" : "a text";
             if (row.lo > 0) return "a text of " + Number(row.lo) + " to " + Number(row.hi) + " bytes";
             return "a text of at most " + Number(row.hi) + " bytes";
         case ArgType::Word:
@@ -427,7 +441,7 @@ std::string Allowed(const ArgRow& row) {
         case ArgType::Json:
             return "a JSON text";
         case ArgType::Custom:
-            return row.shape;
+            return row.takes;
         case ArgType::Flag:
             return "no value";
     }
@@ -723,8 +737,8 @@ void PrintCommandHelp(FILE* out, const std::string& program, const CommandSpec& 
     for (const std::string& line : Wrap(spec.summary, 0, 0)) std::fprintf(out, "%s\n", line.c_str());
     for (const Form& form : spec.forms) {
         if (form.help.empty()) continue;
-        const std::string head = "  " + spec.name + (form.action.empty() ? "" : " " + form.action) + ": ";
-        for (const std::string& line : Wrap(head + form.help, 0, 6)) std::fprintf(out, "%s\n", line.c_str());
+        const std::string head = spec.name + (form.action.empty() ? "" : " " + form.action) + ": ";
+        for (const std::string& line : Wrap(head + form.help, 2, 6)) std::fprintf(out, "%s\n", line.c_str());
     }
 
     auto printRow = [&](const std::string& name, const std::string& text) {

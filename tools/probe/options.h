@@ -35,8 +35,8 @@ bool ParseDateTime(const std::string& text, DateTime* out);
 // Negative, zero or positive as a is before, equal to or after b.
 int CompareDateTime(const DateTime& a, const DateTime& b);
 // A time of day "HH:MM" (withSeconds false) or "HH:MM:SS" into seconds since
-// midnight: hours 0 to 23, minutes and seconds 0 to 59, and 24:00(:00) for
-// the end of the day.
+// midnight, each part of one or two digits ("8:0:0" too): hours 0 to 23,
+// minutes and seconds 0 to 59, and 24:00(:00) for the end of the day.
 bool ParseClock(const std::string& text, bool withSeconds, int* secondsOfDay);
 
 enum class ArgType : uint8_t {
@@ -58,6 +58,7 @@ struct ArgRow {
     double hi = 0;
     std::vector<std::string> words;
     std::string shape;     // how a value looks in usage lines ("N", "FILE"); a default by type
+    std::string takes;     // Custom: what a value may be, for messages and the help
     std::string help;
     std::string fallback;  // the value when the row is not given ("": none)
     bool optional = false; // a positional row that may be left out

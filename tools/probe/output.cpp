@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -117,6 +119,20 @@ std::string IsoTime(int year, int month, int day, int hour, int minute, int seco
 
 std::string IsoTime(const DateTime& t) { return IsoTime(t.year, t.month, t.day, t.hour, t.minute, t.second); }
 
+std::string LocalNow() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+#if defined(_WIN32)
+    localtime_s(&tm, &seconds);
+#else
+    localtime_r(&seconds, &tm);
+#endif
+    return IsoTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                   static_cast<int>(ms));
+}
+
 Json::Value Tidy(const Json::Value& value) {
     if (value.isObject()) {
         Json::Value out(Json::objectValue);
@@ -199,7 +215,7 @@ std::string LabelOf(const std::string& key) {
 // the fields that say what a record is about come first, then the rest
 // alphabetically; in a block the single values come before nested records.
 std::vector<std::string> MemberOrder(const Json::Value& object) {
-    static const char* const kFirst[] = {"kind", "address", "port", "channel", "output", "command", "record",
+    static const char* const kFirst[] = {"kind", "field", "address", "port", "channel", "output", "command", "record",
                                          "day", "point", "time", "start", "end"};
     std::vector<std::string> names = object.getMemberNames();
     auto rank = [](const std::string& name) {

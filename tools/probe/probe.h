@@ -1,7 +1,9 @@
 // vexio-probe: a small host for vexio_plugin. It loads the module by path at
 // run time, as the gateway does, and drives it through its exported
-// functions. Subcommands live in a table (main.cpp); each one gets a Probe
-// with the resolved exports and the common options.
+// functions. Each subcommand declares its arguments as a table (options.h),
+// checked before anything runs, and prints its data as one record
+// (output.h); main.cpp lists the subcommands, and each one gets a Probe with
+// the resolved exports and the common options.
 #pragma once
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "output.h"
 #include "vexio/vexio_plugin.h"
 
@@ -109,13 +112,14 @@ private:
 // ---- options and the running probe ---------------------------------------------
 struct Options {
     std::string modulePath;  // --module
-    std::string fleetPath;   // --fleet; empty: the subcommand's default
+    std::string fleetPath;   // --fleet; empty: none given
     bool fleetGiven = false;
     uint32_t logLevel = 4;   // --log-level: print log lines at or above it
+    bool json = false;       // --json
 };
 
 // What a subcommand works with: the module (loaded, log callback set), the
-// options and the default fleet file location.
+// options and the sample fleet file's location (the demo's default).
 class Probe {
 public:
     Probe(const Options& options, std::string defaultFleet);
@@ -126,8 +130,8 @@ public:
     bool LoadModule(std::string* error);
     const PluginApi& api() const { return m_module.api(); }
     const Options& options() const { return m_options; }
-    // The fleet file to use: --fleet, else the default one (may be empty
-    // when none was found).
+    // The fleet file to use: --fleet, else the sample fleet (may be empty
+    // when none was found); only the demo reads the sample fleet unasked.
     const std::string& FleetPath() const;
 
     // DeviceObject_Init, remembered so that the Probe finishes the plugin
@@ -192,8 +196,8 @@ struct DeviceFacts {
 };
 DeviceFacts FactsFromRecord(const VexioDevBaseParam& record);
 std::string FormatFacts(const DeviceFacts& facts);
-
-bool ParsePort(const std::string& text, uint16_t* port);
+// {"serial", "channels", "alarmInputs", "alarmOutputs", "disks", "deviceType"}
+Json::Value FactsRecord(const DeviceFacts& facts);
 
 // The password a subcommand was given: "-" stands for the environment
 // variable VEXIO_PASSWORD when it is set, else for a line read from the
@@ -206,7 +210,7 @@ bool ResolvePassword(const std::string& given, const std::string& user, const st
 // printed as lines of their own, at most one a second.
 class ProgressLine {
 public:
-    explicit ProgressLine(FILE* out = stdout);
+    explicit ProgressLine(FILE* out = stderr);
     void Update(const std::string& text);
     // The last state, always printed, ending the line.
     void Finish(const std::string& text);
@@ -229,11 +233,16 @@ struct DeviceTarget {
     std::string user;
     std::string password;
 };
-// Reads args[0..3] (the caller has checked the count); prints why not.
-bool ParseDeviceTarget(const std::vector<std::string>& args, DeviceTarget* t);
+// The target of a subcommand's arguments (its password already resolved).
+DeviceTarget TargetOf(const Arguments& args);
+// Resolve a PASSWORD of '-' and check that the target fits a login record;
+// false with the usage message (naming the argument) in *message.
+bool ResolveTarget(Arguments* args, std::string* message);
 // Log dev in to the target: OpenDevice's result, or 1 with *error set when
 // no login record could be made.
 uint32_t OpenDeviceTarget(DeviceHandle& dev, const DeviceTarget& t, std::string* error);
+// {"address": ..., "port": ...}: the start of every record about one device.
+Json::Value DeviceRecord(const DeviceTarget& t);
 
 // ---- fleet file (fleet.cpp) ---------------------------------------------------
 struct FleetUser {
@@ -252,31 +261,65 @@ struct FleetDevice {
 bool FirstUserLogin(const FleetDevice& device, VexioDevLoginPara* login, std::string* error);
 // Read a fleet document {"devices": [...]}; false with a reason.
 bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, std::string* error);
-// Hand the fleet file to the simulated SDK; false with a reason.
-bool LoadFleetIntoSimulator(const std::string& path, std::string* error);
-// Load the fleet (the default one unless --fleet names another) and start
-// the plugin; prints why not.
+// ---- the simulated SDK's control API (fleet.cpp; every TRSIM_ call of the probe) --------
+// The devsim the stand-in SDK reaches (TRSIM_DEVSIM), "" when its devices
+// are in this process (gone when the probe ends).
+std::string DevsimAddress();
+// Add the devices of a fleet document to the simulated devices (in this
+// process or devsim's) through TRSIM_AddDevices: devices elsewhere stay as
+// they are, a device at the address and port of a known one replaces it.
+// Says what it did on standard error; false with a reason.
+bool AddFleetDevices(const std::string& path, size_t devices, std::string* error);
+// Calls of an SDK operation in this process (-1 for an unknown name).
+int SdkCallCount(const char* operation);
+// The device's structured view of a document (TRSIM_GetNewDevConfig).
+bool SimStructuredConfig(const std::string& address, uint16_t port, const char* name, int channel,
+                         std::string* text);
+// Where a device's PTZ head stands (channel from 0); false without a head.
+bool SimPtzPosition(const std::string& address, uint16_t port, int channel, int* pan, int* tilt, int* zoom);
+// The device sends an alarm message to its listening logins; how many it reached.
+int SimPushAlarm(const std::string& address, uint16_t port, unsigned command, const void* buffer, unsigned length);
+// Wait until pending callbacks are delivered; true when they were in time.
+bool SimWaitIdle(int timeoutMs);
+
+// Load the fleet when --fleet was given, then start the plugin; prints why
+// not.
 bool StartPlugin(Probe& probe);
-// StartPlugin, then log dev in to the target; prints what happened. True
-// when OpenDevice answered 0.
+// StartPlugin, then log dev in to the target; says what happened on
+// standard error. True when OpenDevice answered 0.
 bool StartAndOpen(Probe& probe, const DeviceTarget& t, DeviceHandle* dev);
+// StartAndOpen, work(api, dev) for the exit code, then log out, destroy
+// the object and stop the plugin.
+template <typename Work>
+int WithDevice(Probe& probe, const Arguments& args, Work work) {
+    int status = kExitFailed;
+    {
+        DeviceHandle dev(probe.api());
+        if (StartAndOpen(probe, TargetOf(args), &dev)) status = work(probe.api(), dev.get());
+        dev.Destroy();  // before the plugin stops
+    }
+    probe.Fini();
+    return status;
+}
 
 // ---- subcommands -----------------------------------------------------------------
-int RunInfo(Probe& probe, const std::vector<std::string>& args);
-int RunDemo(Probe& probe, const std::vector<std::string>& args);
+// A subcommand: its table of arguments and what runs once they held.
+struct Subcommand {
+    CommandSpec spec;
+    int (*run)(Probe& probe, const Arguments& args);
+};
+// Each defined beside its code; main.cpp lists them in the help's order.
+extern const Subcommand kDemoCommand, kInfoCommand, kLiveCommand, kRecordsCommand, kPlaybackCommand,
+    kSnapshotCommand, kEventsCommand, kAlarmOutCommand, kStatusCommand, kSearchCommand, kPtzCommand,
+    kMethodCommand, kTimeCommand, kNtpCommand, kNameCommand, kConfigCommand, kScheduleCommand,
+    kRecordScheduleCommand;
 // Media (cmd_media.cpp).
-int RunLive(Probe& probe, const std::vector<std::string>& args);
-int RunRecords(Probe& probe, const std::vector<std::string>& args);
-int RunPlayback(Probe& probe, const std::vector<std::string>& args);
-int RunSnapshot(Probe& probe, const std::vector<std::string>& args);
 // The demo's media part against one device: two live channels, a record
 // list, a short playback and a snapshot; every step goes through check
 // (result, text). True when all held.
 bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
                const std::string& password, const std::function<bool(bool, const std::string&)>& check);
 // Status and search (cmd_status.cpp).
-int RunStatus(Probe& probe, const std::vector<std::string>& args);
-int RunSearch(Probe& probe, const std::vector<std::string>& args);
 // The demo's status part: the short report of the fleet's first device and
 // a search that finds the whole fleet; steps through check, the report's
 // lines through note. True when all held.
@@ -284,8 +327,6 @@ bool StatusTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note);
 // Events (cmd_events.cpp).
-int RunEvents(Probe& probe, const std::vector<std::string>& args);
-int RunAlarmOut(Probe& probe, const std::vector<std::string>& args);
 // The demo's events part against one device: alarms as events, the
 // connection state, the model text and an alarm output; each step goes
 // through check, each received event through note. True when all held.
@@ -293,16 +334,12 @@ bool EventsTour(const PluginApi& api, const FleetDevice& device,
                 const std::function<bool(bool, const std::string&)>& check,
                 const std::function<void(const std::string&)>& note);
 // Schedules (cmd_schedule.cpp).
-int RunSchedule(Probe& probe, const std::vector<std::string>& args);
-int RunRecordSchedule(Probe& probe, const std::vector<std::string>& args);
 // The demo's schedule part against one device: a motion schedule and a
 // record schedule written and read back; each step goes through check.
 bool ScheduleTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
                   const std::string& password, const std::function<bool(bool, const std::string&)>& check);
 
 // PTZ (cmd_ptz.cpp).
-int RunPtz(Probe& probe, const std::vector<std::string>& args);
-int RunMethod(Probe& probe, const std::vector<std::string>& args);
 // The demo's PTZ part against the fleet's first camera with a head on
 // channel 1: a move,
 // a preset stored and recalled, an absolute position and its read-back.
@@ -310,17 +347,15 @@ bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
              const std::function<bool(bool, const std::string&)>& check,
              const std::function<void(const std::string&)>& note);
 // Time, NTP and names (cmd_time.cpp).
-int RunTime(Probe& probe, const std::vector<std::string>& args);
-int RunNtp(Probe& probe, const std::vector<std::string>& args);
-int RunName(Probe& probe, const std::vector<std::string>& args);
 // The demo's clock part against one device: its clock read, set and read
 // back; each step goes through check. True when all held.
 bool TimeTour(const PluginApi& api, const FleetDevice& device,
               const std::function<bool(bool, const std::string&)>& check);
 // Configuration records (cmd_config.cpp): `config` reads and writes them by
-// command number; PrintDeviceInformation prints read 4 (name, counts,
-// channel names, daylight saving), each line starting with indent.
-int RunConfig(Probe& probe, const std::vector<std::string>& args);
-bool PrintDeviceInformation(const PluginApi& api, VexioDevice dev, const char* indent);
+// command number. DeviceInformation reads read 4 (name, counts, channel
+// names, daylight saving) as a record; PrintDeviceInformation prints it to
+// `out`, each line starting with indent.
+bool DeviceInformation(const PluginApi& api, VexioDevice dev, Json::Value* record, uint32_t* rc);
+bool PrintDeviceInformation(const PluginApi& api, VexioDevice dev, const char* indent, FILE* out);
 
 }  // namespace probe

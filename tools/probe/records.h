@@ -19,6 +19,11 @@ struct RecordField {
     Kind kind;
     uint32_t width;  // bytes of the field (of one element for `count` > 1)
     uint32_t count;  // elements of an array field; 1 for a single value
+    // The range vexio_records.h documents for the field's values, where it
+    // names one; a write outside it is refused before anything is sent.
+    bool ranged = false;
+    int64_t lo = 0;
+    int64_t hi = 0;
 };
 
 struct RecordDescription {
@@ -51,6 +56,12 @@ struct RecordRegistrar {
     ::probe::RecordField {                                                                                     \
         #member, static_cast<uint32_t>(offsetof(T, member)), ::probe::RecordField::Kind::kind,                 \
             VEXIO_PROBE_MEMBER_SIZE(T, member), 1                                                              \
+    }
+// A number with the range vexio_records.h documents for it.
+#define VEXIO_PROBE_RANGED(T, member, kind, low, high)                                                         \
+    ::probe::RecordField {                                                                                     \
+        #member, static_cast<uint32_t>(offsetof(T, member)), ::probe::RecordField::Kind::kind,                 \
+            VEXIO_PROBE_MEMBER_SIZE(T, member), 1, true, (low), (high)                                         \
     }
 // An array of `count` numbers of kind `kind`.
 #define VEXIO_PROBE_ARRAY(T, member, kind, count)                                                              \

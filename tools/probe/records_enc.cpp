@@ -60,7 +60,7 @@ const std::vector<RecordField> kDst = {
 
 const std::vector<RecordField> kShowStringEntry = {
     VEXIO_PROBE_FIELD(VexioShowStringEntry, szText, Text), VEXIO_PROBE_FIELD(VexioShowStringEntry, wShow, U16),
-    VEXIO_PROBE_FIELD(VexioShowStringEntry, wX, I16), VEXIO_PROBE_FIELD(VexioShowStringEntry, wY, I16),
+    VEXIO_PROBE_RANGED(VexioShowStringEntry, wX, I16, 0, 704), VEXIO_PROBE_RANGED(VexioShowStringEntry, wY, I16, 0, 576),
 };
 
 const std::vector<RecordField> kResolutionEntry = {
@@ -77,7 +77,7 @@ const std::vector<RecordField> kCompression = {
 
 const std::vector<RecordField> kPicture = {
     VEXIO_PROBE_FIELD(VexioPicParam, szChannelName, Text), VEXIO_PROBE_FIELD(VexioPicParam, wNameShow, U16),
-    VEXIO_PROBE_FIELD(VexioPicParam, wNameX, I16),          VEXIO_PROBE_FIELD(VexioPicParam, wNameY, I16),
+    VEXIO_PROBE_RANGED(VexioPicParam, wNameX, I16, 0, 352), VEXIO_PROBE_RANGED(VexioPicParam, wNameY, I16, 0, 288),
     VEXIO_PROBE_FIELD(VexioPicParam, wTimeShow, U16),       VEXIO_PROBE_FIELD(VexioPicParam, wTimeX, I16),
     VEXIO_PROBE_FIELD(VexioPicParam, wTimeY, I16),          VEXIO_PROBE_FIELD(VexioPicParam, wDateFormat, U16),
     VEXIO_PROBE_FIELD(VexioPicParam, wConst4, U16),         VEXIO_PROBE_FIELD(VexioPicParam, wTimeOption, U16),
@@ -100,8 +100,10 @@ const std::vector<RecordField> kRS485 = {
 };
 
 const std::vector<RecordField> kImage = {
-    VEXIO_PROBE_FIELD(VexioImageParam, wHue, I16),        VEXIO_PROBE_FIELD(VexioImageParam, wContrast, I16),
-    VEXIO_PROBE_FIELD(VexioImageParam, wBrightness, I16), VEXIO_PROBE_FIELD(VexioImageParam, wSaturation, I16),
+    VEXIO_PROBE_RANGED(VexioImageParam, wHue, I16, 0, 250),
+    VEXIO_PROBE_RANGED(VexioImageParam, wContrast, I16, 0, 250),
+    VEXIO_PROBE_RANGED(VexioImageParam, wBrightness, I16, 0, 250),
+    VEXIO_PROBE_RANGED(VexioImageParam, wSaturation, I16, 0, 250),
     VEXIO_PROBE_FIELD(VexioImageParam, wChannel, I16),
 };
 

@@ -14,7 +14,7 @@ std::vector<RecordField> ServerFields() {
     return {
         VEXIO_PROBE_FIELD(VexioServerParam, szSerialNumber, Text),
         VEXIO_PROBE_FIELD(VexioServerParam, szDevName, Text),
-        VEXIO_PROBE_FIELD(VexioServerParam, dwDevNo, U32),
+        VEXIO_PROBE_RANGED(VexioServerParam, dwDevNo, U32, 0, 65535),
         VEXIO_PROBE_FIELD(VexioServerParam, dwOverWrite, U32),
         VEXIO_PROBE_FIELD(VexioServerParam, wDevType, U16),
         VEXIO_PROBE_FIELD(VexioServerParam, wChannelNum, U16),
@@ -44,7 +44,7 @@ std::vector<RecordField> NetFields() {
         VEXIO_PROBE_FIELD(VexioNetParam, szPrimaryDns, Text),
         VEXIO_PROBE_FIELD(VexioNetParam, szSecondaryDns, Text),
         VEXIO_PROBE_FIELD(VexioNetParam, szAlarmHost, Text),
-        VEXIO_PROBE_FIELD(VexioNetParam, dwAlarmHostPort, U32),
+        VEXIO_PROBE_RANGED(VexioNetParam, dwAlarmHostPort, U32, 0, 65535),
         VEXIO_PROBE_FIELD(VexioNetParam, wPPPoEEnable, U16),
         VEXIO_PROBE_FIELD(VexioNetParam, szPPPoEUser, Text),
         VEXIO_PROBE_FIELD(VexioNetParam, szPPPoEPassword, Text),
