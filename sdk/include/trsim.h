@@ -12,13 +12,18 @@ extern "C" {
 #endif
 
 /* Forget every simulated device, injected failure and call count; logins
- * held at that moment become invalid. Returns 0. */
+ * held at that moment become invalid (on a vexio-devsim: every device of
+ * every client, which devsim reports with a line). Returns 0. */
 TR_API int TR_CALL TRSIM_Reset(void);
 
 /* Add the devices of a fleet document {"devices": [...]}. 0, or -1 for a
  * malformed document (then nothing is added; the reason goes to stderr).
- * A device with the address and port of a known one replaces it; logins
- * held on the replaced device stay valid.
+ * The devices already there at other addresses or ports stay as they are,
+ * with everything clients changed on them: this is the way to add devices
+ * without replacing the others, also on a vexio-devsim that other
+ * programs use (which prints a line for every such call). A device with
+ * the address and port of a known one replaces it, its state starting
+ * anew; logins held on the replaced device stay valid.
  *
  * Device keys: "address" (text) and "port" (1..65535) are required; optional
  * are "users" ([{"name", "password"}], default none), "serial" (text of at

@@ -314,6 +314,7 @@ LinkReply Server::ServeControl(const LinkRequest& request) {
     trsdk::sim::Fleet& fleet = trsdk::sim::Fleet::Instance();
     if (request.operation == "TRSIM_Reset") {
         fleet.Reset();
+        Say("fleet reset through the control port: every device forgotten");
         return Error(TR_NOERROR);
     }
     if (request.operation == "TRSIM_AddDevices") {
@@ -324,7 +325,14 @@ LinkReply Server::ServeControl(const LinkRequest& request) {
             Say("malformed fleet document from a client: %s", reason.c_str());
             return Error(TR_ERR_PARAM);
         }
+        size_t replaced = 0;
+        for (const trsdk::sim::SimDevice& device : devices) {
+            if (fleet.HasDevice(device.address, device.port)) ++replaced;
+        }
         AddDevices(devices);
+        Say("fleet: %zu device(s) added through the control port, %zu of them replacing the device at their "
+            "address and port (whose state starts anew)",
+            devices.size(), replaced);
         return Error(TR_NOERROR);
     }
     if (request.operation == "TRSIM_Disconnect") {

@@ -3,8 +3,11 @@
 // stand-in SDK's control calls.
 //
 //   vexio-devsim --fleet FILE [--control ADDRESS:PORT]
+//   vexio-devsim --version
 //
-// Stops cleanly on SIGINT or SIGTERM.
+// Stops cleanly on SIGINT or SIGTERM. Prints a line per device brought up,
+// per fault, and whenever its fleet is reset or devices are added through
+// the control port.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -30,12 +33,19 @@ void OnSignal(int) {
     if (g_server != nullptr) g_server->Stop();
 }
 
+#ifndef VEXIO_VERSION
+#define VEXIO_VERSION "unknown"
+#endif
+
 int Usage(FILE* out, int code) {
     std::fprintf(out,
                  "usage: vexio-devsim --fleet FILE [--control ADDRESS:PORT]\n"
+                 "       vexio-devsim --version\n"
                  "  Serves the devices of the fleet document FILE over TCP, each on its own\n"
                  "  address and port, and the control API on ADDRESS:PORT (default %s).\n"
-                 "  Stops on SIGINT or SIGTERM.\n",
+                 "  The devices keep what clients change for as long as devsim runs; a line\n"
+                 "  is printed whenever a client resets the fleet or adds devices through the\n"
+                 "  control port. Stops on SIGINT or SIGTERM.\n",
                  kDefaultControl);
     return code;
 }
@@ -60,6 +70,9 @@ int main(int argc, char** argv) {
             (arg == "--fleet" ? fleetPath : control) = argv[++i];
         } else if (arg == "-h" || arg == "--help") {
             return Usage(stdout, 0);
+        } else if (arg == "--version") {
+            std::printf("vexio-devsim %s\n", VEXIO_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
         } else {
             std::fprintf(stderr, "vexio-devsim: unknown argument '%s'\n", arg.c_str());
             return Usage(stderr, 2);
