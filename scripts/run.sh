@@ -52,6 +52,8 @@ PACKAGES=(
   libgtest-dev
   libbenchmark-dev
   libstb-dev
+  libxml2-utils
+  python3
 )
 
 say() { printf 'run.sh: %s\n' "$*"; }
