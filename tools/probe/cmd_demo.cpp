@@ -133,7 +133,7 @@ bool StepStart(Demo& d) {
     void* table = &d;  // must come back null
     uint32_t rc = d.iface->QueryInterface(nullptr, "common", &table);
     d.report.Check(rc == kFail && table == nullptr,
-                   "looking up \"common\" before the start is refused -> " + Hex(rc));
+                   "looking up \"common\" before the start is refused -> " + DescribeCode(rc));
 
     int initBefore = Calls("TR_Init");
     int messBefore = Calls("TR_SetDVRMessCallBack");
@@ -144,7 +144,7 @@ bool StepStart(Demo& d) {
     // The start slot answers 0 whatever the SDK said; the message callback is
     // registered only after the SDK accepted its initialisation.
     return d.report.Check(rc == 0 && inits == 1 && mess == 1,
-                          "start slot (DeviceObject_Init) -> " + Hex(rc) + ", SDK initialised and callbacks registered");
+                          "start slot (DeviceObject_Init) -> " + DescribeCode(rc) + ", SDK initialised and callbacks registered");
 }
 
 void StepDevices(Demo& d) {
@@ -250,7 +250,7 @@ void StepSharedLogin(Demo& d) {
     uint32_t rc = second.Open(first->login);
     int extra = LoginCalls() - before;
     d.report.Check(rc == 0 && extra == 0 && first->sdkLoginCalls == 1,
-                   label + ": both objects logged in -> " + Hex(rc) + ", TR_Login called " +
+                   label + ": both objects logged in -> " + DescribeCode(rc) + ", TR_Login called " +
                        std::to_string(first->sdkLoginCalls + extra) + " time(s) for the two");
     if (rc != 0) return;
     DeviceFacts facts;
@@ -261,7 +261,7 @@ void StepSharedLogin(Demo& d) {
     int logoutsBefore = Calls("TR_Logout");
     rc = second.Close();
     int logouts = Calls("TR_Logout") - logoutsBefore;
-    d.report.Check(rc == 0 && logouts == 0, "closing the second object -> " + Hex(rc) +
+    d.report.Check(rc == 0 && logouts == 0, "closing the second object -> " + DescribeCode(rc) +
                                                 ", the first keeps the login (TR_Logout calls: " +
                                                 std::to_string(logouts) + ")");
 }
@@ -398,15 +398,15 @@ void StepRegistry(Demo& d) {
         uint32_t rc = d.iface->QueryInterface(nullptr, c.interfaceName, &table);
         bool ok = rc == 0 && table != nullptr && static_cast<Slot*>(table)[c.slot] == c.expected;
         d.report.Check(ok, std::string("\"") + c.interfaceName + "\" slot " + std::to_string(c.slot) + " is " +
-                               c.exportName + " (lookup -> " + Hex(rc) + ")");
+                               c.exportName + " (lookup -> " + DescribeCode(rc) + ")");
     }
 
     void* table = nullptr;
     uint32_t rc = d.iface->QueryInterface(nullptr, "transmethod", &table);
-    d.report.Check(rc == 0 && table != nullptr, "\"transmethod\" is found although it is not listed -> " + Hex(rc));
+    d.report.Check(rc == 0 && table != nullptr, "\"transmethod\" is found although it is not listed -> " + DescribeCode(rc));
     table = &d;
     rc = d.iface->QueryInterface(nullptr, "no-such-interface", &table);
-    d.report.Check(rc == kFail && table == nullptr, "an unknown name is refused -> " + Hex(rc));
+    d.report.Check(rc == kFail && table == nullptr, "an unknown name is refused -> " + DescribeCode(rc));
 }
 
 // ---- media: live video, records, playback, snapshot ----------------------------------
@@ -482,7 +482,7 @@ void StepStop(Demo& d) {
     uint32_t rc = d.iface->Fini();
     d.probe.NoteFinished();
     d.report.Check(rc == 0 && Calls("TR_Cleanup") - cleanupsBefore == 1,
-                   "stop slot (DeviceObject_Fini) -> " + Hex(rc) + ", SDK cleaned up");
+                   "stop slot (DeviceObject_Fini) -> " + DescribeCode(rc) + ", SDK cleaned up");
 }
 
 void PrintSummary(const Demo& d) {

@@ -322,7 +322,7 @@ bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
         return check(false, "login record: " + error);
     }
     uint32_t rc = dev.Open(login);
-    bool ok = check(rc == 0, "OpenDevice " + device.address + ":" + std::to_string(device.port) + " -> " + Hex(rc));
+    bool ok = check(rc == 0, "OpenDevice " + device.address + ":" + std::to_string(device.port) + " -> " + DescribeCode(rc));
     if (rc != 0) return false;
     int pan = 0, tilt = 0, zoom = 0;
     auto where = [&] { return SimPtzPosition(device.address, device.port, 0, &pan, &tilt, &zoom); };
@@ -339,22 +339,22 @@ bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
     VexioPtzCommandParam preset = Command(1, 8, 0, 0);
     preset.uArgs.byPresetNum = 1;
     rc = api.DeviceObject_PTZControl(dev.get(), kOuterPreset, &preset, sizeof(preset), nullptr);
-    ok &= check(rc == 0, "preset 1 stores the position -> " + Hex(rc));
+    ok &= check(rc == 0, "preset 1 stores the position -> " + DescribeCode(rc));
     std::string answer;
     rc = CallMethod(api, dev.get(),
                     R"({"method": "SetPtzPos", "channel": 1, "params": {"panPos": 90, "tiltPos": -10, "zoomPos": 4}})",
                     &answer);
     found = where();
     ok &= check(rc == 0 && found && pan == 900 && tilt == -100 && zoom == 4,
-                "SetPtzPos 90, -10, 4 -> " + Hex(rc) + ", the head at " + std::to_string(pan) + ", " +
+                "SetPtzPos 90, -10, 4 -> " + DescribeCode(rc) + ", the head at " + std::to_string(pan) + ", " +
                     std::to_string(tilt) + ", " + std::to_string(zoom));
     preset.dwPtzCmd = 39;
     rc = api.DeviceObject_PTZControl(dev.get(), kOuterPreset, &preset, sizeof(preset), nullptr);
     found = where();
     ok &= check(rc == 0 && found && pan == stored && tilt == 0,
-                "going to preset 1 returns the head -> " + Hex(rc) + ", pan " + std::to_string(pan));
+                "going to preset 1 returns the head -> " + DescribeCode(rc) + ", pan " + std::to_string(pan));
     rc = CallMethod(api, dev.get(), PositionRequest(1), &answer);
-    ok &= check(rc == 0 && !answer.empty(), "GetPtzPos -> " + Hex(rc));
+    ok &= check(rc == 0 && !answer.empty(), "GetPtzPos -> " + DescribeCode(rc));
     if (rc == 0) note(answer.substr(0, answer.find('\n')));
     return ok;
 }

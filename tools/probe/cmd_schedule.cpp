@@ -405,7 +405,7 @@ bool ScheduleTour(const PluginApi& api, const std::string& address, uint16_t por
         R"({"eventType": 131331, "TimeBlockList": [{"dayOfWeek": 1, "startTime": "08:00:00", "endTime": "12:00:00"}]})";
     uint32_t rc = api.DeviceObject_SetArmingSchedule(dev.get(), "channel_1", document.c_str(),
                                                      static_cast<uint32_t>(document.size()));
-    ok = check(rc == 0, "motion schedule of channel 1 set to Monday 08:00-12:00 -> " + Hex(rc)) && ok;
+    ok = check(rc == 0, "motion schedule of channel 1 set to Monday 08:00-12:00 -> " + DescribeCode(rc)) && ok;
     const std::string answer = ArmingRead(api, dev.get(), "channel_1", 0x20103, &rc);
     ok = check(rc == 0 && answer == "{\"TimeBlockList\":[{\"dayOfWeek\":1,\"endTime\":\"12:0:0\","
                                      "\"startTime\":\"8:0:0\"}]}\n",
@@ -423,7 +423,7 @@ bool ScheduleTour(const PluginApi& api, const std::string& address, uint16_t por
     VexioRecordConfigEx back{};
     const uint32_t read = api.DeviceObject_GetRecordConfigEx(dev.get(), &target, &back, nullptr);
     ok = check(rc == 0 && read == 0 && back.stSegment[0][0].dwKind == 2 && back.stSegment[0][0].byEndHour == 18,
-               "record schedule of channel 1: Monday 08:00-18:00 motion, read back -> " + Hex(rc) + ", " + Hex(read)) &&
+               "record schedule of channel 1: Monday 08:00-18:00 motion, read back -> " + DescribeCode(rc) + ", " + DescribeCode(read)) &&
          ok;
     dev.Destroy();
     return ok;

@@ -266,7 +266,7 @@ int RunSearch(Probe& probe, const Arguments& args) {
     take(results.Take(std::chrono::milliseconds(0)));
     char text[128];
     std::snprintf(text, sizeof(text), "search ended: %u device(s) found in %.0f s (StopSearchDev -> %s)",
-                  static_cast<unsigned>(found), Seconds(begin), Hex(stopped).c_str());
+                  static_cast<unsigned>(found), Seconds(begin), DescribeCode(stopped).c_str());
     progress.Finish(text);
     if (args.json) {
         Json::Value record(Json::objectValue);

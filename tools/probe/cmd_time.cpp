@@ -261,7 +261,7 @@ bool TimeTour(const PluginApi& api, const FleetDevice& device,
     char text[64];
     std::snprintf(text, sizeof(text), "%04u-%02u-%02u %02u:%02u:%02u", now.dwYear, now.dwMonth, now.dwDay, now.dwHour,
                   now.dwMinute, now.dwSecond);
-    bool ok = check(rc == 0, std::string("the device clock reads ") + text + " -> " + Hex(rc));
+    bool ok = check(rc == 0, std::string("the device clock reads ") + text + " -> " + DescribeCode(rc));
     // Set a clock of its own, read it back, and give the device its time again.
     DateTime wanted;
     ParseDateTime("2031-02-28 23:59:30", &wanted);
@@ -271,10 +271,10 @@ bool TimeTour(const PluginApi& api, const FleetDevice& device,
     const uint32_t readRc = api.DeviceObject_GetConfigParam(dev.get(), kReadTime, &back, sizeof(back), nullptr);
     ok = check(rc == 0 && readRc == 0 && back.dwYear == 2031 && back.dwMonth == 2 && back.dwDay == 28 &&
                    back.dwHour == 23 && back.dwMinute == 59,
-               "set the clock to 2031-02-28 23:59:30 and read it back -> " + Hex(rc)) &&
+               "set the clock to 2031-02-28 23:59:30 and read it back -> " + DescribeCode(rc)) &&
          ok;
     rc = api.DeviceObject_SetConfigParam(dev.get(), kWriteTime, &now, sizeof(now), nullptr);
-    ok = check(rc == 0, "the device clock set back -> " + Hex(rc)) && ok;
+    ok = check(rc == 0, "the device clock set back -> " + DescribeCode(rc)) && ok;
     dev.Close();
     return ok;
 }
