@@ -147,8 +147,11 @@ run_devsim_tests() {
     say "against vexio-devsim: $program"
     "$dir/bin/$program" || status=1
   done
-  say "against vexio-devsim: vexio-probe demo"
-  "$dir/bin/vexio-probe" demo >"$dir/devsim-demo.log" 2>&1 || { status=1; tail -n 40 "$dir/devsim-demo.log" >&2; }
+  # The suites before it reset devsim's fleet: the demo loads the sample
+  # fleet again, as asked with --fleet (without it, it tours what devsim has).
+  say "against vexio-devsim: vexio-probe --fleet conf/sim-fleet.json demo"
+  "$dir/bin/vexio-probe" --fleet "$ROOT/conf/sim-fleet.json" demo >"$dir/devsim-demo.log" 2>&1 ||
+    { status=1; tail -n 40 "$dir/devsim-demo.log" >&2; }
   unset TRSIM_DEVSIM
   kill -TERM "$pid"
   wait "$pid" || { say "vexio-devsim did not stop cleanly" >&2; status=1; }
