@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd_survey.h"
 #include "probe.h"
 
 namespace probe {
@@ -66,6 +67,10 @@ const Subcommand kSubcommands[] = {
      "read or write a channel's record schedule, printed as a week (DAY mon..sun; KIND 1 regular, 2 motion, "
      "4 alarm, 5 both; off clears)",
      RunRecordSchedule},
+    {"survey", "[DEVICES.json] --out DIR [--jobs N] [--no-snapshots]",
+     "inspect every device of a site (or of the fleet) and write a report: report.html, report.json, snapshots "
+     "(see survey --help)",
+     RunSurvey},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {

@@ -275,6 +275,13 @@ int RunSnapshot(Probe& probe, const std::vector<std::string>& args);
 bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
                const std::string& password, const std::function<bool(bool, const std::string&)>& check);
 // Status and search (cmd_status.cpp).
+struct StatusAnswer {
+    uint32_t rc = 0;
+    std::string text;
+};
+// The work-status report (the short one when brief); a buffer that is too
+// small is grown once to the size the plugin names in its error document.
+StatusAnswer AskWorkStatus(const PluginApi& api, VexioDevice dev, bool brief);
 int RunStatus(Probe& probe, const std::vector<std::string>& args);
 int RunSearch(Probe& probe, const std::vector<std::string>& args);
 // The demo's status part: the short report of the fleet's first device and
