@@ -23,7 +23,8 @@
 #                                              1000 devices in one vexio-devsim, logins, events, live
 #                                              streams and alarms through the plugin, with its figures
 #   bash scripts/run.sh bench [ARGS]           build in build-bench (Release), then run the live data
-#                                              path benchmark and the 256-stream load test
+#                                              path benchmark and the 256-stream load test, then the
+#                                              site survey of 1000 devices in one vexio-devsim
 #   bash scripts/run.sh survey-browser         build, survey the sample fleet and open the report in
 #                                              headless Chromium (installed when missing): device rows,
 #                                              pictures loaded, sorting, filtering, a screenshot (CI)
@@ -420,6 +421,10 @@ case "$mode" in
     ensure_packages "${PACKAGES[@]}"
     build build-bench -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_TESTS=OFF
     "$ROOT/build-bench/bin/vexio_bench" "$@"
+    # The site survey of 1000 devices in one vexio-devsim, with and without
+    # snapshots (VEXIO_SURVEY_BENCH_ARGS: e.g. "--devices=200 --runs=3").
+    # shellcheck disable=SC2086
+    /usr/bin/python3 "$ROOT/bench/survey_bench.py" --bin "$ROOT/build-bench/bin" ${VEXIO_SURVEY_BENCH_ARGS:-}
     ;;
   scale)
     # Arguments go to vexio_scale (--devices=N --seconds=S --alarms-per-second=R --no-streams).
