@@ -70,9 +70,11 @@ def main():
         print("%-16s %4s %9s %9s %10s %11s %10s %8s" % ("run", "#", "wall s", "CPU s", "peak MiB", "devsim CPU s",
                                                          "report MiB", "exit"))
         environment = dict(os.environ, BENCH_PW="bench-Pw-1", TRSIM_DEVSIM=CONTROL)
+        reports = []
         for label, extra in (("with snapshots", []), ("without snapshots", ["--no-snapshots"])):
             for run in range(args.runs):
-                out = work / ("report-%d" % run)
+                out = work / ("report-%s-%d" % ("pictures" if not extra else "plain", run))
+                reports.append(out)
                 command = [str(binary / "vexio-probe"), "--log-level", "6", "survey", str(work / "devices.json"),
                            "--out", str(out), "--overwrite", "--sample-seconds", args.sample_seconds] + extra
                 if args.jobs:
@@ -88,7 +90,7 @@ def main():
                     label, run + 1, wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0,
                     devsim_cpu(devsim.pid) - before, size / 1048576.0, os.waitstatus_to_exitcode(status)))
                 sys.stdout.flush()
-        report = json.loads((work / "report-0" / "report.json").read_text())
+        report = json.loads((reports[-1] / "report.json").read_text())
         print("figures: the vexio-probe process alone (wall time from its start to its end, CPU time and peak "
               "resident set from wait4); devsim CPU is vexio-devsim's over the same run; %d of %d devices "
               "answered in the last run, with %d jobs" % (report["summary"]["answering"],
@@ -96,7 +98,19 @@ def main():
     finally:
         devsim.terminate()
         devsim.wait(timeout=60)
-    return 0
+    # The largest page in a browser: loaded, every picture shown, sorted.
+    page = reports[0] / "report.html"
+    browser = pathlib.Path(__file__).resolve().parent.parent / "scripts" / "survey_browser.py"
+    pictures = len(list((reports[0] / "snapshots").glob("*.jpg")))
+    print("the report of %d devices with %d pictures (%.1f MiB) in headless Chromium:"
+          % (args.devices, pictures, page.stat().st_size / 1048576.0))
+    sys.stdout.flush()
+    checked = subprocess.run([sys.executable, str(browser), str(page), "--devices", str(args.devices),
+                              "--pictures", str(pictures)])
+    if checked.returncode == 3:
+        print("  (no Chromium here: the page was not opened)")
+    print("reports kept in %s" % work)
+    return 0 if checked.returncode in (0, 3) else 1
 
 
 if __name__ == "__main__":

@@ -212,6 +212,16 @@ class AgainstDevsim(SurveyChecks, unittest.TestCase):
         cls.result = run_probe(["survey", str(devices_file(cls.work.name)), "--out", str(out), "--jobs", "3",
                                 "--sample-seconds", "0.5", "--json"], env={"TRSIM_DEVSIM": CONTROL})
         cls.report = Report(out)
+        log.seek(0)
+        cls.devsim_log = log.read()
+
+    def test_picture_sizes_of_h264_streams(self):
+        if "filler" in self.devsim_log:
+            self.skipTest("this vexio-devsim sends filler bytes, not H.264")
+        lobby = next(d for d in self.report.json["devices"] if d["address"] == "127.0.21.1")
+        streams = lobby["channels"][0]["streams"]
+        self.assertEqual((streams["main"]["width"], streams["main"]["height"]), (640, 360))
+        self.assertEqual((streams["sub"]["width"], streams["sub"]["height"]), (320, 180))
 
     @classmethod
     def tearDownClass(cls):

@@ -96,7 +96,7 @@ private:
     void AlarmOutputs();
     void Channel(int channel, Json::Value* out);
     Json::Value Schedule(int channel);
-    void SampleStreams(int stream, std::vector<Json::Value>* channels);
+    void SampleStreams(std::vector<Json::Value>* channels);
     bool HasHead(int channel);
     Json::Value Snapshot(int channel);
 
@@ -512,43 +512,50 @@ private:
     std::chrono::steady_clock::time_point m_last{};
 };
 
-// Every channel's stream of one kind at once, each through a device object
+// Every channel's main and sub-stream at once, each through a device object
 // of its own (a live stream holds its object), for the sample's time.
-void DeviceSurvey::SampleStreams(int stream, std::vector<Json::Value>* channels) {
-    const char* key = stream == 0 ? "main" : "sub";
-    std::vector<std::unique_ptr<DeviceHandle>> objects;
-    std::vector<std::unique_ptr<StreamSample>> samples;
-    std::vector<bool> started;
+void DeviceSurvey::SampleStreams(std::vector<Json::Value>* channels) {
+    struct Running {
+        size_t channel;
+        const char* key;
+        std::unique_ptr<DeviceHandle> object;
+        std::unique_ptr<StreamSample> sample;
+    };
+    std::vector<Running> running;
     for (size_t c = 0; c < channels->size(); ++c) {
-        objects.emplace_back(new DeviceHandle(m_api));
-        samples.emplace_back(new StreamSample());
-        VexioStreamRequest request;
-        std::memset(&request, 0, sizeof(request));
-        request.pszDevAddr = m_target.address.c_str();
-        request.wDevPort = m_target.port;
-        request.nChannel = static_cast<int32_t>(c + 1);
-        request.nStreamType = stream;
-        request.pszUserName = m_target.user.c_str();
-        request.pszPassword = m_target.password.c_str();
-        request.pszUrl = "";
-        const uint32_t rc = objects.back()->valid() ? m_api.DeviceObject_StartStream(objects.back()->get(), &request,
-                                                                                     &StreamSample::Callback,
-                                                                                     samples.back().get())
-                                                    : VEXIO_ERR_NO_MEMORY;
-        Note(stream == 0 ? "main stream" : "sub-stream", rc, static_cast<int>(c + 1));
-        started.push_back(rc == 0);
-        if (rc != 0) (*channels)[c]["streams"][key] = CodeRecord(rc);
+        for (int stream = 0; stream < 2; ++stream) {
+            const char* key = stream == 0 ? "main" : "sub";
+            Running r{c, key, std::unique_ptr<DeviceHandle>(new DeviceHandle(m_api)),
+                      std::unique_ptr<StreamSample>(new StreamSample())};
+            VexioStreamRequest request;
+            std::memset(&request, 0, sizeof(request));
+            request.pszDevAddr = m_target.address.c_str();
+            request.wDevPort = m_target.port;
+            request.nChannel = static_cast<int32_t>(c + 1);
+            request.nStreamType = stream;
+            request.pszUserName = m_target.user.c_str();
+            request.pszPassword = m_target.password.c_str();
+            request.pszUrl = "";
+            const uint32_t rc = r.object->valid() ? m_api.DeviceObject_StartStream(r.object->get(), &request,
+                                                                                   &StreamSample::Callback,
+                                                                                   r.sample.get())
+                                                  : VEXIO_ERR_NO_MEMORY;
+            Note(stream == 0 ? "main stream" : "sub-stream", rc, static_cast<int>(c + 1));
+            if (rc != 0) {
+                (*channels)[c]["streams"][key] = CodeRecord(rc);
+            } else {
+                running.push_back(std::move(r));
+            }
+        }
     }
-    if (std::find(started.begin(), started.end(), true) != started.end()) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(m_settings.sampleSeconds));
-    }
-    for (size_t c = 0; c < channels->size(); ++c) {
-        if (!started[c]) continue;
-        m_api.DeviceObject_StopStream(objects[c]->get());
-        Json::Value out = samples[c]->Result();
+    if (running.empty()) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(m_settings.sampleSeconds));
+    for (Running& r : running) {
+        m_api.DeviceObject_StopStream(r.object->get());
+        Json::Value out = r.sample->Result();
         out["result"] = Hex(0);
         out["meaning"] = CodeMeaning(0);
-        (*channels)[c]["streams"][key] = out;
+        (*channels)[r.channel]["streams"][r.key] = out;
     }
 }
 
@@ -627,10 +634,7 @@ Json::Value DeviceSurvey::Run() {
             channels.push_back(std::move(channel));
         }
         m_dev.Close();
-        if (m_settings.sampleSeconds > 0) {
-            SampleStreams(0, &channels);
-            SampleStreams(1, &channels);
-        }
+        if (m_settings.sampleSeconds > 0) SampleStreams(&channels);
         for (Json::Value& channel : channels) m_out["channels"].append(std::move(channel));
         m_out["ptz"] = head;
     }

@@ -80,6 +80,10 @@ const Subcommand* FindSubcommand(const std::string& name) {
     return nullptr;
 }
 
+// Subcommands whose arguments the option parser reads (options.h): it also
+// writes their help, so "SUBCOMMAND --help" goes to them.
+bool WritesOwnHelp(const std::string& name) { return name == "survey"; }
+
 std::atomic<uint32_t> g_logLevel{4};
 
 // Runs on host and SDK threads alike; one fprintf per line keeps lines whole.
@@ -170,6 +174,10 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "-h" || arg == "--help") {
+            if (!subcommand.empty() && WritesOwnHelp(subcommand)) {
+                args.push_back(arg);
+                continue;
+            }
             PrintHelp(program);
             return kExitOk;
         }
