@@ -33,12 +33,19 @@ constexpr size_t kPasswordBytes = 63;
 
 const char* const kKeys[] = {"address", "ipv6", "port", "user", "password", "passwordEnv"};
 
+// The text with control characters (a NUL in a key, a line break) shown as '?'.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    return out;
+}
+
 // "* Line 3, Column 5\n  Missing ',' or '}' in object declaration\n" -> "3:5: Missing ..."
 std::string ReaderError(const std::string& errors) {
     unsigned line = 0;
     unsigned column = 0;
     if (std::sscanf(errors.c_str(), "* Line %u, Column %u", &line, &column) != 2) {
-        return errors.substr(0, errors.find('\n'));
+        return Printable(errors.substr(0, errors.find('\n')));
     }
     std::string message;
     const size_t first = errors.find('\n');
@@ -47,7 +54,7 @@ std::string ReaderError(const std::string& errors) {
         message = message.substr(0, message.find('\n'));
         while (!message.empty() && (message.front() == ' ')) message.erase(message.begin());
     }
-    return std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    return std::to_string(line) + ":" + std::to_string(column) + ": " + Printable(message);
 }
 
 bool Fail(std::string* error, const std::string& text) {
@@ -57,8 +64,7 @@ bool Fail(std::string* error, const std::string& text) {
 
 // Printable, so that a message never carries control characters.
 std::string Shown(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text.substr(0, 60)) out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    const std::string out = Printable(text.substr(0, 60));
     return text.size() > 60 ? out + "..." : out;
 }
 
@@ -96,7 +102,9 @@ bool ReadEntry(const Json::Value& entry, const std::string& where, Target* out, 
     if (v4 == v6) return Fail(error, where + " needs either \"address\" or \"ipv6\"");
     if (v4) {
         if (!TextMember(entry, "address", where, kAddressBytes, &out->address, error)) return false;
-        if (out->address.empty() || out->address.find(':') != std::string::npos) {
+        bool printable = !out->address.empty();
+        for (unsigned char c : out->address) printable = printable && c > 0x20 && c < 0x7F && c != ':';
+        if (!printable) {
             return Fail(error, where + ": \"address\" takes an IPv4 address (an IPv6 one goes to \"ipv6\")");
         }
     } else {
@@ -119,8 +127,10 @@ bool ReadEntry(const Json::Value& entry, const std::string& where, Target* out, 
         out->from = PasswordFrom::File;
     } else if (env) {
         if (!TextMember(entry, "passwordEnv", where, 255, &out->passwordEnv, error)) return false;
-        if (out->passwordEnv.empty() || out->passwordEnv.find('=') != std::string::npos) {
-            return Fail(error, where + ": \"passwordEnv\" must name an environment variable");
+        bool name = !out->passwordEnv.empty() && !std::isdigit(static_cast<unsigned char>(out->passwordEnv[0]));
+        for (unsigned char c : out->passwordEnv) name = name && (std::isalnum(c) || c == '_');
+        if (!name) {
+            return Fail(error, where + ": \"passwordEnv\" must name an environment variable (letters, digits and _)");
         }
         out->from = PasswordFrom::Env;
     } else {

@@ -160,6 +160,43 @@ bool ParseSps(const uint8_t* data, size_t size, int* width, int* height) {
     return true;
 }
 
+// ---- JPEG ----------------------------------------------------------------------
+// Whether every Huffman table of the picture holds at most 256 codes, as a
+// table can: stb_image builds tables without that check and writes past
+// them otherwise. Walks the segments from the start of the image to its
+// end, the entropy-coded data of each scan included.
+bool HuffmanTablesFit(const uint8_t* data, size_t size) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    size_t i = 2;
+    while (i < size) {
+        if (data[i] != 0xFF) {
+            ++i;  // entropy-coded data of a scan (or bytes between segments)
+            continue;
+        }
+        while (i < size && data[i] == 0xFF) ++i;  // fill bytes
+        if (i >= size) break;
+        const uint8_t marker = data[i++];
+        if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0xD8) continue;
+        if (marker == 0xD9) break;
+        if (i + 2 > size) break;
+        const size_t length = size_t{data[i]} << 8 | data[i + 1];
+        if (length < 2 || i + length > size) return false;
+        if (marker == 0xC4) {
+            size_t at = i + 2;
+            const size_t end = i + length;
+            while (at < end) {
+                if (end - at < 17) return false;
+                size_t codes = 0;
+                for (size_t k = 1; k <= 16; ++k) codes += data[at + k];
+                if (codes > 256 || end - at - 17 < codes) return false;
+                at += 17 + codes;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool FindH264PictureSize(const uint8_t* data, size_t size, int* width, int* height) {
@@ -186,6 +223,7 @@ bool MakeThumbnail(const uint8_t* jpeg, size_t size, int maxWidth, int maxHeight
     int h = 0;
     int components = 0;
     const int length = static_cast<int>(size);
+    if (!HuffmanTablesFit(jpeg, size)) return false;
     if (stbi_info_from_memory(jpeg, length, &w, &h, &components) == 0 || w < 1 || h < 1 || w > kLargestSide ||
         h > kLargestSide) {
         return false;
