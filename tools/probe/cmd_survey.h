@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ using SnapshotSink = std::function<std::string(const Target&, int channel, const
 // login, facts, versions, network, clock, NTP, status, channels, ...).
 Json::Value SurveyDevice(const PluginApi& api, const Target& target, const Settings& settings,
                          const SnapshotSink& sink);
+
+// The machine's local time at `at` (also cmd_survey_device.cpp).
+std::tm LocalTime(std::time_t at);
 
 // ---- media (cmd_survey_media.cpp) -----------------------------------------------------
 // A scaled-down copy of a JPEG picture, at most maxWidth x maxHeight, as

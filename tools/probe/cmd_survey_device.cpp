@@ -47,16 +47,6 @@ int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int sec
 // Monday 0 .. Sunday 6 of a day count since 1970-01-01 (a Thursday).
 int WeekdayFromMonday(int64_t days) { return static_cast<int>(((days % 7) + 7 + 3) % 7); }
 
-std::tm MachineLocalTime(std::time_t now) {
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &now);
-#else
-    localtime_r(&now, &tm);
-#endif
-    return tm;
-}
-
 // ---- the record of a device -----------------------------------------------------------
 class DeviceSurvey {
 public:
@@ -246,7 +236,7 @@ void DeviceSurvey::Clock() {
     }
     // The machine's clock in the middle of the read, as a local time.
     const std::time_t middle = before + (after - before) / 2;
-    const std::tm m = MachineLocalTime(middle);
+    const std::tm m = LocalTime(middle);
     const int64_t machine = LocalSeconds(m.tm_year + 1900, m.tm_mon + 1, m.tm_mday, m.tm_hour, m.tm_min, m.tm_sec);
     const int64_t device = LocalSeconds(static_cast<int>(t.dwYear), static_cast<int>(t.dwMonth),
                                         static_cast<int>(t.dwDay), static_cast<int>(t.dwHour),
@@ -645,6 +635,16 @@ Json::Value DeviceSurvey::Run() {
 }
 
 }  // namespace
+
+std::tm LocalTime(std::time_t at) {
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &at);
+#else
+    localtime_r(&at, &tm);
+#endif
+    return tm;
+}
 
 Json::Value SurveyDevice(const PluginApi& api, const Target& target, const Settings& settings,
                          const SnapshotSink& sink) {
