@@ -23,7 +23,11 @@
 #                                              1000 devices in one vexio-devsim, logins, events, live
 #                                              streams and alarms through the plugin, with its figures
 #   bash scripts/run.sh bench [ARGS]           build in build-bench (Release), then run the live data
-#                                              path benchmark and the 256-stream load test
+#                                              path benchmark and the 256-stream load test, then the
+#                                              site survey of 1000 devices in one vexio-devsim
+#   bash scripts/run.sh survey-browser         build, survey the sample fleet and open the report in
+#                                              headless Chromium (installed when missing): device rows,
+#                                              pictures loaded, sorting, filtering, a screenshot (CI)
 #   bash scripts/run.sh windows                cross-build the 64-bit Windows DLL with MinGW-w64 in
 #                                              build-win and run the whole suite under wine
 #   bash scripts/run.sh fuzz [SECONDS]         build the libFuzzer targets with clang in build-fuzz and
@@ -54,6 +58,8 @@ PACKAGES=(
   libstb-dev
   libxml2-utils
   python3
+  python3-jsonschema
+  python3-html5lib
 )
 
 say() { printf 'run.sh: %s\n' "$*"; }
@@ -273,6 +279,50 @@ run_fuzz() {
   fi
 }
 
+# run_survey_browser DIR: vexio-probe survey of the sample fleet into
+# DIR/survey-browser, then the report opened in headless Chromium
+# (scripts/survey_browser.py): every device row and snapshot picture, the
+# table sorted and filtered, nothing fetched, a screenshot. Chromium is
+# installed when missing (as root); where it cannot be had, this says so
+# and the check is skipped.
+run_survey_browser() {
+  local dir="$ROOT/$1" work="$ROOT/$1/survey-browser" status=0
+  if ! command -v chromium >/dev/null 2>&1 && [[ -z "${CHROMIUM:-}" ]]; then
+    if [[ "$(id -u)" -eq 0 ]] && apt-get install -y --no-install-recommends chromium >/dev/null 2>&1; then
+      say "installed Debian's chromium"
+    elif [[ "$(id -u)" -eq 0 ]] && apt-get update >/dev/null 2>&1 &&
+        apt-get install -y --no-install-recommends chromium >/dev/null 2>&1; then
+      say "installed Debian's chromium"
+    else
+      say "survey-browser: Chromium is not installed and cannot be installed here: the report was NOT checked in a browser"
+      return 0
+    fi
+  fi
+  rm -rf "$work"
+  mkdir -p "$work"
+  say "survey of the sample fleet into $work"
+  "$dir/bin/vexio-probe" --log-level 6 survey --out "$work/report" --sample-seconds 0.5 \
+    >"$work/survey.log" 2>&1 || status=$?
+  if ((status > 1)); then
+    cat "$work/survey.log" >&2
+    say "survey-browser: the survey failed" >&2
+    return 1
+  fi
+  local devices pictures
+  devices="$(/usr/bin/python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["devices"]))' \
+    "$work/report/report.json")"
+  pictures="$(find "$work/report/snapshots" -name '*.jpg' | wc -l)"
+  say "opening the report in headless Chromium: $devices devices, $pictures pictures"
+  status=0
+  /usr/bin/python3 "$ROOT/scripts/survey_browser.py" "$work/report/report.html" --devices "$devices" \
+    --pictures "$pictures" --screenshot "$work/report.png" || status=$?
+  if ((status == 3)); then
+    say "survey-browser: Chromium could not be run here: the report was NOT checked in a browser"
+    return 0
+  fi
+  return "$status"
+}
+
 # Doxygen and Graphviz for the reference and the diagrams.
 DOCS_PACKAGES=(
   doxygen
@@ -362,6 +412,11 @@ case "$mode" in
     build build -DVEXIO_SANITIZE=
     run_video build
     ;;
+  survey-browser)
+    ensure_packages "${PACKAGES[@]}"
+    build build -DVEXIO_SANITIZE=
+    run_survey_browser build
+    ;;
   windows)
     bash "$ROOT/scripts/windows.sh" "$@"
     ;;
@@ -371,6 +426,10 @@ case "$mode" in
     ensure_packages "${PACKAGES[@]}"
     build build-bench -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_TESTS=OFF
     "$ROOT/build-bench/bin/vexio_bench" "$@"
+    # The site survey of 1000 devices in one vexio-devsim, with and without
+    # snapshots (VEXIO_SURVEY_BENCH_ARGS: e.g. "--devices=200 --runs=3").
+    # shellcheck disable=SC2086
+    /usr/bin/python3 "$ROOT/bench/survey_bench.py" --bin "$ROOT/build-bench/bin" ${VEXIO_SURVEY_BENCH_ARGS:-}
     ;;
   scale)
     # Arguments go to vexio_scale (--devices=N --seconds=S --alarms-per-second=R --no-streams).

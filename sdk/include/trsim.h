@@ -228,7 +228,10 @@ TR_API int TR_CALL TRSIM_SetNewDevConfig(const char* address, int port, const ch
  *   Fleet key "offSeconds" (0..3600, default 10): how long the device stays
  *   unreachable after TR_ControlDevice switched it off. Each device keeps
  *   its own clock (TR_QueryDeviceTime / TR_SetupDeviceTime), starting at
- *   the machine's local time. */
+ *   the machine's local time plus the fleet key "clockOffsetSeconds"
+ *   (default 0, at most ten years either way: a drifted clock). Its NTP
+ *   client starts off; "config": {"device": {"NTP": {"Enable": 1}}}
+ *   switches it on. */
 
 /* From now on the query `operation` ("TR_QueryDevState", "TR_QuerySystemInfo",
  * "TR_QueryChannelName", ...) of that type answers every login of the device
@@ -245,10 +248,13 @@ TR_API int TR_CALL TRSIM_SetQueryAnswer(const char* address, int port, const cha
  * configuration model. Fleet keys of a device for status, all optional:
  *   "disks": a count, or [{"capacityMB": 2000000, "freeMB": 1500000,
  *            "state": 2}, ...] (members optional, these defaults; at most
- *            255 disks; "state" 0..255, its low four bits the disk state);
+ *            255 disks; "state" 0..255, its low four bits the disk state:
+ *            0 unformatted, 1 idle, 2 working, 3 to 15 in error);
  *   "sdCards": the same form, at most 256 cards (default none);
  *   "videoLoss": channels (from 1) whose camera lost its video: their mask
  *            bit is set and their camera reads as not connected;
+ *   "failingSnapshots": channels (from 1) whose snapshot fails
+ *            (TR_SnapPictureToFile answers TR_ERR_SYSTEM);
  *   "netmask", "gateway" (at most 16 bytes), "mac" (at most 40 bytes): the
  *            first interface's facts of the network configuration (defaults
  *            255.255.255.0, the address with last part 1, a MAC address

@@ -56,7 +56,7 @@ struct SimEvents {
 };
 
 // Status of a device (sim_status_json.cpp): its disks and SD cards, the
-// channels that lost their video, the alarm-input states that alarm
+// channels that lost their video or cannot take a snapshot, the alarm-input states that alarm
 // messages raised, and the texts it announces to a LAN search (fleet keys
 // "netmask", "gateway", "mac" feed the network configuration; "series" is
 // the announced device type).
@@ -70,6 +70,7 @@ struct SimStatus {
     std::vector<SimDisk> disks;
     std::vector<SimDisk> sdCards;
     std::vector<int> videoLoss;          // channels counted from 0
+    std::vector<int> failingSnapshots;   // channels counted from 0 whose snapshot fails
     std::vector<int32_t> alarmInputs;    // one state per alarm input, 1 once raised
     std::string netmask;                 // empty: the defaults of the network configuration
     std::string gateway;
@@ -117,8 +118,9 @@ struct SimDevice {
     uint8_t audioChannels = 0;
     Json::Value config;
     // Accounts, clock and power (sim_net_ops.cpp): the user groups, the
-    // device clock's offset from the machine's local clock in seconds, and
-    // switching off: for how long (fleet key "offSeconds") and until when.
+    // device clock's offset from the machine's local clock in seconds
+    // (fleet key "clockOffsetSeconds"), and switching off: for how long
+    // (fleet key "offSeconds") and until when.
     std::vector<SimGroup> groups;
     int64_t clockOffsetSeconds = 0;
     int offSeconds = 10;

@@ -20,6 +20,8 @@ namespace sim {
 namespace {
 
 constexpr size_t kSerialBytes = 48;
+// A device clock at most ten years before or after the machine's.
+constexpr int64_t kClockOffsetLimit = 10LL * 366 * 86400;
 
 class DeviceReader {
 public:
@@ -117,6 +119,7 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
     int64_t port = 0;
     int64_t version = device->facts.softwareVersion;
     int64_t offSeconds = device->offSeconds;
+    int64_t clockOffset = device->clockOffsetSeconds;
     if (!r.Text("address", true, &device->address) || !r.Number("port", true, 1, 65535, &port) ||
         !r.Users(&device->users) || !r.Text("serial", false, &device->facts.serial) ||
         !r.Byte("channels", &device->facts.channels) || !r.Byte("alarmInputs", &device->facts.alarmInputs) ||
@@ -128,6 +131,7 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
         !r.Texts("channelNames", &device->facts.channelNames) || !r.Text("name", false, &device->name) ||
         !r.Byte("audioChannels", &device->audioChannels) ||
         !r.Number("offSeconds", false, 0, 3600, &offSeconds) ||
+        !r.Number("clockOffsetSeconds", false, -kClockOffsetLimit, kClockOffsetLimit, &clockOffset) ||
         !ReadDeviceMedia(object, index, &device->media, reason) ||
         !ReadDeviceInfo(object, index, &device->info, reason) ||
         !ReadDeviceEvents(object, index, device->facts, &device->events, reason) ||
@@ -140,6 +144,7 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
     device->port = static_cast<uint16_t>(port);
     device->facts.softwareVersion = static_cast<int32_t>(version);
     device->offSeconds = static_cast<int>(offSeconds);
+    device->clockOffsetSeconds = clockOffset;
     // The configuration model last: it starts from everything read above.
     const Json::Value* overrides = object.isMember("config") ? &object["config"] : nullptr;
     std::string why;

@@ -98,6 +98,8 @@ uint32_t Fleet::Snapshot(uint64_t session, int channel, int quality, int imageSi
         const auto device = m_devices.find(s->second.device);
         if (device == m_devices.end()) return TR_ERR_INVALID_HANDLE;
         if (channel < 0 || channel >= device->second.facts.channels) return TR_ERR_CHANNEL;
+        const std::vector<int>& failing = device->second.status.failingSnapshots;
+        if (std::find(failing.begin(), failing.end(), channel) != failing.end()) return TR_ERR_SYSTEM;
     }
     if (quality < 1 || quality > 6) return TR_ERR_PARAM;
     int width = 704;

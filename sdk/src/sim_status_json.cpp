@@ -3,6 +3,7 @@
 //   "disks":   a count (default 0), or [{"capacityMB": 2000000, "freeMB": 1500000, "state": 2}, ...]
 //   "sdCards": [{"capacityMB": ..., "freeMB": ..., "state": ...}, ...] (default none)
 //   "videoLoss": [2, 5]   channels (from 1) whose camera lost its video
+//   "failingSnapshots": [3]  channels (from 1) whose snapshot fails
 //   "netmask", "gateway", "mac": texts of the network configuration
 //   "series":  the device type text a LAN search announces (default: the
 //              model, else "TR-SIM")
@@ -69,6 +70,24 @@ bool ReadText(const Json::Value& object, const char* key, size_t width, int inde
     return true;
 }
 
+// A list of channels (from 1), kept counted from 0, each once, in order.
+bool ReadChannels(const Json::Value& object, const char* key, int index, int channelCount, std::vector<int>* out,
+                  std::string* reason) {
+    if (!object.isMember(key)) return true;
+    const Json::Value& list = object[key];
+    const std::string what =
+        std::string("\"") + key + "\" must be an array of channels from 1 to " + std::to_string(channelCount);
+    if (!list.isArray()) return FailDevice(index, what, reason);
+    std::set<int> channels;
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        int64_t channel = 0;
+        if (!WholeNumber(list[i], 1, channelCount, &channel)) return FailDevice(index, what, reason);
+        channels.insert(static_cast<int>(channel - 1));
+    }
+    out->assign(channels.begin(), channels.end());
+    return true;
+}
+
 }  // namespace
 
 bool ReadDeviceStatus(const Json::Value& object, int index, DeviceFacts* facts, SimStatus* status,
@@ -83,18 +102,9 @@ bool ReadDeviceStatus(const Json::Value& object, int index, DeviceFacts* facts, 
         !ReadDisks(object, "sdCards", index, TR_MAX_DISK_STATES, &status->sdCards, reason)) {
         return false;
     }
-    if (object.isMember("videoLoss")) {
-        const Json::Value& list = object["videoLoss"];
-        const std::string what = "\"videoLoss\" must be an array of channels from 1 to " +
-                                 std::to_string(facts->channels);
-        if (!list.isArray()) return FailDevice(index, what, reason);
-        std::set<int> channels;
-        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
-            int64_t channel = 0;
-            if (!WholeNumber(list[i], 1, facts->channels, &channel)) return FailDevice(index, what, reason);
-            channels.insert(static_cast<int>(channel - 1));
-        }
-        status->videoLoss.assign(channels.begin(), channels.end());
+    if (!ReadChannels(object, "videoLoss", index, facts->channels, &status->videoLoss, reason) ||
+        !ReadChannels(object, "failingSnapshots", index, facts->channels, &status->failingSnapshots, reason)) {
+        return false;
     }
     status->alarmInputs.assign(facts->alarmInputs, 0);
     const TR_DEVICE_NET_INFO* entry = nullptr;

@@ -191,6 +191,9 @@ TEST(StatusFleet, MalformedStatusKeysAreRefused) {
         R"({"devices": [{"address": "a", "port": 1, "netmask": "255.255.255.255.0"}]})",
         R"({"devices": [{"address": "a", "port": 1, "series": "123456789012345678901234567890123"}]})",
         R"({"devices": [{"address": "a", "port": 1, "mac": 5}]})",
+        R"({"devices": [{"address": "a", "port": 1, "failingSnapshots": [2]}]})",
+        R"({"devices": [{"address": "a", "port": 1, "clockOffsetSeconds": 1.5}]})",
+        R"({"devices": [{"address": "a", "port": 1, "clockOffsetSeconds": 400000000}]})",
     };
     for (const char* fleet : cases) EXPECT_EQ(TRSIM_AddDevices(fleet), -1) << fleet;
     EXPECT_EQ(TRSIM_AddDevices(R"({"devices": [{"address": "a", "port": 1, "disks": 3, "sdCards": []}]})"), 0);

@@ -27,13 +27,8 @@ constexpr const char* kFullRequest = "<Params><WorkStatusType>0</WorkStatusType>
 constexpr uint32_t kFirstBufferSize = 8192;
 constexpr uint32_t kLargestBuffer = 16u << 20;
 
-struct StatusAnswer {
-    uint32_t rc = 0;
-    std::string text;
-};
+}  // namespace
 
-// The report; a buffer that is too small is grown once to the size the
-// plugin names in its error document.
 StatusAnswer AskWorkStatus(const PluginApi& api, VexioDevice dev, bool brief) {
     uint32_t size = kFirstBufferSize;
     StatusAnswer answer;
@@ -59,6 +54,8 @@ StatusAnswer AskWorkStatus(const PluginApi& api, VexioDevice dev, bool brief) {
     }
     return answer;
 }
+
+namespace {
 
 // The text re-indented; the text itself when it is not XML.
 std::string Indented(const std::string& text) {

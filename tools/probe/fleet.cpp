@@ -30,6 +30,15 @@ bool ReadCount(const Json::Value& device, const char* key, unsigned fallback, un
     return true;
 }
 
+// "disks": a count, or the list of the disks themselves.
+bool ReadDiskCount(const Json::Value& device, unsigned* out, std::string* error) {
+    if (device["disks"].isArray()) {
+        *out = device["disks"].size();
+        return true;
+    }
+    return ReadCount(device, "disks", 0, out, error);
+}
+
 bool ReadText(const Json::Value& object, const char* key, std::string* out, std::string* error) {
     if (!object.isMember(key)) return true;
     if (!object[key].isString()) {
@@ -66,7 +75,7 @@ bool ReadDevice(const Json::Value& device, FleetDevice* out, std::string* error)
     if (!ReadCount(device, "channels", 1, &out->facts.channels, error) ||
         !ReadCount(device, "alarmInputs", 0, &out->facts.alarmInputs, error) ||
         !ReadCount(device, "alarmOutputs", 0, &out->facts.alarmOutputs, error) ||
-        !ReadCount(device, "disks", 0, &out->facts.disks, error) ||
+        !ReadDiskCount(device, &out->facts.disks, error) ||
         !ReadCount(device, "deviceType", 0, &out->facts.deviceType, error)) {
         return false;
     }

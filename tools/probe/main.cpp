@@ -24,6 +24,7 @@ const Subcommand* const kSubcommands[] = {
     &kDemoCommand,   &kInfoCommand,  &kLiveCommand,   &kRecordsCommand, &kPlaybackCommand,    &kSnapshotCommand,
     &kEventsCommand, &kAlarmOutCommand, &kStatusCommand, &kSearchCommand, &kPtzCommand,       &kMethodCommand,
     &kTimeCommand,   &kNtpCommand,   &kNameCommand,   &kConfigCommand,  &kScheduleCommand,    &kRecordScheduleCommand,
+    &kSurveyCommand,
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {

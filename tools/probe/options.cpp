@@ -123,6 +123,17 @@ const std::vector<ArgRow>& DeviceRows() {
 
 bool IsFlagText(const std::string& arg) { return arg.size() > 2 && arg.compare(0, 2, "--") == 0; }
 
+// The row of a flag that takes a value ("--out DIR"), in any form of the
+// command; null for a plain flag or an unknown name.
+const ArgRow* ValuedFlag(const CommandSpec& spec, const std::string& name) {
+    for (const Form& form : spec.forms) {
+        for (const ArgRow& row : form.flags) {
+            if (row.name == name && row.type != ArgType::Flag) return &row;
+        }
+    }
+    return nullptr;
+}
+
 // The key of a KEY=VALUE argument: a lower-case letter, then letters,
 // digits, '-' or '_'; "" when the text is not of that form.
 std::string OptionKey(const std::string& arg) {
@@ -186,7 +197,9 @@ std::string UsageLine(const std::string& program, const CommandSpec& spec, const
         line += " " + (row.optional ? "[" + shown + "]" : shown);
     }
     for (const ArgRow& row : form.options) line += " [" + row.name + "=" + row.shape + "]";
-    for (const ArgRow& row : form.flags) line += " [" + row.name + "]";
+    for (const ArgRow& row : form.flags) {
+        line += " [" + row.name + (row.type != ArgType::Flag ? " " + row.shape : "") + "]";
+    }
     return line + " [--json]";
 }
 
@@ -508,14 +521,24 @@ bool ParseArguments(const CommandSpec& spec, const std::vector<std::string>& arg
     std::vector<std::string> words;
     std::vector<std::string> flags;
     bool ended = false;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!ended && arg == "--") {
             ended = true;
         } else if (!ended && (arg == "--help" || arg == "-h")) {
             out->help = true;
             return true;
         } else if (!ended && IsFlagText(arg)) {
-            flags.push_back(arg);
+            // A flag that takes a value: "--name VALUE" is read as "--name=VALUE".
+            if (arg.find('=') == std::string::npos && ValuedFlag(spec, arg) != nullptr) {
+                if (i + 1 >= args.size()) {
+                    *message = spec.name + ": the option " + arg + " takes " + Allowed(*ValuedFlag(spec, arg));
+                    return false;
+                }
+                flags.push_back(arg + "=" + args[++i]);
+            } else {
+                flags.push_back(arg);
+            }
         } else {
             words.push_back(arg);
         }
@@ -685,7 +708,8 @@ bool ParseArguments(const CommandSpec& spec, const std::vector<std::string>& arg
             *message = label + ": unknown option " + ShownValue(flag) + "; it takes " + JoinWords(names, " and ");
             return false;
         }
-        if (name != flag) {
+        const bool valued = row != nullptr && row->type != ArgType::Flag;
+        if (name != flag && !valued) {
             *message = label + ": the option " + name + " takes no value";
             return false;
         }
@@ -693,7 +717,14 @@ bool ParseArguments(const CommandSpec& spec, const std::vector<std::string>& arg
             *message = label + ": the option " + name + " is given twice";
             return false;
         }
-        out->Set(name, "");
+        const std::string value = valued ? flag.substr(name.size() + 1) : std::string();
+        std::string why;
+        if (valued && !CheckValue(*row, value, &why)) {
+            *message = label + ": " + name + " " + ShownValue(value) + ": " + name + " takes " + Allowed(*row) +
+                       (why.empty() ? "" : " (" + why + ")");
+            return false;
+        }
+        out->Set(name, value);
         if (name == "--json") out->json = true;
     }
 
@@ -791,7 +822,9 @@ void PrintCommandHelp(FILE* out, const std::string& program, const CommandSpec& 
     if (!options.empty()) std::fprintf(out, "\nOptions:\n");
     for (const ArgRow* row : options) printRow(row->name + "=" + row->shape, describe(*row));
     std::fprintf(out, "\nFlags:\n");
-    for (const ArgRow* row : flags) printRow(row->name, describe(*row));
+    for (const ArgRow* row : flags) {
+        printRow(row->name + (row->type != ArgType::Flag ? " " + row->shape : ""), describe(*row));
+    }
     printRow("--json", "print the result as one JSON document on standard output");
     if (!spec.notes.empty()) {
         std::fprintf(out, "\n");

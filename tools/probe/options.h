@@ -96,7 +96,9 @@ struct Form {
     bool device = true;  // begins with ADDRESS PORT USER PASSWORD
     std::vector<ArgRow> positional;
     std::vector<ArgRow> options;  // KEY=VALUE
-    std::vector<ArgRow> flags;    // --name (--json and --help are every form's)
+    // --name (--json and --help are every form's); a row of a type other
+    // than Flag takes a value, "--name VALUE" or "--name=VALUE".
+    std::vector<ArgRow> flags;
     std::string help;
     // Checks across the arguments (a start before its end), run by the
     // parser after every row held: true, or false with the reason.

@@ -312,7 +312,7 @@ struct Subcommand {
 extern const Subcommand kDemoCommand, kInfoCommand, kLiveCommand, kRecordsCommand, kPlaybackCommand,
     kSnapshotCommand, kEventsCommand, kAlarmOutCommand, kStatusCommand, kSearchCommand, kPtzCommand,
     kMethodCommand, kTimeCommand, kNtpCommand, kNameCommand, kConfigCommand, kScheduleCommand,
-    kRecordScheduleCommand;
+    kRecordScheduleCommand, kSurveyCommand;
 // Media (cmd_media.cpp).
 // The demo's media part against one device: two live channels, a record
 // list, a short playback and a snapshot; every step goes through check
@@ -320,6 +320,13 @@ extern const Subcommand kDemoCommand, kInfoCommand, kLiveCommand, kRecordsComman
 bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
                const std::string& password, const std::function<bool(bool, const std::string&)>& check);
 // Status and search (cmd_status.cpp).
+struct StatusAnswer {
+    uint32_t rc = 0;
+    std::string text;
+};
+// The work-status report (the short one when brief); a buffer that is too
+// small is grown once to the size the plugin names in its error document.
+StatusAnswer AskWorkStatus(const PluginApi& api, VexioDevice dev, bool brief);
 // The demo's status part: the short report of the fleet's first device and
 // a search that finds the whole fleet; steps through check, the report's
 // lines through note. True when all held.

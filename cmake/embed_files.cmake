@@ -1,0 +1,21 @@
+# Writes OUTPUT, a C++ source that holds the files INPUTS (a ;-list) as
+# byte arrays, in the table probe::survey::kEmbeddedFiles by file name:
+#   cmake -DOUTPUT=... -DINPUTS=a;b -P embed_files.cmake
+set(_text "// Generated from ${INPUTS} by cmake/embed_files.cmake; do not edit.\n#include <cstddef>\n\nnamespace probe {\nnamespace survey {\nstruct EmbeddedFile {\n    const char* name;\n    const unsigned char* data;\n    size_t size;\n};\nnamespace {\n")
+set(_table "")
+set(_index 0)
+foreach(_input IN LISTS INPUTS)
+  file(READ "${_input}" _hex HEX)
+  string(LENGTH "${_hex}" _length)
+  math(EXPR _size "${_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+  string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){24})" "\\1\n" _bytes "${_bytes}")
+  get_filename_component(_name "${_input}" NAME)
+  string(APPEND _text "const unsigned char kFile${_index}[] = {\n${_bytes}0x00};\n")
+  string(APPEND _table "    {\"${_name}\", kFile${_index}, ${_size}},\n")
+  math(EXPR _index "${_index} + 1")
+endforeach()
+string(APPEND _text "}  // namespace\nextern const EmbeddedFile kEmbeddedFiles[];\nextern const size_t kEmbeddedFileCount;\nconst EmbeddedFile kEmbeddedFiles[] = {\n${_table}};\nconst size_t kEmbeddedFileCount = ${_index};\n}  // namespace survey\n}  // namespace probe\n")
+file(WRITE "${OUTPUT}.tmp" "${_text}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
