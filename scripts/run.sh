@@ -93,12 +93,26 @@ ensure_packages() {
   fi
 }
 
+# In CI (CI=true) the trees carry line tables only (-g1): file and line in
+# every sanitizer report and backtrace, at little more than half the compile
+# time of full debug information; the sanitizer trees are optimised at -O1,
+# as the sanitizers advise. Elsewhere CMake's RelWithDebInfo stays as it is.
+ci_flags() {  # CMAKE-OPTIONS...: the options to add for them
+  [[ "${CI:-}" == true ]] || return 0
+  local level=-O2 arg
+  for arg in "$@"; do
+    if [[ "$arg" == -DVEXIO_SANITIZE=?* ]]; then level=-O1; fi
+  done
+  printf '%s\n' "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$level -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$level -g1 -DNDEBUG"
+}
+
 # build DIR [CMAKE-OPTIONS...]: configure and build everything in $ROOT/DIR.
 build() {
-  local dir="$ROOT/$1"
+  local dir="$ROOT/$1" flags=()
   shift
+  mapfile -t flags < <(ci_flags "$@")
   say "configuring $dir"
-  cmake -S "$ROOT" -B "$dir" "$@"
+  cmake -S "$ROOT" -B "$dir" "$@" "${flags[@]}"
   say "building with $JOBS jobs"
   cmake --build "$dir" -j"$JOBS"
 }

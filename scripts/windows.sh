@@ -167,10 +167,15 @@ build_deps() {
 build_deps
 
 # ---- the project --------------------------------------------------------------
+# In CI, line tables only (as scripts/run.sh builds its trees there).
+CI_FLAGS=()
+if [ "${CI:-}" = true ]; then
+  CI_FLAGS=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+fi
 say "configuring $BUILD"
 cmake -S "$REPO" -B "$BUILD" --log-level=WARNING \
   -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_PREFIX_PATH="$PREFIX" \
-  -DVEXIO_BUILD_BENCH=OFF >/dev/null
+  -DVEXIO_BUILD_BENCH=OFF "${CI_FLAGS[@]}" >/dev/null
 say "building"
 cmake --build "$BUILD" -j "$JOBS"
 
