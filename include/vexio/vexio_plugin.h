@@ -771,8 +771,13 @@ VEXIO_API uint32_t DeviceObject_SendVoiceDataEx(VexioDevice dev, void* reserved,
 /**
  * Reads one configuration record by command number (@ref vexio_config_commands).
  *
- * Read handlers clear their whole record first; device texts are converted
- * to UTF-8. Device queries wait the configured query wait time.
+ * Read handlers clear their whole record first, so that a refused read
+ * leaves zeros rather than what the buffer held (read
+ * ::VEXIO_GET_DEV_INFO_EX, whose record carries the host's inputs, and the
+ * counts and texts of ::VEXIO_GET_CHANNEL_COUNT, ::VEXIO_GET_CONN_STATUS and
+ * ::VEXIO_GET_DEV_MODEL keep the buffer); device texts are converted to
+ * UTF-8, cut where a bound requires it after their last whole character.
+ * Device queries wait the configured query wait time.
  * @param dev         The device object, logged in.
  * @param command     A ::VexioGetConfigCommand.
  * @param[out] buffer The command's record.
@@ -963,9 +968,11 @@ VEXIO_API uint32_t DeviceObject_GetPreset(VexioDevice dev, uint32_t channel, voi
  * @param requestLen     Only tested for 0.
  * @param[out] output    Answer buffer.
  * @param[in,out] outputLen In: size of `output`; out: length of the answer.
+ *                       Read and written only by the answering methods;
+ *                       NULL is taken for the others (such as "SetPtzPos").
  * @return 0 or the method's code; ::VEXIO_ERR_INVALID_PARAM (last error
- *         0x81900017) for a `requestLen` of 0, a NULL `outputLen` or a
- *         non-JSON request; ::VEXIO_ERR_JSON without a "method" text or
+ *         0x81900017) for a `requestLen` of 0, a NULL `outputLen` of an
+ *         answering method or a non-JSON request; ::VEXIO_ERR_JSON without a "method" text or
  *         "params" (no last error); 0x01900014 (::VEXIO_ERR_JSON with bit 31
  *         cleared) for a parameter of the wrong JSON type;
  *         ::VEXIO_ERR_NOT_SUPPORTED for an unknown method;
