@@ -436,7 +436,9 @@ VEXIO_API uint32_t DeviceObject_SendData(VexioDevice dev, void* data, uint32_t l
  *                fails; texts are read during the call only.
  * @param cb      Stream data callback; runs on SDK stream threads.
  * @param user    Handed back with every callback.
- * @return 0; ::VEXIO_ERR_INVALID_PARAM for a NULL `cb` (record untouched);
+ * @return 0; ::VEXIO_ERR_INVALID_PARAM for a NULL `cb`, or (last error
+ *         0x81900017) for a channel below 1 that no device has (record
+ *         untouched, nothing asked of the device);
  *         the converted SDK error of the login, stream open or callback
  *         registration (last error the SDK number; nothing stays open);
  *         ::VEXIO_FAIL with last error 4012 for a NULL `dev` or `request`.
@@ -522,7 +524,9 @@ VEXIO_API uint32_t DeviceObject_SetVideoParamEx(VexioDevice dev, void* param);
  * @param device            A VexioStreamRequest: its address (for log lines)
  *                          and channel counted from 1 are read.
  * @param[out] recordConfig The record configuration record.
- * @return 0 or a standard code; 0 with last error 4012 for a NULL `dev`.
+ * @return 0 or a standard code (::VEXIO_ERR_INVALID_PARAM, last error
+ *         0x81900017, for a channel below 1, as for the other record
+ *         schedule calls); 0 with last error 4012 for a NULL `dev`.
  */
 VEXIO_API uint32_t DeviceObject_GetRecordConfig(VexioDevice dev, void* device, void* recordConfig);
 
@@ -569,7 +573,8 @@ VEXIO_API uint32_t DeviceObject_SetRecordConfigEx(VexioDevice dev, void* recordC
  * @return 0, also when the device refused the search (then the last error
  *         holds the SDK number and the next DeviceObject_FindNextRecordFile()
  *         answers ::VEXIO_FIND_NO_FILE); ::VEXIO_ERR_INVALID_PARAM with last
- *         error 4012 for a NULL `condition`; ::VEXIO_ERR_NOT_SUPPORTED with
+ *         error 4012 for a NULL `condition`, with last error 0x81900017 for a
+ *         channel of 0 or of 0x80000000 and above; ::VEXIO_ERR_NOT_SUPPORTED with
  *         last error -1 for an unknown type character; 0 with last error 4012
  *         for a NULL `dev`.
  */
@@ -609,8 +614,9 @@ VEXIO_API uint32_t DeviceObject_CloseFindRecord(VexioDevice dev);
  *                decremented in place (the stream type is not read).
  * @param cb      Stream data callback; runs on SDK stream threads.
  * @param user    Handed back with every callback.
- * @return 0; ::VEXIO_ERR_INVALID_PARAM for a NULL `cb` or a NULL pointer
- *         inside `request` (record untouched); the converted SDK error of the
+ * @return 0; ::VEXIO_ERR_INVALID_PARAM for a NULL `cb`, a NULL pointer
+ *         inside `request` or a channel below 1 (last error 0x81900017; record
+ *         untouched, nothing asked of the device); the converted SDK error of the
  *         login; ::VEXIO_ERR_GENERAL when every try to open failed (login
  *         released, last error the SDK number); ::VEXIO_FAIL with last error
  *         4012 for a NULL `dev` or `request`.
