@@ -147,7 +147,8 @@ TR_API TR_BOOL TR_CALL TR_ParseData(const char* szCommand, const char* szInBuffe
     const trsdk::sim::StructuredName* name = trsdk::sim::FindName(szCommand);
     if (name == nullptr) return ApiResult(TR_ERR_NOT_SUPPORTED);
     // The structure to fill names its sizes, as the caller prepared it.
-    if (dwOutBufferSize == name->size && !trsdk::sim::SizeWordsHold(name->sizeWords, lpOutBuffer, name->size, name->size)) {
+    if (dwOutBufferSize == name->size &&
+        !trsdk::sim::SizeWordsHold(name->sizeWords, lpOutBuffer, name->size, name->size)) {
         return ApiResult(TR_ERR_PARAM);
     }
     const uint32_t error = trsdk::sim::DocumentToStructure(*name, szInBuffer, static_cast<uint8_t*>(lpOutBuffer),
@@ -162,7 +163,8 @@ TR_API TR_BOOL TR_CALL TR_PacketData(const char* szCommand, const void* lpInBuff
     if (szCommand == nullptr || szOutBuffer == nullptr || dwOutBufferSize == 0) return ApiResult(TR_ERR_PARAM);
     const trsdk::sim::StructuredName* name = trsdk::sim::FindName(szCommand);
     if (name == nullptr) return ApiResult(TR_ERR_NOT_SUPPORTED);
-    if (dwInBufferSize == name->size && !trsdk::sim::SizeWordsHold(name->sizeWords, lpInBuffer, name->size, name->size)) {
+    if (dwInBufferSize == name->size &&
+        !trsdk::sim::SizeWordsHold(name->sizeWords, lpInBuffer, name->size, name->size)) {
         return ApiResult(TR_ERR_PARAM);
     }
     std::string text;

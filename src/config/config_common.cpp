@@ -63,8 +63,8 @@ uint32_t GetDevConfigExactAt(const LogSite& site, int64_t login, uint32_t comman
     if (answer == 1 && returned == size) return 0;
     // The call succeeded, so the SDK has no error of its own to report.
     SetLastError(KOR_GENERAL, "unexpected returned length");
-    LogWrite(5, LogForm::Code, site, KOR_GENERAL, nullptr, nullptr, "[result=%d,returned=%u,expected=%u]VexioPlugin: %s",
-             answer, returned, size, failText);
+    LogWrite(5, LogForm::Code, site, KOR_GENERAL, nullptr, nullptr,
+             "[result=%d,returned=%u,expected=%u]VexioPlugin: %s", answer, returned, size, failText);
     return KOR_GENERAL;
 }
 

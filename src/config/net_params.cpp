@@ -283,7 +283,8 @@ uint32_t CToriaDeviceObjectImplement::SetDevDDNSParam(void* buffer, uint32_t siz
     vexio::config::MapToSdk(kDdnsEnable, record.get(), &first);
     char type[sizeof(first.szServerType)];
     std::snprintf(type, sizeof(type), "%d", static_cast<int>(record->nServerType));
-    vexio::config::CopyText(type, first.szServerType, sizeof(first.szServerType), sizeof(type), vexio::TextCode::System);
+    vexio::config::CopyText(type, first.szServerType, sizeof(first.szServerType), sizeof(type),
+                            vexio::TextCode::System);
     // At most the device's servers; none for a count of 0 or below. Every
     // other server field stays as the device reported it.
     const int count = record->nServerCount < 0 ? 0 : (record->nServerCount > kDdnsServers ? kDdnsServers

@@ -18,7 +18,8 @@ inline bool SdkChannelOf(int32_t hostChannel, int32_t* sdkChannel) {
     return true;
 }
 inline bool SdkChannelOf(uint32_t hostChannel, int32_t* sdkChannel) {
-    return hostChannel >= 1 && hostChannel <= 0x7FFFFFFFu && SdkChannelOf(static_cast<int32_t>(hostChannel), sdkChannel);
+    return hostChannel >= 1 && hostChannel <= 0x7FFFFFFFu &&
+           SdkChannelOf(static_cast<int32_t>(hostChannel), sdkChannel);
 }
 
 // The refusal of a channel number that no device has: last error and

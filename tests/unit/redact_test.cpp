@@ -34,7 +34,8 @@ TEST(Redaction, UserInformationAndCredentialParametersGo) {
         {"http://host/cgi?user=admin&Password=Secret&channel=2", "http://host/cgi?user=***&Password=***&channel=2"},
         {"rtsp://u:p@host/live;pwd=Secret", "rtsp://***@host/live;pwd=***"},
         // An '@' in a value joins it to the user information before it.
-        {"rtsp://10.0.0.1:554/user=admin&password=Se/cr@et&channel=1&stream=0.sdp?", "rtsp://***&channel=1&stream=0.sdp?"},
+        {"rtsp://10.0.0.1:554/user=admin&password=Se/cr@et&channel=1&stream=0.sdp?",
+         "rtsp://***&channel=1&stream=0.sdp?"},
         {"rtsp://10.0.0.1:554/user=admin&password=Secret&channel=1&stream=0.sdp",
          "rtsp://10.0.0.1:554/user=***&password=***&channel=1&stream=0.sdp"},
         {"http://h/x#TOKEN=abc&view=1", "http://h/x#TOKEN=***&view=1"},
