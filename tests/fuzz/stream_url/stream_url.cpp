@@ -3,8 +3,8 @@
 // a text around a secret that the target places where credentials stand:
 // the password of user information after a scheme or without one, and the
 // value of a credential parameter in the query, the path or the fragment.
-// The secret is marked by the letters Q and Z, which the pieces never hold:
-// no Q or Z may survive the redaction.
+// The secret is marked by the letters Q and J, which neither the pieces nor
+// the parameter names hold: no Q or J may survive the redaction.
 //
 // Input: a byte for the form, a byte for the parameter name, a byte for its
 // letter case, a byte for the secret's length, that many bytes for the
@@ -33,17 +33,17 @@ constexpr size_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
 std::string Unmarked(std::string piece) {
     for (char& c : piece) {
         if (c == 'Q') c = 'q';
-        if (c == 'Z') c = 'z';
+        if (c == 'J') c = 'j';
     }
     return piece;
 }
 
-// Q and Z between the characters, so that every part of the secret is marked.
+// Q and J between the characters, so that every part of the secret is marked.
 std::string Secret(const uint8_t* bytes, size_t count, const char* alphabet, size_t alphabetSize) {
     std::string secret = "Q";
     for (size_t i = 0; i < count; ++i) {
         secret += alphabet[bytes[i] % alphabetSize];
-        secret += i % 2 == 0 ? 'Z' : 'Q';
+        secret += i % 2 == 0 ? 'J' : 'Q';
     }
     return secret;
 }
@@ -109,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
     }
     const std::string logged = vexio::RedactUrl(text);
-    fuzz::Require(logged.find_first_of("QZ") == std::string::npos, "a seeded secret survived the redaction");
+    fuzz::Require(logged.find_first_of("QJ") == std::string::npos, "a seeded secret survived the redaction");
     return 0;
 }
