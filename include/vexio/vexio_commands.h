@@ -104,7 +104,8 @@
  * (read 0, 28 to 31, 34, 38 and above; write 0, 26 and above) answer
  * ::VEXIO_ERR_GENERAL with last error 4020. A size below the record's
  * size (where the comment gives one) answers ::VEXIO_ERR_INVALID_PARAM with
- * last error 0x81900017, before any device traffic.
+ * last error 0x81900017, before any device traffic; so does a channel of 0,
+ * or of 0x80000000 and above, behind the extra pointer.
  * @{
  */
 
@@ -137,11 +138,11 @@ typedef enum VexioGetConfigCommand {
     VEXIO_GET_REFUSED_25 = 25,       /**< Refused ("toria not support"). */
     VEXIO_GET_EXCEPTION = 26,        /**< VexioExceptionParam: alarm handling of device exceptions (470 bytes); extra unused. */
     VEXIO_GET_RESOLUTION_LIST = 27,  /**< VexioResolutionList: resolution list (22346 bytes); extra unused. */
-    VEXIO_GET_CHANNEL_COUNT = 32,    /**< uint32_t total of channel entries (video x 2 + audio + alarm in + alarm out); extra passed on. */
-    VEXIO_GET_DEV_INFO_EX = 33,      /**< VexioDevInfoEx, with the host's VexioChannelEntry array behind VexioDevInfoEx::pstChannelInfo; extra passed on. */
-    VEXIO_GET_CONN_STATUS = 35,      /**< uint32_t: 1 online, 0 otherwise (also when the query fails or the object lost its login: result 0, last error the SDK number); raises the online/offline event on the calling thread when the state changed or was not yet delivered (objects with an event callback); extra unused. */
+    VEXIO_GET_CHANNEL_COUNT = 32,    /**< uint32_t total of channel entries (video x 2 + audio + alarm in + alarm out) (4 bytes); extra passed on. */
+    VEXIO_GET_DEV_INFO_EX = 33,      /**< VexioDevInfoEx (458 bytes), with the host's VexioChannelEntry array behind VexioDevInfoEx::pstChannelInfo; a refusal answers the code of the device query that failed, when one did; extra passed on. */
+    VEXIO_GET_CONN_STATUS = 35,      /**< uint32_t (4 bytes): 1 online, 0 otherwise (also when the query fails or the object lost its login: result 0, last error the SDK number); raises the online/offline event on the calling thread when the state changed or was not yet delivered (objects with an event callback); extra unused. */
     VEXIO_GET_DEV_TIME = 36,         /**< VexioDevTime: device time (96 bytes); extra unused. */
-    VEXIO_GET_DEV_MODEL = 37         /**< NUL-terminated model text, cut to size - 1 characters; extra unused. */
+    VEXIO_GET_DEV_MODEL = 37         /**< NUL-terminated model text (as long as the device's answer holds it), cut to size - 1 characters; extra unused. */
 } VexioGetConfigCommand;
 
 /** Write commands of DeviceObject_SetConfigParam(). */

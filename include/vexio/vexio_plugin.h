@@ -436,7 +436,9 @@ VEXIO_API uint32_t DeviceObject_SendData(VexioDevice dev, void* data, uint32_t l
  *                fails; texts are read during the call only.
  * @param cb      Stream data callback; runs on SDK stream threads.
  * @param user    Handed back with every callback.
- * @return 0; ::VEXIO_ERR_INVALID_PARAM for a NULL `cb` (record untouched);
+ * @return 0; ::VEXIO_ERR_INVALID_PARAM for a NULL `cb`, or (last error
+ *         0x81900017) for a channel below 1 that no device has (record
+ *         untouched, nothing asked of the device);
  *         the converted SDK error of the login, stream open or callback
  *         registration (last error the SDK number; nothing stays open);
  *         ::VEXIO_FAIL with last error 4012 for a NULL `dev` or `request`.
@@ -522,7 +524,9 @@ VEXIO_API uint32_t DeviceObject_SetVideoParamEx(VexioDevice dev, void* param);
  * @param device            A VexioStreamRequest: its address (for log lines)
  *                          and channel counted from 1 are read.
  * @param[out] recordConfig The record configuration record.
- * @return 0 or a standard code; 0 with last error 4012 for a NULL `dev`.
+ * @return 0 or a standard code (::VEXIO_ERR_INVALID_PARAM, last error
+ *         0x81900017, for a channel below 1, as for the other record
+ *         schedule calls); 0 with last error 4012 for a NULL `dev`.
  */
 VEXIO_API uint32_t DeviceObject_GetRecordConfig(VexioDevice dev, void* device, void* recordConfig);
 
@@ -569,7 +573,8 @@ VEXIO_API uint32_t DeviceObject_SetRecordConfigEx(VexioDevice dev, void* recordC
  * @return 0, also when the device refused the search (then the last error
  *         holds the SDK number and the next DeviceObject_FindNextRecordFile()
  *         answers ::VEXIO_FIND_NO_FILE); ::VEXIO_ERR_INVALID_PARAM with last
- *         error 4012 for a NULL `condition`; ::VEXIO_ERR_NOT_SUPPORTED with
+ *         error 4012 for a NULL `condition`, with last error 0x81900017 for a
+ *         channel of 0 or of 0x80000000 and above; ::VEXIO_ERR_NOT_SUPPORTED with
  *         last error -1 for an unknown type character; 0 with last error 4012
  *         for a NULL `dev`.
  */
@@ -609,8 +614,9 @@ VEXIO_API uint32_t DeviceObject_CloseFindRecord(VexioDevice dev);
  *                decremented in place (the stream type is not read).
  * @param cb      Stream data callback; runs on SDK stream threads.
  * @param user    Handed back with every callback.
- * @return 0; ::VEXIO_ERR_INVALID_PARAM for a NULL `cb` or a NULL pointer
- *         inside `request` (record untouched); the converted SDK error of the
+ * @return 0; ::VEXIO_ERR_INVALID_PARAM for a NULL `cb`, a NULL pointer
+ *         inside `request` or a channel below 1 (last error 0x81900017; record
+ *         untouched, nothing asked of the device); the converted SDK error of the
  *         login; ::VEXIO_ERR_GENERAL when every try to open failed (login
  *         released, last error the SDK number); ::VEXIO_FAIL with last error
  *         4012 for a NULL `dev` or `request`.
@@ -771,8 +777,13 @@ VEXIO_API uint32_t DeviceObject_SendVoiceDataEx(VexioDevice dev, void* reserved,
 /**
  * Reads one configuration record by command number (@ref vexio_config_commands).
  *
- * Read handlers clear their whole record first; device texts are converted
- * to UTF-8. Device queries wait the configured query wait time.
+ * Read handlers clear their whole record first, so that a refused read
+ * leaves zeros rather than what the buffer held (read
+ * ::VEXIO_GET_DEV_INFO_EX, whose record carries the host's inputs, and the
+ * counts and texts of ::VEXIO_GET_CHANNEL_COUNT, ::VEXIO_GET_CONN_STATUS and
+ * ::VEXIO_GET_DEV_MODEL keep the buffer); device texts are converted to
+ * UTF-8, cut where a bound requires it after their last whole character.
+ * Device queries wait the configured query wait time.
  * @param dev         The device object, logged in.
  * @param command     A ::VexioGetConfigCommand.
  * @param[out] buffer The command's record.
@@ -963,9 +974,11 @@ VEXIO_API uint32_t DeviceObject_GetPreset(VexioDevice dev, uint32_t channel, voi
  * @param requestLen     Only tested for 0.
  * @param[out] output    Answer buffer.
  * @param[in,out] outputLen In: size of `output`; out: length of the answer.
+ *                       Read and written only by the answering methods;
+ *                       NULL is taken for the others (such as "SetPtzPos").
  * @return 0 or the method's code; ::VEXIO_ERR_INVALID_PARAM (last error
- *         0x81900017) for a `requestLen` of 0, a NULL `outputLen` or a
- *         non-JSON request; ::VEXIO_ERR_JSON without a "method" text or
+ *         0x81900017) for a `requestLen` of 0, a NULL `outputLen` of an
+ *         answering method or a non-JSON request; ::VEXIO_ERR_JSON without a "method" text or
  *         "params" (no last error); 0x01900014 (::VEXIO_ERR_JSON with bit 31
  *         cleared) for a parameter of the wrong JSON type;
  *         ::VEXIO_ERR_NOT_SUPPORTED for an unknown method;

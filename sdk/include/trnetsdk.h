@@ -13,6 +13,13 @@
  *  - Handles are never reused within a process run.
  *  - Callbacks are always invoked on threads owned by the SDK.
  *  - Structures are packed; their sizes are part of the ABI and checked below.
+ *  - Size words: a structure whose first member is dwSize carries its own
+ *    size there, and so do the entries of a structure that have a dwSize of
+ *    their own (every entry of the array, used or not). Every call that takes
+ *    such a structure, to fill it or to read it, refuses it with TR_ERR_PARAM
+ *    and without device traffic when a size word does not hold its size (for
+ *    TR_DEV_RECORDCFG given channel -1, each channel's structure); the
+ *    device writes them into every structure it fills.
  */
 #ifndef TRNETSDK_H
 #define TRNETSDK_H
@@ -221,8 +228,7 @@ typedef struct TR_IVS_CROSSREGION_INFO {
 /* TR_DEVSTATE_TYPE answer (1004 bytes). */
 typedef struct TR_DEV_TYPE_INFO {
     uint8_t byReserved[49];
-    char    szDevType[64];                 /* 49: model text, NUL-terminated */
-    uint8_t byReserved2[891];
+    char    szDevType[955];                /* 49: model text, NUL-terminated unless it reaches the end */
 } TR_DEV_TYPE_INFO;
 
 /* One alarm output (4 bytes). */
@@ -265,7 +271,9 @@ TR_API TR_BOOL TR_CALL TR_StopListen(TR_HANDLE lLoginID);
  *   TR_DEVSTATE_TYPE      TR_DEV_TYPE_INFO (1004 bytes)
  *   TR_DEVSTATE_ONLINE    int32: 1 while the device answers (4 bytes)
  * nBufLen must hold the answer (else TR_ERR_PARAM); *pRetLen gets its
- * length. Other types fail with TR_ERR_NOT_SUPPORTED. waittime in ms. */
+ * length. An answer with size words (TR_ALARM_INPUT_STATE,
+ * TR_VIDEO_LOST_STATE, TR_CHANNEL_COUNT_STATE) is asked for with them in
+ * pBuf. Other types fail with TR_ERR_NOT_SUPPORTED. waittime in ms. */
 #define TR_DEVSTATE_SOFTWARE  8
 #define TR_DEVSTATE_TYPE      15
 #define TR_DEVSTATE_ONLINE    53
@@ -442,10 +450,9 @@ TR_API TR_BOOL   TR_CALL TR_StopTalkEx(TR_HANDLE lTalkHandle);
  * it. Per-channel commands given another channel than one of the device's
  * fail with TR_ERR_CHANNEL. TR_SetDevConfig takes the same structure back
  * and changes the fields the device keeps; an unknown command fails with
- * TR_ERR_NOT_SUPPORTED. waittime in ms. A structure's leading size word (and
- * the size words of its entries) are written by the device on every read and
- * not examined on writes. Texts are in the system code page, NUL-terminated
- * unless they fill their field. */
+ * TR_ERR_NOT_SUPPORTED. waittime in ms. Both check the structure's size
+ * words (see the conventions above). Texts are in the system code page,
+ * NUL-terminated unless they fill their field. */
 #define TR_DEV_DEVICECFG        1    /* TR_DEV_DEVICE_CFG, device-wide */
 #define TR_DEV_NETCFG           2    /* TR_DEV_NET_CFG, device-wide */
 #define TR_DEV_CHANNELCFG       3    /* TR_DEV_CHANNEL_CFG, per channel */
@@ -487,7 +494,9 @@ TR_API TR_BOOL TR_CALL TR_SetNewDevConfig(TR_HANDLE lLoginID, const char* szComm
  * the text stay zero; a malformed text or a member of the wrong kind fails
  * with TR_ERR_PARAM); *pReturned (may be NULL) gets the size. TR_PacketData
  * writes the structure as text, NUL-terminated (TR_ERR_BUFFER_SMALL when it
- * does not fit). */
+ * does not fit). Both take a structure with size words only when they hold
+ * (see the conventions above): TR_ParseData the structure to fill, as the
+ * caller prepared it. */
 TR_API TR_BOOL TR_CALL TR_ParseData(const char* szCommand, const char* szInBuffer, void* lpOutBuffer,
                                     unsigned int dwOutBufferSize, unsigned int* pReturned);
 TR_API TR_BOOL TR_CALL TR_PacketData(const char* szCommand, const void* lpInBuffer, unsigned int dwInBufferSize,
@@ -771,7 +780,7 @@ typedef struct TR_DEV_DISK_STATE {
 
 /* TR_DEVSTATE_ALARM (264 bytes). */
 typedef struct TR_ALARM_INPUT_STATE {
-    uint32_t dwSize;                              /* 0: 264 (not examined) */
+    uint32_t dwSize;                              /* 0: 264 */
     uint32_t dwAlarmInCount;                      /* 4 */
     int32_t  nState[TR_MAX_ALARM_STATES];         /* 8: 1 triggered, 0 quiet */
 } TR_ALARM_INPUT_STATE;
@@ -779,7 +788,7 @@ typedef struct TR_ALARM_INPUT_STATE {
 /* TR_DEVSTATE_VIDEOLOST (264 bytes): channel c lost its video when bit
  * (c % 32) of dwMask[c / 32] is set. */
 typedef struct TR_VIDEO_LOST_STATE {
-    uint32_t dwSize;                              /* 0: 264 (not examined) */
+    uint32_t dwSize;                              /* 0: 264 */
     uint32_t dwChannelCount;                      /* 4 */
     uint32_t dwMask[TR_VIDEO_LOST_WORDS];         /* 8 */
 } TR_VIDEO_LOST_STATE;
@@ -1136,13 +1145,15 @@ typedef struct TR_DEV_DNS {
     uint8_t  byReserved[256];          /* 32 */
 } TR_DEV_DNS;
 
-/* One DDNS server of TR_DEV_MULTI_DDNS (944 bytes). */
+/* One DDNS server of TR_DEV_MULTI_DDNS (944 bytes). The first server's
+ * enable word and type text are the list's own (bytes 12 and 16 of
+ * TR_DEV_MULTI_DDNS_CFG). */
 typedef struct TR_DDNS_SERVER {
     uint32_t dwId;                     /* 0 */
-    uint8_t  byReserved1[8];           /* 4 */
-    uint32_t bEnable;                  /* 12: 1 in use */
-    char     szServerType[32];         /* 16: provider type text */
-    char     szServerIp[248];          /* 48: server address */
+    uint32_t bEnable;                  /* 4: 1 in use */
+    char     szServerType[32];         /* 8: provider type text */
+    char     szServerIp[248];          /* 40: server address */
+    uint8_t  byReserved1[8];           /* 288 */
     uint32_t dwServerPort;             /* 296 */
     char     szDomainName[256];        /* 300 */
     char     szUserName[64];           /* 556 */
@@ -1273,8 +1284,8 @@ typedef struct TR_USER_MANAGE_INFO {
 TR_STATIC_ASSERT(sizeof(TR_DEV_DNS) == 288, "TR_DEV_DNS is 288 bytes");
 TR_STATIC_ASSERT(offsetof(TR_DEV_DNS, szSecondaryDns) == 16, "secondary DNS at 16");
 TR_STATIC_ASSERT(sizeof(TR_DDNS_SERVER) == 944, "TR_DDNS_SERVER is 944 bytes");
-TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, bEnable) == 12, "DDNS enable at 12");
-TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szServerType) == 16, "DDNS type at 16");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, bEnable) == 4, "DDNS enable at 4 of a server");
+TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szServerType) == 8, "DDNS type at 8 of a server");
 TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, dwServerPort) == 296, "DDNS port at 296");
 TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szDomainName) == 300, "DDNS domain at 300");
 TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szUserName) == 556, "DDNS user at 556");
@@ -1282,6 +1293,10 @@ TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szUserPsw) == 620, "DDNS password at 6
 TR_STATIC_ASSERT(offsetof(TR_DDNS_SERVER, szAlias) == 652, "DDNS alias at 652");
 TR_STATIC_ASSERT(sizeof(TR_DEV_MULTI_DDNS_CFG) == 9448, "TR_DEV_MULTI_DDNS_CFG is 9448 bytes");
 TR_STATIC_ASSERT(offsetof(TR_DEV_MULTI_DDNS_CFG, struDdnsServer) == 8, "DDNS servers at 8");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MULTI_DDNS_CFG, struDdnsServer) + offsetof(TR_DDNS_SERVER, bEnable) == 12,
+                 "DDNS enable at 12 of the list");
+TR_STATIC_ASSERT(offsetof(TR_DEV_MULTI_DDNS_CFG, struDdnsServer) + offsetof(TR_DDNS_SERVER, szServerType) == 16,
+                 "DDNS type at 16 of the list");
 TR_STATIC_ASSERT(sizeof(TR_DEV_NTP) == 308, "TR_DEV_NTP is 308 bytes");
 TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, szHostIp) == 8, "NTP address at 8");
 TR_STATIC_ASSERT(offsetof(TR_DEV_NTP, szDomainName) == 40, "NTP name at 40");

@@ -50,6 +50,20 @@ TR_API int TR_CALL TRSIM_FailNext(const char* operation, unsigned int sdkError, 
  * -1 for an unknown name. */
 TR_API int TR_CALL TRSIM_CallCount(const char* operation);
 
+/* The next `times` calls of the SDK operation named `operation` that
+ * succeed report `length` as their returned length instead of the length
+ * of what they wrote; the data they write stays the device's. The
+ * operations with a returned length: TR_GetDevConfig (*lpBytesReturned),
+ * TR_GetPtzOptAttr, TR_ParseData, TR_QueryDevState, TR_QuerySystemInfo,
+ * TR_QueryChannelName (the bytes of its names: *nChannelCount is that
+ * length divided by TR_CHANNEL_NAME_SLOT), TR_QueryRecordState,
+ * TR_QueryRemotDevState and TR_SearchDevices. Replaces an earlier one for
+ * that operation; times 0 cancels it; TRSIM_Reset forgets them all. As
+ * with TRSIM_FailNext, this stays with the calls made in this process, also
+ * with devsim as the link. 0, or -1 for an unknown name, an operation
+ * without a returned length or a negative count. */
+TR_API int TR_CALL TRSIM_ReturnLengthNext(const char* operation, unsigned int length, int times);
+
 /* Drop every login on the device at address:port, as when the link to it
  * breaks: each of them becomes invalid and the disconnect callback of
  * TR_Init runs for each, on an SDK thread. The device stays in the fleet and

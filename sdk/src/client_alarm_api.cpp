@@ -20,6 +20,6 @@ TR_API TR_BOOL TR_CALL TR_GetPtzOptAttr(TR_HANDLE lLoginID, unsigned int dwProto
     if (reply.error != TR_NOERROR) return trsdk::ApiResult(reply.error);
     if (reply.payload.size() != sizeof(TR_PTZ_OPT_ATTR)) return trsdk::ApiResult(TR_ERR_PARAM);
     std::memcpy(lpOutBuffer, reply.payload.data(), reply.payload.size());
-    if (lpBytesReturned != nullptr) *lpBytesReturned = static_cast<unsigned int>(reply.payload.size());
+    trsdk::ReportLength(trsdk::Op::GetPtzOptAttr, static_cast<unsigned int>(reply.payload.size()), lpBytesReturned);
     return 1;
 }

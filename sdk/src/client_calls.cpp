@@ -24,9 +24,15 @@ struct Injection {
 
 struct CallTable {
     std::array<std::atomic<int>, kOps> counts{};
-    std::mutex injectionMutex;  // guards injections
+    std::mutex injectionMutex;  // guards injections and lengths
     std::array<Injection, kOps> injections{};
+    std::array<Injection, kOps> lengths{};  // error holds the length
 };
+
+// The operations with a returned-length output.
+constexpr Op kLengthOps[] = {Op::GetDevConfig,     Op::GetPtzOptAttr,    Op::ParseData,
+                             Op::QueryDevState,    Op::QuerySystemInfo,  Op::QueryChannelName,
+                             Op::QueryRecordState, Op::QueryRemotDevState, Op::SearchDevices};
 
 CallTable& Table() {
     static CallTable* table = new CallTable();
@@ -72,7 +78,31 @@ void ResetCalls() {
     for (size_t i = 0; i < kOps; ++i) {
         table.counts[i].store(0, std::memory_order_relaxed);
         table.injections[i] = Injection{};
+        table.lengths[i] = Injection{};
     }
+}
+
+bool ReportsLength(Op op) {
+    for (Op known : kLengthOps) {
+        if (known == op) return true;
+    }
+    return false;
+}
+
+void InjectReturnedLengths(Op op, uint32_t length, int times) {
+    CallTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.injectionMutex);
+    table.lengths[static_cast<size_t>(op)] = Injection{length, times};
+}
+
+bool TakeReturnedLength(Op op, uint32_t* length) {
+    CallTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.injectionMutex);
+    Injection& injection = table.lengths[static_cast<size_t>(op)];
+    if (injection.remaining <= 0) return false;
+    --injection.remaining;
+    *length = injection.error;
+    return true;
 }
 
 }  // namespace trsdk

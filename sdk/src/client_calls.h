@@ -81,8 +81,26 @@ bool EnterCall(Op op, uint32_t* injectedError);
 
 int CallCount(Op op);
 void InjectFailures(Op op, uint32_t sdkError, int times);
-// Zero every count and forget every injected failure.
+// Zero every count and forget every injected failure and returned length.
 void ResetCalls();
+
+// Whether op reports a returned length through an output of its own (the
+// bytes it wrote, or for TR_QueryChannelName the bytes of its names).
+bool ReportsLength(Op op);
+// The next `times` successful calls of op report `length` as their returned
+// length (TRSIM_ReturnLengthNext); replaces an earlier one, times 0 cancels.
+void InjectReturnedLengths(Op op, uint32_t length, int times);
+// At a successful call of op: the length it must report instead of its
+// own, consuming one; false when none is set.
+bool TakeReturnedLength(Op op, uint32_t* length);
+// A successful call's returned length into *out (may be null): its own,
+// or the injected one.
+template <typename T>
+void ReportLength(Op op, T own, T* out) {
+    uint32_t injected = 0;
+    const bool replaced = TakeReturnedLength(op, &injected);
+    if (out != nullptr) *out = replaced ? static_cast<T>(injected) : own;
+}
 
 // Set the calling thread's SDK error, as TR_GetLastError answers it
 // (client_api.cpp keeps it).

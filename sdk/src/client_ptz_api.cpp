@@ -102,14 +102,19 @@ TR_API TR_BOOL TR_CALL TR_QueryRemotDevState(TR_HANDLE lLoginID, int nType, int 
                                              int* pRetLen, int waittime) {
     if (!trsdk::EnterApiCall(Op::QueryRemotDevState)) return 0;
     if (pBuf == nullptr || pRetLen == nullptr) return ApiResult(TR_ERR_PARAM);
+    uint32_t error = TR_ERR_NOT_SUPPORTED;
     switch (nType) {
         case TR_DEVSTATE_PTZ_PRESET_LIST:
-            return ApiResult(PresetList(lLoginID, nChannelID, pBuf, nBufLen, pRetLen, waittime));
+            error = PresetList(lLoginID, nChannelID, pBuf, nBufLen, pRetLen, waittime);
+            break;
         case TR_DEVSTATE_PTZ_VIEW_RANGE:
-            return ApiResult(ViewRange(lLoginID, nChannelID, pBuf, nBufLen, pRetLen, waittime));
+            error = ViewRange(lLoginID, nChannelID, pBuf, nBufLen, pRetLen, waittime);
+            break;
         default:
-            return ApiResult(TR_ERR_NOT_SUPPORTED);
+            break;
     }
+    if (error == TR_NOERROR) trsdk::ReportLength(Op::QueryRemotDevState, *pRetLen, pRetLen);
+    return ApiResult(error);
 }
 
 // TR_QueryDevInfo of type TR_QUERY_GPS_INFO (the entry point is with the

@@ -94,7 +94,9 @@ uint32_t Search(char* buffer, int length, int* returned, int waittime, const cha
 TR_API TR_BOOL TR_CALL TR_QueryRecordState(TR_HANDLE lLoginID, char* pRSBuffer, int maxlen, int* nRSBufferlen,
                                            int waittime) {
     if (!trsdk::EnterApiCall(Op::QueryRecordState)) return 0;
-    return ApiResult(RecordState(lLoginID, pRSBuffer, maxlen, nRSBufferlen, waittime));
+    const uint32_t error = RecordState(lLoginID, pRSBuffer, maxlen, nRSBufferlen, waittime);
+    if (error == TR_NOERROR) trsdk::ReportLength(Op::QueryRecordState, *nRSBufferlen, nRSBufferlen);
+    return ApiResult(error);
 }
 
 TR_API TR_BOOL TR_CALL TR_QueryDevInfo(TR_HANDLE lLoginID, int nQueryType, void* pInBuf, void* pOutBuf,
@@ -112,5 +114,7 @@ TR_API TR_BOOL TR_CALL TR_QueryDevInfo(TR_HANDLE lLoginID, int nQueryType, void*
 
 TR_API TR_BOOL TR_CALL TR_SearchDevices(char* pBuf, int nBufLen, int* pRetLen, int waittime, const char* szLocalIp) {
     if (!trsdk::EnterApiCall(Op::SearchDevices)) return 0;
-    return ApiResult(Search(pBuf, nBufLen, pRetLen, waittime, szLocalIp));
+    const uint32_t error = Search(pBuf, nBufLen, pRetLen, waittime, szLocalIp);
+    if (error == TR_NOERROR) trsdk::ReportLength(Op::SearchDevices, *pRetLen, pRetLen);
+    return ApiResult(error);
 }

@@ -122,16 +122,29 @@ bool SocketsUp(std::string*) { return true; }
 void SocketsDown() {}
 
 SocketHandle ConnectTo(const std::string& address, uint16_t port, int timeoutMs) {
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(port);
-    if (port == 0 || inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1) return kNoSocket;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A dotted IPv4 address or an IPv6 address.
+    sockaddr_storage peer{};
+    socklen_t peerLength = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&peer);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&peer);
+    if (port == 0) return kNoSocket;
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        peerLength = sizeof(sockaddr_in);
+    } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        peerLength = sizeof(sockaddr_in6);
+    } else {
+        return kNoSocket;
+    }
+    const int fd = socket(peer.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return kNoSocket;
     SetNonBlocking(fd);
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), peerLength) != 0) {
         if (errno != EINPROGRESS) {
             close(fd);
             return kNoSocket;

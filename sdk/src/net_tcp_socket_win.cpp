@@ -147,11 +147,24 @@ bool SocketsUp(std::string* reason) {
 void SocketsDown() { WSACleanup(); }
 
 SocketHandle ConnectTo(const std::string& address, uint16_t port, int timeoutMs) {
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(port);
-    if (port == 0 || inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1) return kNoSocket;
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    // A dotted IPv4 address or an IPv6 address.
+    sockaddr_storage peer{};
+    int peerLength = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&peer);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&peer);
+    if (port == 0) return kNoSocket;
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        peerLength = sizeof(sockaddr_in);
+    } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        peerLength = sizeof(sockaddr_in6);
+    } else {
+        return kNoSocket;
+    }
+    const SOCKET s = socket(peer.ss_family, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return kNoSocket;
     // Not handed down to child processes.
     SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
@@ -161,7 +174,7 @@ SocketHandle ConnectTo(const std::string& address, uint16_t port, int timeoutMs)
         closesocket(s);
         return kNoSocket;
     }
-    if (connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+    if (connect(s, reinterpret_cast<const sockaddr*>(&peer), peerLength) != 0) {
         if (WSAGetLastError() != WSAEWOULDBLOCK) {
             closesocket(s);
             return kNoSocket;

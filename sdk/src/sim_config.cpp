@@ -435,6 +435,28 @@ const StructuredName* FindName(const std::string& name) {
     return nullptr;
 }
 
+const StateBlock* FindState(int type) {
+    for (const StateBlock& b : Tables().states) {
+        if (b.type == type) return &b;
+    }
+    return nullptr;
+}
+
+bool SizeWordsHold(const std::vector<SizeWord>& words, const void* structures, uint32_t size, uint32_t stride) {
+    if (structures == nullptr || stride == 0) return true;
+    const uint8_t* base = static_cast<const uint8_t*>(structures);
+    for (uint64_t at = 0; at + stride <= size; at += stride) {
+        for (const SizeWord& word : words) {
+            if (word.offset + 4 > stride) continue;
+            const uint8_t* w = base + at + word.offset;
+            const uint32_t value = static_cast<uint32_t>(w[0]) | static_cast<uint32_t>(w[1]) << 8 |
+                                   static_cast<uint32_t>(w[2]) << 16 | static_cast<uint32_t>(w[3]) << 24;
+            if (value != word.value) return false;
+        }
+    }
+    return true;
+}
+
 const Json::Value* ModelValue(const Json::Value& model, const std::string& path, int channel) {
     return Find(model, ModelPath(path, channel));
 }

@@ -126,11 +126,19 @@ struct FactLink {
     std::string mirror;
 };
 
+// A state block of TR_QueryDevState that carries size words.
+struct StateBlock {
+    int type;       // TR_DEVSTATE_*
+    uint32_t size;  // of the block
+    std::vector<SizeWord> sizeWords;
+};
+
 struct ConfigTables {
     std::vector<BinaryCommand> commands;
     std::vector<StructuredName> names;
     std::vector<ConfigSeeder> seeders;
     std::vector<FactLink> links;
+    std::vector<StateBlock> states;
 };
 
 // Every area's tables, built once.
@@ -138,6 +146,15 @@ const ConfigTables& Tables();
 
 const BinaryCommand* FindCommand(const char* family, uint32_t command);
 const StructuredName* FindName(const std::string& name);
+const StateBlock* FindState(int type);
+
+// ---- size words ----
+// Whether a caller's structures carry their size words: `size` bytes from
+// `structures`, one structure every `stride` bytes (several for an
+// all-channels command), each with every word of `words` at its value. A
+// structure with a wrong word is refused (TR_ERR_PARAM) by every call that
+// takes it, before any device traffic; a null buffer holds no words to check.
+bool SizeWordsHold(const std::vector<SizeWord>& words, const void* structures, uint32_t size, uint32_t stride);
 
 // ---- the model ----
 // A device's model with every table's fields at their defaults, the

@@ -219,6 +219,11 @@ void AddEncodeConfig(ConfigTables* tables) {
                                          std::string("channel.VideoColor.Periods[0].") + colour});
     }
     tables->seeders.push_back(&SeedEncode);
+    using C = TR_CHANNEL_COUNT_STATE;
+    tables->states.push_back({TR_DEVSTATE_CHANNEL_COUNT, sizeof(C),
+                              {{0, sizeof(C)},
+                               {static_cast<uint32_t>(offsetof(C, stVideo)), sizeof(TR_CHANNEL_COUNT)},
+                               {static_cast<uint32_t>(offsetof(C, stAudio)), sizeof(TR_CHANNEL_COUNT)}}});
 }
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 // themselves read the device's state (sim_status_ops.cpp).
 #include "sim_config.h"
 #include "sim_fleet.h"
+#include "trnetsdk.h"
 
 namespace trsdk {
 namespace sim {
@@ -17,7 +18,11 @@ void SeedStatus(const SimDevice& device, Json::Value* model) {
 
 }  // namespace
 
-void AddStatusConfig(ConfigTables* tables) { tables->seeders.push_back(&SeedStatus); }
+void AddStatusConfig(ConfigTables* tables) {
+    tables->seeders.push_back(&SeedStatus);
+    tables->states.push_back({TR_DEVSTATE_ALARM, sizeof(TR_ALARM_INPUT_STATE), {{0, sizeof(TR_ALARM_INPUT_STATE)}}});
+    tables->states.push_back({TR_DEVSTATE_VIDEOLOST, sizeof(TR_VIDEO_LOST_STATE), {{0, sizeof(TR_VIDEO_LOST_STATE)}}});
+}
 
 }  // namespace sim
 }  // namespace trsdk

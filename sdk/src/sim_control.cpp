@@ -100,6 +100,13 @@ TR_API int TR_CALL TRSIM_FailNext(const char* operation, unsigned int sdkError, 
     return 0;
 }
 
+TR_API int TR_CALL TRSIM_ReturnLengthNext(const char* operation, unsigned int length, int times) {
+    trsdk::Op op;
+    if (!trsdk::OpFromName(operation, &op) || !trsdk::ReportsLength(op) || times < 0) return -1;
+    trsdk::InjectReturnedLengths(op, length, times);
+    return 0;
+}
+
 TR_API int TR_CALL TRSIM_CallCount(const char* operation) {
     trsdk::Op op;
     if (!trsdk::OpFromName(operation, &op)) return -1;

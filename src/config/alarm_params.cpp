@@ -379,7 +379,8 @@ uint32_t CToriaDeviceObjectImplement::GetPTZProtocolInfo(void* buffer, uint32_t 
     if (!record) return VX_OUT_OF_MEMORY(nullptr);
     record->dwCount = 1;
     record->nProtocolAttr = attributes.chProtocolAttr;
-    vexio::config::CopyText("1", record->szName, sizeof(record->szName), sizeof(record->szName) - 1);
+    vexio::config::CopyText("1", record->szName, sizeof(record->szName), sizeof(record->szName) - 1,
+                            vexio::TextCode::Utf8);
     std::memcpy(buffer, record.get(), sizeof(*record));
     return 0;
 }
@@ -392,7 +393,7 @@ namespace {
 // and exception handlers read them.
 struct AlarmState {
     std::unique_ptr<TR_DEV_ALARM_SCHEDULE> alarms = vexio::config::NewZeroed<TR_DEV_ALARM_SCHEDULE>();
-    TR_DEV_DEVICE_CFG system{};
+    TR_DEV_DEVICE_CFG system = vexio::SdkBlock<TR_DEV_DEVICE_CFG>();
 };
 
 uint32_t ReadAlarmState(int64_t login, int32_t channel, bool withSystem, AlarmState* state) {
@@ -439,7 +440,8 @@ uint32_t CToriaDeviceObjectImplement::GetAlarmInParam(void* buffer, uint32_t siz
     // Device day d is the record's day d; the device's day 0 is labelled MON.
     for (int d = 0; d < 7; ++d) {
         VexioAlarmDay& day = record->stDay[d];
-        vexio::config::CopyText(kDayNames[d], day.szDay, sizeof(day.szDay), sizeof(day.szDay) - 1);
+        vexio::config::CopyText(kDayNames[d], day.szDay, sizeof(day.szDay), sizeof(day.szDay) - 1,
+                                vexio::TextCode::Utf8);
         day.wSegmentCount = VEXIO_ALARM_DAY_SEGMENTS;
         for (int s = 0; s < VEXIO_ALARM_DAY_SEGMENTS; ++s) {
             const TR_TSECT& section = input.stSect[d][s];

@@ -9,6 +9,7 @@
 
 #include "config/arming_schedule_doc.h"
 #include "config/config_common.h"
+#include "config/secret_text.h"
 #include "config/week_sections.h"
 #include "frame/device_object.h"
 #include "frame/error.h"
@@ -106,7 +107,7 @@ uint32_t CToriaDeviceObjectImplement::GetArmingSchedule(int32_t channel, char* b
     }
     // The request is read within the buffer's size only.
     const std::string text(buffer, strnlen(buffer, *bufferLen));
-    VX_LOG(2, "[chan=%d,szConfigJson=%s]", channel, text.c_str());
+    VX_LOG(2, "[chan=%d,szConfigJson=%s]", channel, vexio::config::LoggedDocument(text).c_str());
     const int32_t structured = IsSupportJsonConfig();
     ScheduleRequest request;
     uint32_t result = vexio::config::ParseScheduleRequest(text.c_str(), false, &request);
@@ -168,7 +169,7 @@ uint32_t CToriaDeviceObjectImplement::WriteArmingSchedule(int32_t channel, const
         VX_LOGC(5, KOR_INVALID_PARAM, "param null");
         return KOR_INVALID_PARAM;
     }
-    VX_LOG(2, "[chan=%d,szConfigJson=%s]", channel, text);
+    VX_LOG(2, "[chan=%d,szConfigJson=%s]", channel, vexio::config::LoggedDocument(text).c_str());
     const int32_t structured = IsSupportJsonConfig();
     ScheduleRequest request;
     uint32_t result = vexio::config::ParseScheduleRequest(text, true, &request);

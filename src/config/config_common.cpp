@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frame/channel.h"
 #include "frame/codepage.h"
 #include "frame/error.h"
 #include "frame/plugin_config.h"
@@ -54,6 +55,19 @@ uint32_t GetDevConfigAt(const LogSite& site, int64_t login, uint32_t command, in
     return FailedCall(site, failText);
 }
 
+uint32_t GetDevConfigExactAt(const LogSite& site, int64_t login, uint32_t command, int32_t channel, void* block,
+                             uint32_t size, int32_t waitMs, const char* failText) {
+    unsigned int returned = 0;
+    const int answer = TR_GetDevConfig(login, command, channel, block, size, &returned, waitMs);
+    if (answer == 0) return FailedCall(site, failText);
+    if (answer == 1 && returned == size) return 0;
+    // The call succeeded, so the SDK has no error of its own to report.
+    SetLastError(KOR_GENERAL, "unexpected returned length");
+    LogWrite(5, LogForm::Code, site, KOR_GENERAL, nullptr, nullptr,
+             "[result=%d,returned=%u,expected=%u]VexioPlugin: %s", answer, returned, size, failText);
+    return KOR_GENERAL;
+}
+
 uint32_t SetDevConfigAt(const LogSite& site, int64_t login, uint32_t command, int32_t channel, void* block,
                         uint32_t size, int32_t waitMs, const char* failText) {
     if (TR_SetDevConfig(login, command, channel, block, size, waitMs) != 0) return 0;
@@ -74,7 +88,7 @@ uint32_t ExtraChannelAt(const LogSite& site, const void* extra, int32_t* sdkChan
     }
     uint32_t channel = 0;
     std::memcpy(&channel, extra, sizeof(channel));
-    *sdkChannel = static_cast<int32_t>(channel) - 1;
+    if (!SdkChannelOf(channel, sdkChannel)) return RefuseChannelAt(site, channel);
     return 0;
 }
 
@@ -105,9 +119,8 @@ std::string Utf8ToSystem(const std::string& text) {
     return out.data();
 }
 
-void CopyText(const std::string& text, char* field, size_t width, size_t bound) {
-    std::memset(field, 0, width);
-    std::memcpy(field, text.data(), std::min(text.size(), std::min(bound, width)));
+void CopyText(const std::string& text, char* field, size_t width, size_t bound, TextCode code) {
+    CopyBoundedText(text, field, width, bound, code);
 }
 
 void MapToHost(const FieldRule* rules, size_t count, const void* sdk, void* host) {
@@ -126,7 +139,8 @@ void MapToHost(const FieldRule* rules, size_t count, const void* sdk, void* host
             case FieldRule::Kind::Text: {
                 std::string text = FieldText(reinterpret_cast<const char*>(from + rule.sdkOffset), rule.sdkWidth);
                 if (rule.convert) text = SystemToUtf8(text);
-                CopyText(text, reinterpret_cast<char*>(to + rule.hostOffset), rule.hostWidth, rule.readBound);
+                CopyText(text, reinterpret_cast<char*>(to + rule.hostOffset), rule.hostWidth, rule.readBound,
+                         rule.convert ? TextCode::Utf8 : TextCode::System);
                 break;
             }
             case FieldRule::Kind::Constant:
@@ -149,7 +163,8 @@ void MapToSdk(const FieldRule* rules, size_t count, const void* host, void* sdk)
         } else {
             std::string text = FieldText(reinterpret_cast<const char*>(from + rule.hostOffset), rule.hostWidth);
             if (rule.convert) text = Utf8ToSystem(text);
-            CopyText(text, reinterpret_cast<char*>(to + rule.sdkOffset), rule.sdkWidth, rule.writeBound);
+            CopyText(text, reinterpret_cast<char*>(to + rule.sdkOffset), rule.sdkWidth, rule.writeBound,
+                     rule.convert ? TextCode::System : TextCode::Utf8);
         }
     }
 }

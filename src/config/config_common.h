@@ -13,6 +13,8 @@
 #include <type_traits>
 
 #include "frame/log.h"
+#include "frame/sdk_block.h"
+#include "frame/text_copy.h"
 
 namespace vexio {
 namespace config {
@@ -35,17 +37,29 @@ uint32_t GetDevConfigAt(const LogSite& site, int64_t login, uint32_t command, in
                         uint32_t size, int32_t waitMs, const char* failText);
 uint32_t SetDevConfigAt(const LogSite& site, int64_t login, uint32_t command, int32_t channel, void* block,
                         uint32_t size, int32_t waitMs, const char* failText);
+// As GetDevConfigAt, for a read that counts only when the call returns
+// exactly 1 and reports exactly `size` bytes. A call that succeeds with
+// another result or length: the level-5 line "VexioPlugin: <failText>" with
+// the length, last error and result 0x8190005C.
+uint32_t GetDevConfigExactAt(const LogSite& site, int64_t login, uint32_t command, int32_t channel, void* block,
+                             uint32_t size, int32_t waitMs, const char* failText);
+#define VX_GET_DEV_CONFIG_EXACT(login, command, channel, block, waitMs, failText)                                   \
+    ::vexio::config::GetDevConfigExactAt(VX_SITE, (login), (command), (channel), (block), sizeof(*(block)), (waitMs), \
+                                         (failText))
 #define VX_GET_DEV_CONFIG(login, command, channel, block, waitMs, failText) \
     ::vexio::config::GetDevConfigAt(VX_SITE, (login), (command), (channel), (block), sizeof(*(block)), (waitMs), (failText))
 #define VX_SET_DEV_CONFIG(login, command, channel, block, waitMs, failText) \
     ::vexio::config::SetDevConfigAt(VX_SITE, (login), (command), (channel), (block), sizeof(*(block)), (waitMs), (failText))
 
-// A zeroed SDK structure or text buffer on the heap (the large ones do not
-// belong on a host thread's stack); null when memory could not be had.
+// A zeroed SDK structure (with its size words set, see frame/sdk_block.h)
+// or host record on the heap (the large ones do not belong on a host
+// thread's stack); null when memory could not be had.
 template <typename T>
 std::unique_ptr<T> NewZeroed() {
     static_assert(std::is_trivial<T>::value, "plain structures only");
-    return std::unique_ptr<T>(new (std::nothrow) T());
+    std::unique_ptr<T> block(new (std::nothrow) T());
+    if (block) SetSizeWords(*block);
+    return block;
 }
 inline std::unique_ptr<char[]> NewText(size_t size) { return std::unique_ptr<char[]>(new (std::nothrow) char[size]()); }
 
@@ -60,8 +74,10 @@ uint32_t OutOfMemoryAt(const LogSite& site, const char* text = nullptr);
 
 // ---- arguments ----
 // The channel behind a read command's extra pointer (unsigned 32-bit,
-// counted from 1) as the SDK counts it. A null pointer is refused: last
-// error and result 0x81900017, a level-5 line on behalf of the handler.
+// counted from 1) as the SDK counts it. A null pointer, and a number that
+// names no channel (0, or 0x80000000 and above), are refused before any
+// device traffic: last error and result 0x81900017, a level-5 line on
+// behalf of the handler.
 uint32_t ExtraChannelAt(const LogSite& site, const void* extra, int32_t* sdkChannel);
 #define VX_EXTRA_CHANNEL(extra, sdkChannel) ::vexio::config::ExtraChannelAt(VX_SITE, (extra), (sdkChannel))
 
@@ -80,9 +96,12 @@ inline std::string FieldText(const char* field, size_t width) { return std::stri
 std::string SystemToUtf8(const std::string& text);
 std::string Utf8ToSystem(const std::string& text);
 
-// Copy at most `bound` bytes of text into a field of `width` bytes; the rest
-// of the field is cleared, so a text shorter than the field is terminated.
-void CopyText(const std::string& text, char* field, size_t width, size_t bound);
+// Copy at most `bound` bytes of text into a field of `width` bytes, never
+// splitting a character of the text's code page (frame/text_copy.h); the
+// rest of the field is cleared, so a text shorter than the field is
+// terminated.
+using TextCode = ::vexio::TextCode;
+void CopyText(const std::string& text, char* field, size_t width, size_t bound, TextCode code);
 
 // ---- record mappings ----
 // A record field and the SDK structure field it maps to, with its
@@ -110,7 +129,9 @@ struct FieldRule {
     int64_t (*toSdk)(int64_t hostValue);
     // Text: bytes copied at most into the record / into the structure, and
     // whether the text changes code page (device side system code page,
-    // record side UTF-8).
+    // record side UTF-8). A text that keeps its code page is copied as the
+    // side it comes from writes it: the device's in the system code page,
+    // the host's in UTF-8.
     uint16_t readBound;
     uint16_t writeBound;
     bool convert;

@@ -31,6 +31,10 @@ struct CommandRow {
     // Bytes of the command's host record; 0 for a record without a fixed
     // size. A buffer size of 0 is taken as a full record.
     uint32_t recordSize;
+    // A read clears its whole record before it asks the device, so a refused
+    // read leaves nothing of what the host's buffer held. Not the records
+    // that carry the host's inputs or whose Part keeps the buffer.
+    bool clearsRecord;
     // Answered also without a login: the connection state, which is how the
     // host learns that a device whose login was torn down went offline.
     bool withoutLogin = false;
@@ -40,13 +44,17 @@ constexpr const char* kToriaSdkNotSupport = "toriaSDK not support";
 constexpr const char* kToriaNotSupport = "toria not support";
 
 constexpr CommandRow H(ConfigHandler handler = nullptr, uint32_t recordSize = 0) {
-    return CommandRow{RowKind::Handler, nullptr, handler, recordSize};
+    return CommandRow{RowKind::Handler, nullptr, handler, recordSize, recordSize != 0};
+}
+// A handler whose fixed record is not cleared first.
+constexpr CommandRow Kept(ConfigHandler handler, uint32_t recordSize, bool withoutLogin = false) {
+    return CommandRow{RowKind::Handler, nullptr, handler, recordSize, false, withoutLogin};
 }
 constexpr CommandRow Unsupported() {
-    return CommandRow{RowKind::Unsupported, nullptr, nullptr, 0};
+    return CommandRow{RowKind::Unsupported, nullptr, nullptr, 0, false};
 }
 constexpr CommandRow Refused(const char* text) {
-    return CommandRow{RowKind::Refused, text, nullptr, 0};
+    return CommandRow{RowKind::Refused, text, nullptr, 0, false};
 }
 
 // Read commands 0 to 37; the comment names the handler of each row.
@@ -54,12 +62,12 @@ const CommandRow kReadRows[] = {
     /*  0 */ Unsupported(),
     /*  1 */ H(&CToriaDeviceObjectImplement::GetDevBaseParam, sizeof(VexioDevBaseParam)),
     /*  2 */ H(&CToriaDeviceObjectImplement::GetServerParamInfo, sizeof(VexioServerParam)),
-    /*  3 */ CommandRow{RowKind::Zero, nullptr, nullptr, 0},
+    /*  3 */ CommandRow{RowKind::Zero, nullptr, nullptr, 0, false},
     /*  4 */ H(&CToriaDeviceObjectImplement::GetDevInfoParam, sizeof(VexioDevInfo)),
     /*  5 */ H(&CToriaDeviceObjectImplement::GetDevNetParam, sizeof(VexioNetParam)),
     /*  6 */ H(&CToriaDeviceObjectImplement::GetDevDDNSParam, sizeof(VexioDdnsParam)),
     /*  7 */ H(&CToriaDeviceObjectImplement::GetDevVersionParam, sizeof(VexioVersionParam)),
-    /*  8 */ CommandRow{RowKind::RefusedLogged, kToriaSdkNotSupport, nullptr, 0},  // GetDevIpcParam
+    /*  8 */ CommandRow{RowKind::RefusedLogged, kToriaSdkNotSupport, nullptr, 0, false},  // GetDevIpcParam
     /*  9 */ H(&CToriaDeviceObjectImplement::GetDevUserParam, sizeof(VexioUserParam)),
     /* 10 */ H(&CToriaDeviceObjectImplement::GetCompressionParam, sizeof(VexioCompressionParam)),
     /* 11 */ H(&CToriaDeviceObjectImplement::GetMotionParam, sizeof(VexioMotionParam)),
@@ -83,12 +91,12 @@ const CommandRow kReadRows[] = {
     /* 29 */ Unsupported(),
     /* 30 */ Unsupported(),
     /* 31 */ Unsupported(),
-    /* 32 */ H(&CToriaDeviceObjectImplement::GetDevChannelNum),
-    /* 33 */ H(&CToriaDeviceObjectImplement::GetDevInfoParamEx),
+    /* 32 */ Kept(&CToriaDeviceObjectImplement::GetDevChannelNum, sizeof(uint32_t)),  // the count
+    /* 33 */ Kept(&CToriaDeviceObjectImplement::GetDevInfoParamEx, sizeof(VexioDevInfoEx)),  // holds inputs
     /* 34 */ Unsupported(),
-    /* 35 */ CommandRow{RowKind::Handler, nullptr, &CToriaDeviceObjectImplement::GetConnStatus, 0, true},
+    /* 35 */ Kept(&CToriaDeviceObjectImplement::GetConnStatus, sizeof(uint32_t), true),  // the status word
     /* 36 */ H(&CToriaDeviceObjectImplement::GetDevTime, sizeof(VexioDevTime)),
-    /* 37 */ H(&CToriaDeviceObjectImplement::GetDevModel),
+    /* 37 */ H(&CToriaDeviceObjectImplement::GetDevModel),  // a text of the buffer's size
 };
 static_assert(sizeof(kReadRows) / sizeof(kReadRows[0]) == 38, "read commands 0 to 37");
 
@@ -135,7 +143,7 @@ const CommandRow& RowFor(const CommandRow (&rows)[N], int32_t command) {
 
 // Shared by reads and writes: the login check, the command's row, its answer.
 template <size_t N>
-uint32_t Dispatch(CToriaDeviceObjectImplement* dev, const CommandRow (&rows)[N], const char* notLoggedIn,
+uint32_t Dispatch(CToriaDeviceObjectImplement* dev, const CommandRow (&rows)[N], bool read, const char* notLoggedIn,
                   uint32_t command, void* buffer, uint32_t size, void* extra) {
     const int32_t cmd = static_cast<int32_t>(command);
     const CommandRow& row = RowFor(rows, cmd);
@@ -155,6 +163,7 @@ uint32_t Dispatch(CToriaDeviceObjectImplement* dev, const CommandRow (&rows)[N],
                         cmd, size, row.recordSize);
                 return KOR_INVALID_PARAM;
             }
+            if (read && row.clearsRecord && buffer != nullptr) std::memset(buffer, 0, row.recordSize);
             return (dev->*row.handler)(buffer, size, extra);
         case RowKind::Zero:
             return 0;
@@ -175,13 +184,13 @@ uint32_t Dispatch(CToriaDeviceObjectImplement* dev, const CommandRow (&rows)[N],
 }  // namespace
 
 uint32_t CToriaDeviceObjectImplement::GetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra) {
-    return Dispatch(this, kReadRows, "VexioPlugin: GetConfigParam Fail, device not login!", command, buffer, size,
-                    extra);
+    return Dispatch(this, kReadRows, true, "VexioPlugin: GetConfigParam Fail, device not login!", command, buffer,
+                    size, extra);
 }
 
 uint32_t CToriaDeviceObjectImplement::SetConfigParam(uint32_t command, void* buffer, uint32_t size, void* extra) {
-    return Dispatch(this, kWriteRows, "VexioPlugin: SetConfigParam Fail, device not login!", command, buffer, size,
-                    extra);
+    return Dispatch(this, kWriteRows, false, "VexioPlugin: SetConfigParam Fail, device not login!", command, buffer,
+                    size, extra);
 }
 
 // Read command 1: the device base record, from what the login returned

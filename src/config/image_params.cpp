@@ -40,11 +40,6 @@ constexpr int32_t kStructuredWaitMs = 3000;
 constexpr uint32_t kColorModeValue = 2;
 constexpr int32_t kDayEndHour = 24;
 
-void SetEntrySizes(TR_CFG_VIDEO_COLOR_ENTRY* entry) {
-    entry->dwSize = sizeof(TR_CFG_VIDEO_COLOR_ENTRY);
-    entry->stPeriod.dwSize = sizeof(TR_CFG_TIME_PERIOD);
-}
-
 // The live-stream colours: the device's 0..100 in steps of ten, at least 1.
 uint32_t LiveColourToHost(uint8_t device) { return device / 10 < 1 ? 1u : static_cast<uint32_t>(device / 10); }
 uint8_t LiveColourToSdk(uint32_t value) { return static_cast<uint8_t>((value & 0xFF) * 10); }
@@ -53,12 +48,13 @@ uint8_t LiveColourToSdk(uint32_t value) { return static_cast<uint8_t>((value & 0
 
 uint32_t CToriaDeviceObjectImplement::GetImageParam(void* buffer, uint32_t size, void* extra) {
     (void)size;
+    if (buffer == nullptr) return VX_NULL_ARGUMENT("GetImageParam buffer");
     VexioImageParam record{};
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
-    TR_DEV_CHANNEL_CFG block{};
+    TR_DEV_CHANNEL_CFG block = vexio::SdkBlock<TR_DEV_CHANNEL_CFG>();
     result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_CHANNELCFG, channel, &block, waitMs,
                                "TR_GetDevConfig TR_DEV_CHANNELCFG fail!");
     if (result != 0) return result;
@@ -88,10 +84,9 @@ uint32_t CToriaDeviceObjectImplement::SetDevImageParam(void* buffer, uint32_t si
         VX_OUT_OF_MEMORY("new szOutBuffer fail!");
         return vexio::KOR_GENERAL;
     }
-    TR_CFG_VIDEO_COLOR current{};
-    TR_CFG_VIDEO_COLOR updated{};
-    current.dwSize = sizeof(current);
-    for (TR_CFG_VIDEO_COLOR_ENTRY& entry : current.stEntries) SetEntrySizes(&entry);
+    // Both with their size words, in every entry (the SDK takes them only so).
+    TR_CFG_VIDEO_COLOR current = vexio::SdkBlock<TR_CFG_VIDEO_COLOR>();
+    TR_CFG_VIDEO_COLOR updated = vexio::SdkBlock<TR_CFG_VIDEO_COLOR>();
 
     const int64_t login = m_hLoginHandle.load();
     int error2 = 0;
@@ -111,11 +106,9 @@ uint32_t CToriaDeviceObjectImplement::SetDevImageParam(void* buffer, uint32_t si
     // Entry 0 takes the record's colours for the whole day; the further
     // periods keep theirs. The device's count never reaches past the entries.
     const uint32_t count = current.nCount < TR_MAX_COLOR_PERIODS ? current.nCount : TR_MAX_COLOR_PERIODS;
-    updated.dwSize = sizeof(updated);
     updated.nCount = current.nCount;
     for (uint32_t i = 0; i < count; ++i) {
         TR_CFG_VIDEO_COLOR_ENTRY& entry = updated.stEntries[i];
-        SetEntrySizes(&entry);
         entry.dwMode = kColorModeValue;
         if (i == 0) {
             entry.stPeriod.bEnable = 0;
@@ -167,7 +160,7 @@ uint32_t CToriaDeviceObjectImplement::GetVideoParam(uint32_t* brightness, uint32
         return vexio::KOR_INVALID_PARAM;
     }
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
-    TR_DEV_CHANNEL_CFG block{};
+    TR_DEV_CHANNEL_CFG block = vexio::SdkBlock<TR_DEV_CHANNEL_CFG>();
     const uint32_t result = VX_GET_DEV_CONFIG(login, TR_DEV_CHANNELCFG, m_nChannel, &block, waitMs,
                                               "GetVideoParam Fail, TR_GetDevConfig Fail");
     if (result == 0) {
@@ -193,7 +186,7 @@ uint32_t CToriaDeviceObjectImplement::SetVideoParam(uint32_t brightness, uint32_
         return vexio::KOR_GENERAL;
     }
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
-    TR_DEV_CHANNEL_CFG block{};
+    TR_DEV_CHANNEL_CFG block = vexio::SdkBlock<TR_DEV_CHANNEL_CFG>();
     uint32_t result = VX_GET_DEV_CONFIG(login, TR_DEV_CHANNELCFG, m_nChannel, &block, waitMs,
                                         "SetVideoParam Fail, TR_SetDevConfig Fail");
     if (result == 0) {

@@ -121,7 +121,7 @@ void VersionText(uint32_t version, uint32_t buildDate, char* field, size_t width
     std::snprintf(text, sizeof(text), "V%d.%d build %02d%02d%02d", static_cast<int32_t>(version) >> 16,
                   static_cast<int>(version & 0xFFFF), static_cast<int>(buildDate >> 16),
                   static_cast<int>((buildDate >> 8) & 0xFF), static_cast<int>(buildDate & 0xFF));
-    vexio::config::CopyText(text, field, width, 64);
+    vexio::config::CopyText(text, field, width, 64, vexio::TextCode::Utf8);
 }
 
 }  // namespace
@@ -283,7 +283,8 @@ uint32_t CToriaDeviceObjectImplement::SetDevDDNSParam(void* buffer, uint32_t siz
     vexio::config::MapToSdk(kDdnsEnable, record.get(), &first);
     char type[sizeof(first.szServerType)];
     std::snprintf(type, sizeof(type), "%d", static_cast<int>(record->nServerType));
-    vexio::config::CopyText(type, first.szServerType, sizeof(first.szServerType), sizeof(type));
+    vexio::config::CopyText(type, first.szServerType, sizeof(first.szServerType), sizeof(type),
+                            vexio::TextCode::System);
     // At most the device's servers; none for a count of 0 or below. Every
     // other server field stays as the device reported it.
     const int count = record->nServerCount < 0 ? 0 : (record->nServerCount > kDdnsServers ? kDdnsServers

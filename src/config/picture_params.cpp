@@ -143,8 +143,8 @@ uint32_t CToriaDeviceObjectImplement::GetPicParam(void* buffer, uint32_t size, v
     int32_t channel = 0;
     uint32_t result = VX_EXTRA_CHANNEL(extra, &channel);
     if (result != 0) return result;
-    TR_DEV_CHANNEL_CFG video{};
-    TR_DEV_DEVICE_CFG system{};
+    TR_DEV_CHANNEL_CFG video = vexio::SdkBlock<TR_DEV_CHANNEL_CFG>();
+    TR_DEV_DEVICE_CFG system = vexio::SdkBlock<TR_DEV_DEVICE_CFG>();
     result = ReadPicture(VX_SITE, m_hLoginHandle.load(), channel, &video, &system);
     if (result != 0) return result;
     VX_LOG(2, "[left=%d,top=%d,right=%d,bottom=%d]VexioPlugin: channel name overlay", video.stChannelNameRect.left,
@@ -165,8 +165,8 @@ uint32_t CToriaDeviceObjectImplement::SetDevPicParam(void* buffer, uint32_t size
     VexioPicParam record;
     std::memcpy(&record, buffer, sizeof(record));
     const int32_t channel = record.wChannel - 1;
-    TR_DEV_CHANNEL_CFG video{};
-    TR_DEV_DEVICE_CFG system{};
+    TR_DEV_CHANNEL_CFG video = vexio::SdkBlock<TR_DEV_CHANNEL_CFG>();
+    TR_DEV_DEVICE_CFG system = vexio::SdkBlock<TR_DEV_DEVICE_CFG>();
     uint32_t result = ReadPicture(VX_SITE, m_hLoginHandle.load(), channel, &video, &system);
     if (result != 0) return result;
     vexio::config::MapToSdk(kPicChannelRules, &record, &video);
@@ -239,7 +239,7 @@ uint32_t CToriaDeviceObjectImplement::GetRS485Param(void* buffer, uint32_t size,
     if (result != 0) return result;
     result = CheckDecoderLine(VX_SITE, channel);
     if (result != 0) return result;
-    TR_DEV_COMM_CFG comm{};
+    TR_DEV_COMM_CFG comm = vexio::SdkBlock<TR_DEV_COMM_CFG>();
     result = ReadSerialLines(VX_SITE, m_hLoginHandle.load(), channel, &comm);
     if (result != 0) return result;
     VexioRS485Param record{};
@@ -264,7 +264,7 @@ uint32_t CToriaDeviceObjectImplement::SetDevRS485Param(void* buffer, uint32_t si
     }
     uint32_t result = CheckDecoderLine(VX_SITE, channel);
     if (result != 0) return result;
-    TR_DEV_COMM_CFG comm{};
+    TR_DEV_COMM_CFG comm = vexio::SdkBlock<TR_DEV_COMM_CFG>();
     result = ReadSerialLines(VX_SITE, m_hLoginHandle.load(), channel, &comm);
     if (result != 0) return result;
     TR_DECODER_LINE& line = comm.stDecoder[channel];

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "config/config_common.h"
+#include "config/secret_text.h"
 #include "config/week_sections.h"
+#include "frame/channel.h"
 #include "frame/device_object.h"
 #include "frame/error.h"
 #include "frame/log.h"
@@ -192,7 +194,8 @@ namespace config {
 namespace {
 
 uint32_t ReadSchedule(CToriaDeviceObjectImplement* dev, const Target& target, DeviceSchedule* out) {
-    const int32_t sdkChannel = target.channel - 1;
+    int32_t sdkChannel = 0;
+    if (!SdkChannelOf(target.channel, &sdkChannel)) return VX_REFUSE_CHANNEL(target.channel);
     if (dev->IsSupportJsonConfig() == 1) {
         std::unique_ptr<char[]> text = NewText(kConfigTextSize);
         if (!text) return VX_OUT_OF_MEMORY(nullptr);
@@ -206,7 +209,7 @@ uint32_t ReadSchedule(CToriaDeviceObjectImplement* dev, const Target& target, De
         out->streamType = static_cast<uint32_t>(record->nStreamType);
         return 0;
     }
-    TR_DEV_RECORD_CFG record{};
+    TR_DEV_RECORD_CFG record = vexio::SdkBlock<TR_DEV_RECORD_CFG>();
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
     const uint32_t result = VX_GET_DEV_CONFIG(dev->m_hLoginHandle.load(), TR_DEV_RECORDCFG, sdkChannel, &record,
                                               waitMs, "TR_GetDevConfig TR_DEV_RECORDCFG fail!");
@@ -259,7 +262,8 @@ uint32_t CToriaDeviceObjectImplement::WriteRecordSchedule(const void* device, in
                                                           const WeekSections& week, uint32_t streamType,
                                                           bool extended) {
     const Target target = TargetOf(device);
-    const int32_t sdkChannel = target.channel - 1;
+    int32_t sdkChannel = 0;
+    if (!vexio::SdkChannelOf(target.channel, &sdkChannel)) return VX_REFUSE_CHANNEL(target.channel);
     char failText[192];
 
     if (IsSupportJsonConfig() == 1) {
@@ -281,7 +285,7 @@ uint32_t CToriaDeviceObjectImplement::WriteRecordSchedule(const void* device, in
         if (TR_ParseData("Record", text.get(), record.get(), sizeof(TR_CFG_RECORD), &length) == 0) {
             uint32_t code = 0;
             VX_SDK_FAILURE(code, "[trnetsdk.errorcode=%d]Call TR_ParseData Fail", VX_SDKERR);
-            VX_LOGC(5, code, "[szInBuffer=%s]", text.get());
+            VX_LOGC(5, code, "[szInBuffer=%s]", vexio::config::LoggedDocument(text.get()).c_str());
             return code;
         }
         if (iRecord != 0) {
@@ -328,11 +332,11 @@ uint32_t CToriaDeviceObjectImplement::WriteRecordSchedule(const void* device, in
 
     // Binary path: every channel's record is read and written back; only the
     // addressed channel's changes.
-    TR_DEV_DEVICE_CFG system{};
+    TR_DEV_DEVICE_CFG system = vexio::SdkBlock<TR_DEV_DEVICE_CFG>();
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
     std::snprintf(failText, sizeof(failText), "[DevIP=%s,chan=%d]Call TR_GetDevConfig(CMD:TR_DEV_DEVICECFG) Fail.",
                   target.address, target.channel);
-    uint32_t result = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_DEVICECFG, 0, &system, waitMs, failText);
+    uint32_t result = VX_GET_DEV_CONFIG_EXACT(m_hLoginHandle.load(), TR_DEV_DEVICECFG, 0, &system, waitMs, failText);
     if (result != 0) return result;
     const int count = system.byVideoInNum;
     if (target.channel < 1 || target.channel > count) {
@@ -342,6 +346,9 @@ uint32_t CToriaDeviceObjectImplement::WriteRecordSchedule(const void* device, in
         return KOR_INVALID_PARAM;
     }
     std::unique_ptr<TR_DEV_RECORD_CFG[]> records(new (std::nothrow) TR_DEV_RECORD_CFG[count]());
+    if (records) {
+        for (int c = 0; c < count; ++c) vexio::SetSizeWords(records[c]);
+    }
     if (!records) {
         if (extended) {
             VX_LOGC(5, KOR_NO_MEMORY, "VexioPlugin: New TRDEV_RECORD_CFG[%d] Fail", count);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "frame/redact.h"
+
 namespace vexio {
 namespace config {
 namespace {
@@ -75,6 +77,8 @@ std::string MaskSecrets(const std::string& text) {
     }
     return out;
 }
+
+std::string LoggedDocument(const std::string& text) { return MaskSecrets(RedactUrl(text)); }
 
 }  // namespace config
 }  // namespace vexio

@@ -14,5 +14,9 @@ namespace config {
 // configuration SDK could not read is logged whole).
 std::string MaskSecrets(const std::string& text);
 
+// A document or request text as it may be logged: its secret members
+// masked (MaskSecrets) and every URL in it redacted (frame/redact.h).
+std::string LoggedDocument(const std::string& text);
+
 }  // namespace config
 }  // namespace vexio

@@ -36,7 +36,7 @@ int CToriaDeviceObjectImplement::GetNewDevConfig(const char* name, int32_t chann
                        DevAddr().c_str(), channel, VX_SDKERR, name);
         // Logged whole, but never a secret the document holds.
         VX_LOGC(5, code, "[szOutBuffer=%s]VexioPlugin:GetNewDevConfig fail",
-                vexio::config::MaskSecrets(vexio::config::FieldText(text, vexio::config::kConfigTextSize)).c_str());
+                vexio::config::LoggedDocument(vexio::config::FieldText(text, vexio::config::kConfigTextSize)).c_str());
         return 0;
     }
     return 1;

@@ -136,7 +136,9 @@ uint32_t CToriaDeviceObjectImplement::SetChannelName(int32_t channel, const char
     } else {
         VX_LOG(5, "[szOldName=%s]VexioPlugin: SetChannelName",
                FieldText(title.szChannelName, sizeof(title.szChannelName)).c_str());
-        CopyText(name, title.szChannelName, sizeof(title.szChannelName), sizeof(title.szChannelName) - 1);
+        // The host's name goes to the device as it is (UTF-8).
+        CopyText(name, title.szChannelName, sizeof(title.szChannelName), sizeof(title.szChannelName) - 1,
+                 vexio::TextCode::Utf8);
         if (TR_SetConfig(login, NET_EM_CFG_ENCODE_CHANNELTITLE, sdkChannel, &title, sizeof(title), waitMs, nullptr,
                          nullptr) == 0) {
             VX_SDK_FAILURE(result,
@@ -172,7 +174,7 @@ uint32_t CToriaDeviceObjectImplement::GetNtpCfg(VexioNtpConfig* ntp) {
     const std::string server = block.dwAddressType == TR_NTP_ADDRESS_IP
                                    ? FieldText(block.szHostIp, sizeof(block.szHostIp))
                                    : FieldText(block.szDomainName, sizeof(block.szDomainName));
-    CopyText(server, ntp->szServer, sizeof(ntp->szServer), sizeof(ntp->szServer) - 1);
+    CopyText(server, ntp->szServer, sizeof(ntp->szServer), sizeof(ntp->szServer) - 1, vexio::TextCode::System);
     return 0;
 }
 
@@ -187,8 +189,9 @@ uint32_t CToriaDeviceObjectImplement::SetNtpCfg(VexioNtpConfig ntp) {
     block.dwPort = ntp.dwPort;
     block.dwUpdatePeriod = ntp.dwInterval;
     const std::string server = NtpServerText(ntp, block.dwAddressType);
-    CopyText(server, block.szHostIp, sizeof(block.szHostIp), sizeof(block.szHostIp) - 1);
-    CopyText(server, block.szDomainName, sizeof(block.szDomainName), sizeof(block.szDomainName) - 1);
+    CopyText(server, block.szHostIp, sizeof(block.szHostIp), sizeof(block.szHostIp) - 1, vexio::TextCode::Utf8);
+    CopyText(server, block.szDomainName, sizeof(block.szDomainName), sizeof(block.szDomainName) - 1,
+             vexio::TextCode::Utf8);
     VX_LOG(3, "[NtpCfgtype=%d,szHostIp=%s,szDomainName=%s]", static_cast<int32_t>(block.dwAddressType),
            FieldText(block.szHostIp, sizeof(block.szHostIp)).c_str(),
            FieldText(block.szDomainName, sizeof(block.szDomainName)).c_str());
@@ -208,7 +211,8 @@ uint32_t CToriaDeviceObjectImplement::SetDevName(const char* name) {
     uint32_t result =
         VX_GET_DEV_CONFIG(login, TR_DEV_NETCFG, kDevice, net.get(), waitMs, "TR_GetDevConfig TR_DEV_NETCFG fail!");
     if (result != 0) return result;
-    CopyText(vexio::config::Utf8ToSystem(name), net->sDevName, sizeof(net->sDevName), sizeof(net->sDevName) - 1);
+    CopyText(vexio::config::Utf8ToSystem(name), net->sDevName, sizeof(net->sDevName), sizeof(net->sDevName) - 1,
+             vexio::TextCode::System);
     return VX_SET_DEV_CONFIG(login, TR_DEV_NETCFG, kDevice, net.get(), vexio::config::kWriteWaitMs,
                              "TR_SetDevConfig TR_DEV_NETCFG fail!");
 }

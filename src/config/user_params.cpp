@@ -44,9 +44,9 @@ uint32_t CToriaDeviceObjectImplement::GetDevUserParam(void* buffer, uint32_t siz
         VexioUserEntry& entry = record->stUsers[i];
         if (Empty(user.name) || Empty(user.passWord)) continue;
         vexio::config::CopyText(vexio::config::FieldText(user.name, sizeof(user.name)), entry.szUserName,
-                                sizeof(entry.szUserName), sizeof(user.name));
+                                sizeof(entry.szUserName), sizeof(user.name), vexio::TextCode::System);
         vexio::config::CopyText(vexio::config::FieldText(user.passWord, sizeof(user.passWord)), entry.szPassword,
-                                sizeof(entry.szPassword), sizeof(user.passWord));
+                                sizeof(entry.szPassword), sizeof(user.passWord), vexio::TextCode::System);
     }
     record->wUserCount = VEXIO_USER_ENTRIES;
     std::memcpy(buffer, record.get(), sizeof(VexioUserParam));
@@ -71,9 +71,9 @@ uint32_t CToriaDeviceObjectImplement::SetDevUserParam(void* buffer, uint32_t siz
     TR_USER_INFO changed{};
     TR_USER_INFO before{};
     vexio::config::CopyText(vexio::config::FieldText(wanted.szUserName, sizeof(wanted.szUserName)), changed.name,
-                            sizeof(changed.name), sizeof(changed.name));
+                            sizeof(changed.name), sizeof(changed.name), vexio::TextCode::Utf8);
     vexio::config::CopyText(vexio::config::FieldText(wanted.szPassword, sizeof(wanted.szPassword)), changed.passWord,
-                            sizeof(changed.passWord), sizeof(changed.passWord));
+                            sizeof(changed.passWord), sizeof(changed.passWord), vexio::TextCode::Utf8);
     std::memcpy(before.name, current.name, sizeof(before.name));
     std::memcpy(before.passWord, current.passWord, sizeof(before.passWord));
     const int ok = TR_OperateUserInfoEx(login, TR_USER_OP_MODIFY_PSW, &changed, &before, kUserWaitMs);

@@ -11,6 +11,7 @@
 #include "events/device_info.h"
 
 #include "config/config_common.h"
+#include "config/secret_text.h"
 #include "frame/device_object.h"
 #include "frame/error.h"
 #include "frame/log.h"
@@ -70,7 +71,7 @@ void FillHeader(Record* record, const VexioDvrInfo& info, const std::string& nam
     std::memset(record->szSerialNumber, 0, sizeof(record->szSerialNumber));
     std::memcpy(record->szSerialNumber, info.sSerialNumber,
                 strnlen(info.sSerialNumber, std::min(sizeof(info.sSerialNumber), kSerialChars)));
-    CopyText(name, record->szDevName, sizeof(record->szDevName), sizeof(record->szDevName) - 1);
+    CopyText(name, record->szDevName, sizeof(record->szDevName), sizeof(record->szDevName) - 1, vexio::TextCode::Utf8);
     record->dwDevType = info.byDVRType;
     record->nVoiceType = voiceType;
     record->wAlarmInNum = info.byAlarmInPortNum;
@@ -78,9 +79,11 @@ void FillHeader(Record* record, const VexioDvrInfo& info, const std::string& nam
     record->wDiskNum = info.byDiskNum;
 }
 
+// A short name keeps at most kShortNameBytes bytes, its last character
+// whole, and the byte after them is 0.
 void SetEntryName(VexioChannelEntry* entry, const std::string& name, bool shortName) {
-    CopyText(name, entry->szName, sizeof(entry->szName), sizeof(entry->szName) - 1);
-    if (shortName) entry->szName[kShortNameBytes] = '\0';
+    CopyText(name, entry->szName, sizeof(entry->szName), shortName ? kShortNameBytes : sizeof(entry->szName) - 1,
+             vexio::TextCode::Utf8);
 }
 
 // "<prefix>_%02d" with the number.
@@ -93,8 +96,10 @@ std::string Numbered(const char* prefix, int number) {
 }  // namespace
 
 // The device's name: the structured "Network" document's, or the network
-// block's; "Dev_" and the address when the device has none.
-static std::string DeviceName(CToriaDeviceObjectImplement* dev, bool structured) {
+// block's; "Dev_" and the address when the device has none. *failed gets the
+// converted code of the first query that failed on the way, 0 when none did.
+static std::string DeviceName(CToriaDeviceObjectImplement* dev, bool structured, uint32_t* failed) {
+    *failed = 0;
     std::string name;
     if (structured) {
         std::unique_ptr<char[]> text = vexio::config::NewText(kNetworkTextSize);
@@ -105,7 +110,8 @@ static std::string DeviceName(CToriaDeviceObjectImplement* dev, bool structured)
             int error2 = 0;
             if (TR_GetNewDevConfig(dev->m_hLoginHandle.load(), "Network", -1, text.get(), kNetworkTextSize, &error2,
                                    kStructuredWaitMs, nullptr) == 0) {
-                VX_LOG_SDK_FAILURE(
+                VX_SDK_FAILURE(
+                    *failed,
                     "[ip=%s,port=%d,trnetsdk.errorcode=%d]Remote.Base VexioPlugin: toria get devParam config fail!",
                     dev->DevAddr().c_str(), static_cast<int>(dev->DevPort()), VX_SDKERR);
             }
@@ -113,7 +119,10 @@ static std::string DeviceName(CToriaDeviceObjectImplement* dev, bool structured)
             text[kNetworkTextSize - 1] = '\0';
             unsigned int returned = 0;
             if (TR_ParseData("Network", text.get(), network.get(), sizeof(TR_CFG_NETWORK), &returned) == 0) {
-                VX_LOG_SDK_FAILURE("[trnetsdk.errorcode=%d, szOut=%s]parse failed!", VX_SDKERR, text.get());
+                uint32_t parseFailed = 0;
+                VX_SDK_FAILURE(parseFailed, "[trnetsdk.errorcode=%d, szOut=%s]parse failed!", VX_SDKERR,
+                               vexio::config::LoggedDocument(text.get()).c_str());
+                if (*failed == 0) *failed = parseFailed;
             } else {
                 name = SystemToUtf8(FieldText(network->szDeviceName, sizeof(network->szDeviceName)));
             }
@@ -123,9 +132,10 @@ static std::string DeviceName(CToriaDeviceObjectImplement* dev, bool structured)
         std::unique_ptr<TR_DEV_NET_CFG> net = vexio::config::NewZeroed<TR_DEV_NET_CFG>();
         if (net == nullptr) {
             VX_OUT_OF_MEMORY(nullptr);
-        } else if (VX_GET_DEV_CONFIG(dev->m_hLoginHandle.load(), TR_DEV_NETCFG, -1, net.get(), waitMs,
-                                     "TR_GetDevConfig TR_DEV_NETCFG fail!") == 0) {
-            name = SystemToUtf8(FieldText(net->sDevName, sizeof(net->sDevName)));
+        } else {
+            *failed = VX_GET_DEV_CONFIG(dev->m_hLoginHandle.load(), TR_DEV_NETCFG, -1, net.get(), waitMs,
+                                        "TR_GetDevConfig TR_DEV_NETCFG fail!");
+            if (*failed == 0) name = SystemToUtf8(FieldText(net->sDevName, sizeof(net->sDevName)));
         }
     }
     if (name.empty()) name = "Dev_" + dev->DevAddr();
@@ -146,7 +156,7 @@ static bool ChannelNames(CToriaDeviceObjectImplement* dev, int count, bool struc
             return true;
         }
         for (int c = 0; c < count; ++c) {
-            TR_CFG_CHANNEL_TITLE title{};
+            TR_CFG_CHANNEL_TITLE title = vexio::SdkBlock<TR_CFG_CHANNEL_TITLE>();
             std::memset(text.get(), 0, vexio::config::kConfigTextSize);
             if (dev->GetNewDevConfig("ChannelTitle", c, &title, text.get()) == 1) {
                 (*names)[static_cast<size_t>(c)] = SystemToUtf8(FieldText(title.szName, sizeof(title.szName)));
@@ -215,10 +225,7 @@ uint32_t CToriaDeviceObjectImplement::GetDevChannelNum(void* buffer, uint32_t si
         return KOR_INVALID_PARAM;
     }
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
-    TR_CHANNEL_COUNT_STATE counts{};
-    counts.dwSize = sizeof(counts);
-    counts.stVideo.dwSize = sizeof(counts.stVideo);
-    counts.stAudio.dwSize = sizeof(counts.stAudio);
+    TR_CHANNEL_COUNT_STATE counts = vexio::SdkBlock<TR_CHANNEL_COUNT_STATE>();
     int returned = 0;
     int32_t video = DvrInfo().byChanNum;
     if (TR_QueryDevState(login, TR_DEVSTATE_CHANNEL_COUNT, reinterpret_cast<char*>(&counts),
@@ -228,7 +235,7 @@ uint32_t CToriaDeviceObjectImplement::GetDevChannelNum(void* buffer, uint32_t si
     const int32_t analog = std::max<int32_t>(video, DvrInfo().byChanNum);
     const int32_t alarmIn = DvrInfo().byAlarmInPortNum;
     const int32_t alarmOut = DvrInfo().byAlarmOutPortNum;
-    TR_DEV_DEVICE_CFG system{};
+    TR_DEV_DEVICE_CFG system = vexio::SdkBlock<TR_DEV_DEVICE_CFG>();
     int32_t total = 0;
     if (TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &system, sizeof(system), nullptr, waitMs) != 0) {
         const int32_t audio = system.byAudioChanNum;
@@ -264,15 +271,19 @@ uint32_t CToriaDeviceObjectImplement::GetDevInfoParam(void* buffer, uint32_t siz
 
     // The device kind is settled once for the whole read.
     const bool structured = IsSupportJsonConfig() == 1;
-    const std::string name = DeviceName(this, structured);
+    uint32_t earlier = 0;
+    const std::string name = DeviceName(this, structured, &earlier);
     const int32_t waitMs = VX_QUERY_WAIT_TIME();
-    TR_DEV_DEVICE_CFG system{};
-    uint32_t earlier = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_DEVICECFG, -1, &system, waitMs,
-                                         "toria get dev sys attr cfg fail!");
-    if (earlier != 0) system = TR_DEV_DEVICE_CFG{};
+    TR_DEV_DEVICE_CFG system = vexio::SdkBlock<TR_DEV_DEVICE_CFG>();
+    const uint32_t attributes = VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_DEVICECFG, -1, &system, waitMs,
+                                                  "toria get dev sys attr cfg fail!");
+    if (attributes != 0) {
+        if (earlier == 0) earlier = attributes;
+        system = TR_DEV_DEVICE_CFG{};
+    }
     VX_LOG(3, "byDSTEnable=%d", system.byDSTEnable);
     if (system.byDSTEnable == 1) {
-        TR_DEV_DST_CFG_INFO dst{};
+        TR_DEV_DST_CFG_INFO dst = vexio::SdkBlock<TR_DEV_DST_CFG_INFO>();
         if (VX_GET_DEV_CONFIG(m_hLoginHandle.load(), TR_DEV_DST_CFG, -1, &dst, waitMs, "TR_DEV_DST_CFG fail") == 0) {
             VexioDstBlock& block = record->stDst;
             block.byRead = 1;
@@ -332,14 +343,18 @@ uint32_t CToriaDeviceObjectImplement::GetDevInfoParamEx(void* buffer, uint32_t s
     VexioDevInfoEx* record = static_cast<VexioDevInfoEx*>(buffer);
     const int32_t total = record->iChanNumTotal;
     const bool structured = IsSupportJsonConfig() == 1;
-    const std::string name = DeviceName(this, structured);
-    const int32_t waitMs = VX_QUERY_WAIT_TIME();
-    TR_DEV_DEVICE_CFG system{};
+    // A refusal answers with the code of the first failed name or attributes
+    // query, when there was one.
     uint32_t earlier = 0;
+    const std::string name = DeviceName(this, structured, &earlier);
+    const int32_t waitMs = VX_QUERY_WAIT_TIME();
+    TR_DEV_DEVICE_CFG system = vexio::SdkBlock<TR_DEV_DEVICE_CFG>();
     if (TR_GetDevConfig(m_hLoginHandle.load(), TR_DEV_DEVICECFG, -1, &system, sizeof(system), nullptr, waitMs) == 0) {
-        VX_SDK_FAILURE(earlier,
+        uint32_t attributes = 0;
+        VX_SDK_FAILURE(attributes,
                        "[ip=%s,port=%d,trnetsdk.errorcode=%d]Remote.Base VexioPlugin: toria get dev sys attr cfg fail!",
                        DevAddr().c_str(), static_cast<int>(DevPort()), VX_SDKERR);
+        if (earlier == 0) earlier = attributes;
         system = TR_DEV_DEVICE_CFG{};
     }
     const int32_t audio = system.byAudioChanNum;

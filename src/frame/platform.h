@@ -3,6 +3,7 @@
 // platform_win.cpp). Ticks and sleeps can be redirected to a test clock.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,6 +63,14 @@ const char* PluginModuleName();
 // Returns the bytes written including the NUL, or -1 (destination untouched).
 int SystemToUtf8(const char* src, char* dst, uint32_t dstSize);
 int Utf8ToSystem(const char* src, char* dst, uint32_t dstSize);
+// The bytes of the longest start of a text (length bytes, more than bound)
+// in the system code page that holds at most `bound` bytes and ends with a
+// whole character; bytes that are no character count as one each.
+size_t SystemCharacterPrefix(const char* text, size_t length, size_t bound);
+#if defined(_WIN32)
+// The same for a code page named by its number (CP_ACP for the system's).
+size_t CodePageCharacterPrefix(unsigned codePage, const char* text, size_t length, size_t bound);
+#endif
 
 // ---- network --------------------------------------------------------------
 // Resolve a host name to its first IPv4 address text; empty on failure.

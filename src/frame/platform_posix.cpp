@@ -179,6 +179,7 @@ public:
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
     bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Handle() const { return m_cd; }
     // Convert all of in; false on any failure (invalid or unrepresentable
     // input, output too small).
     bool Run(const char* in, size_t inLen, char* out, size_t outSize, size_t* written) {
@@ -231,6 +232,33 @@ int Convert(const std::string& from, const std::string& to, const char* src, cha
 
 int SystemToUtf8(const char* src, char* dst, uint32_t dstSize) {
     return Convert(SystemCodeset(), "UTF-8", src, dst, dstSize);
+}
+
+size_t SystemCharacterPrefix(const char* text, size_t length, size_t bound) {
+    if (text == nullptr) return 0;
+    if (length <= bound) return length;
+    // The converter takes whole characters of the first `bound` bytes and
+    // stops at one the bound cuts.
+    Iconv toWide("UTF-32LE", SystemCodeset().c_str());
+    if (!toWide.Ok()) return bound;
+    std::unique_ptr<char[]> wide(new (std::nothrow) char[bound * 4 + 16]);
+    if (!wide) return bound;
+    char* in = const_cast<char*>(text);
+    size_t inLeft = bound;
+    while (inLeft > 0) {
+        char* out = wide.get();
+        size_t outLeft = bound * 4 + 16;
+        if (::iconv(toWide.Handle(), &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1)) break;
+        if (errno == EILSEQ) {
+            // No character: a byte of its own.
+            ++in;
+            --inLeft;
+            ::iconv(toWide.Handle(), nullptr, nullptr, nullptr, nullptr);
+            continue;
+        }
+        if (errno != E2BIG) break;  // EINVAL: the bound cuts the next character
+    }
+    return bound - inLeft;
 }
 
 int Utf8ToSystem(const char* src, char* dst, uint32_t dstSize) {

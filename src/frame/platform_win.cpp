@@ -1,5 +1,6 @@
 // Windows side of the platform layer.
 #include "platform.h"
+#include "text_copy.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -147,6 +148,35 @@ int Convert(UINT from, UINT to, const char* src, char* dst, uint32_t dstSize) {
 int SystemToUtf8(const char* src, char* dst, uint32_t dstSize) { return Convert(CP_ACP, CP_UTF8, src, dst, dstSize); }
 
 int Utf8ToSystem(const char* src, char* dst, uint32_t dstSize) { return Convert(CP_UTF8, CP_ACP, src, dst, dstSize); }
+
+size_t CodePageCharacterPrefix(unsigned codePage, const char* text, size_t length, size_t bound) {
+    if (text == nullptr) return 0;
+    if (length <= bound) return length;
+    const UINT cp = codePage == CP_ACP ? ::GetACP() : codePage;
+    if (cp == CP_UTF8) return WholeCharacters(text, length, bound, TextCode::Utf8);
+    CPINFO info;
+    if (!::GetCPInfo(cp, &info) || info.MaxCharSize <= 1) return bound;
+    if (info.MaxCharSize == 2) {
+        // Double-byte code pages: a lead byte and the byte after it.
+        size_t at = 0;
+        while (at < bound) {
+            const size_t step = ::IsDBCSLeadByteEx(cp, static_cast<BYTE>(text[at])) ? 2 : 1;
+            if (at + step > bound) break;
+            at += step;
+        }
+        return at;
+    }
+    // Longer characters (GB 18030): the longest start, at most three bytes
+    // shorter, that converts whole.
+    for (size_t n = bound; n + 3 >= bound && n > 0; --n) {
+        if (::MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, text, static_cast<int>(n), nullptr, 0) > 0) return n;
+    }
+    return bound;
+}
+
+size_t SystemCharacterPrefix(const char* text, size_t length, size_t bound) {
+    return CodePageCharacterPrefix(CP_ACP, text, length, bound);
+}
 
 // ---- network --------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "error.h"
 #include "log.h"
 #include "platform.h"
+#include "redact.h"
 #include "trnetsdk.h"
 
 namespace vexio {
@@ -206,10 +207,12 @@ uint32_t SetConfigProcess(const char* command, const char* message) {
     };
     for (const Command& c : kCommands) {
         if (std::strcmp(command, c.name) != 0) continue;
-        VX_LOG(2, "[head=%s,msg=%s]set plugin config, find process", command, message);
+        // The host's texts are logged redacted: they may carry a URL.
+        VX_LOG(2, "[head=%s,msg=%s]set plugin config, find process", RedactUrl(command).c_str(),
+               RedactUrl(message).c_str());
         return c.handler(message);
     }
-    VX_LOGC(4, KOR_NOT_SUPPORTED, "[cmd=%s]Not support!", command);
+    VX_LOGC(4, KOR_NOT_SUPPORTED, "[cmd=%s]Not support!", RedactUrl(command).c_str());
     return KOR_NOT_SUPPORTED;
 }
 
@@ -227,17 +230,17 @@ uint32_t ConfigChangeProcess(const std::string& message) {
         parsed = false;  // e.g. nesting deeper than the reader allows
     }
     if (!parsed) {
-        VX_LOGC(5, KOR_INVALID_PARAM, "[msg=%s]json parse fail", message.c_str());
+        VX_LOGC(5, KOR_INVALID_PARAM, "[msg=%s]json parse fail", RedactUrl(message).c_str());
         return KOR_INVALID_PARAM;
     }
     if (!root.isObject() && !root.isNull()) {
-        VX_LOGC(5, KOR_INVALID_PARAM, "[msg=%s]message is not a JSON object", message.c_str());
+        VX_LOGC(5, KOR_INVALID_PARAM, "[msg=%s]message is not a JSON object", RedactUrl(message).c_str());
         return KOR_INVALID_PARAM;
     }
     if (!root.isMember("drvConfig")) return 0;
     const Json::Value& items = root["drvConfig"];
     if (!items.isArray()) {
-        VX_LOGC(5, KOR_INVALID_PARAM, "[msg=%s]drvConfig is not an array", message.c_str());
+        VX_LOGC(5, KOR_INVALID_PARAM, "[msg=%s]drvConfig is not an array", RedactUrl(message).c_str());
         return KOR_INVALID_PARAM;
     }
     CTRPluginConfig* config = CTRPluginConfig::Instance();

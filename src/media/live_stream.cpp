@@ -2,8 +2,10 @@
 // ForceIFrame.
 #include <string>
 
+#include "frame/channel.h"
 #include "frame/error.h"
 #include "frame/log.h"
+#include "frame/redact.h"
 #include "frame/plugin_config.h"
 #include "media/media_common.h"
 
@@ -23,6 +25,11 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
         VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: pfnDataCB is NULL");
         return KOR_INVALID_PARAM;
     }
+    auto* req = static_cast<VexioStreamRequest*>(request);
+    // A channel no device has is refused with the record as it was: one
+    // below it would not be a number (INT32_MIN).
+    int32_t sdkChannel = 0;
+    if (!SdkChannelOf(req->nChannel, &sdkChannel)) return VX_REFUSE_CHANNEL(req->nChannel);
     if (m_hPlayHandle.load() != 0) {
         // A stream still open on this object would go on calling into it
         // unseen: it ends, with its login, by its own stop before the new
@@ -34,8 +41,7 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
             StopStream();
         }
     }
-    auto* req = static_cast<VexioStreamRequest*>(request);
-    req->nChannel -= 1;
+    req->nChannel = sdkChannel;
     m_pfnStreamDataCB.store(cb);
     m_pStreamUser.store(user);
     m_nChannel = req->nChannel;
@@ -50,7 +56,7 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
     const int port = static_cast<int>(key.port);
 
     // The URL may carry credentials: they never reach the log.
-    VX_LOG(2, "[Url=%s]device=[%s:%d] chan=%d VexioPlugin: StartStream", media::RedactUrl(req->pszUrl).c_str(),
+    VX_LOG(2, "[Url=%s]device=[%s:%d] chan=%d VexioPlugin: StartStream", vexio::RedactUrl(req->pszUrl).c_str(),
            key.address.c_str(), port, m_nChannel);
 
     media::CallTrace trace;

@@ -1,6 +1,6 @@
 // Pieces shared by the media members of the device object: the SDK
-// callbacks of stream data, the two description blocks, the stream logins,
-// the talk frame and the URL text written to the log.
+// callbacks of stream data, the two description blocks, the stream logins
+// and the talk frame.
 #pragma once
 
 #include <atomic>
@@ -30,10 +30,6 @@ void BuildMediaInfo(VexioMediaInfo* info);  // holds a copy of the header
 int32_t LiveRejections();
 int32_t PlayBackRejections();
 void ResetRejectionsForTest();
-
-// The URL as it may be logged: user name and password (in the authority
-// part or in query parameters such as password=...) replaced by "***".
-std::string RedactUrl(const char* url);
 
 // ---- stream logins (stream_login.cpp) ----
 // Log in for a stream into *handle: through the shared registry when reuse

@@ -3,8 +3,10 @@
 // SetStreamScale.
 #include <cstring>
 
+#include "frame/channel.h"
 #include "frame/error.h"
 #include "frame/log.h"
+#include "frame/redact.h"
 #include "frame/platform.h"
 #include "frame/plugin_config.h"
 #include "media/media_common.h"
@@ -46,11 +48,13 @@ uint32_t CToriaDeviceObjectImplement::StartPlayBack(void* request, VexioStreamDa
     }
     VexioStreamRequest* stream = req->pStream;
     // The URL may carry credentials: they never reach the log.
-    VX_LOG(2, "VexioPlugin: StartPlayBack, Url:%s", media::RedactUrl(stream->pszUrl).c_str());
+    VX_LOG(2, "VexioPlugin: StartPlayBack, Url:%s", vexio::RedactUrl(stream->pszUrl).c_str());
     if (cb == nullptr) {
         VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: pfnDataCB is NULL");
         return KOR_INVALID_PARAM;
     }
+    int32_t sdkChannel = 0;
+    if (!SdkChannelOf(stream->nChannel, &sdkChannel)) return VX_REFUSE_CHANNEL(stream->nChannel);
     if (m_hPlayHandle.load() != 0) {
         // A stream still open would go on calling into this object unseen:
         // it ends by its own stop before the new one opens. An earlier
@@ -64,7 +68,7 @@ uint32_t CToriaDeviceObjectImplement::StartPlayBack(void* request, VexioStreamDa
             EndStreamHandle();
         }
     }
-    stream->nChannel -= 1;
+    stream->nChannel = sdkChannel;
     m_pfnStreamDataCB.store(cb);
     m_pStreamUser.store(user);
     m_nChannel = stream->nChannel;

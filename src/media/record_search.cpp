@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frame/channel.h"
 #include "frame/error.h"
 #include "frame/log.h"
 #include "media/media_common.h"
@@ -62,7 +63,9 @@ uint32_t CToriaDeviceObjectImplement::FindRecordFiles(void* condition) {
         SetLastError(LASTERR_NOT_SUPPORTED, "toria not support");
         return KOR_NOT_SUPPORTED;
     }
-    const int32_t channel = static_cast<int32_t>(find->dwChannel);
+    int32_t sdkChannel = 0;
+    if (!SdkChannelOf(find->dwChannel, &sdkChannel)) return VX_REFUSE_CHANNEL(find->dwChannel);
+    const int32_t channel = sdkChannel + 1;
     const VexioTime& s = find->stStartTime;
     const VexioTime& e = find->stEndTime;
     VX_LOG(3, "[DevIP=%s,type=%d,chan=%d]Record.Search", DevAddr().c_str(), find->byRecordType, channel);
@@ -73,11 +76,11 @@ uint32_t CToriaDeviceObjectImplement::FindRecordFiles(void* condition) {
            static_cast<int>(s.dwHour), static_cast<int>(s.dwMinute), static_cast<int>(s.dwSecond),
            static_cast<int>(e.dwYear), static_cast<int>(e.dwMonth), static_cast<int>(e.dwDay),
            static_cast<int>(e.dwHour), static_cast<int>(e.dwMinute), static_cast<int>(e.dwSecond));
-    VX_LOG(2, "[chan=%d,recType=%d,loginHandle=" VX_PRId64 "]", channel - 1, type, m_hLoginHandle.load());
+    VX_LOG(2, "[chan=%d,recType=%d,loginHandle=" VX_PRId64 "]", sdkChannel, type, m_hLoginHandle.load());
 
     const TR_TIME start = media::ToSdkTime(s);
     const TR_TIME end = media::ToSdkTime(e);
-    m_hFindHandle = TR_FindFile(m_hLoginHandle.load(), channel - 1, type, nullptr, &start, &end, 0, kFindWaitMs);
+    m_hFindHandle = TR_FindFile(m_hLoginHandle.load(), sdkChannel, type, nullptr, &start, &end, 0, kFindWaitMs);
     if (m_hFindHandle == 0) {
         // The search result shows in the last error and in the next
         // FindNextRecordFile, which finds no search.

@@ -1,7 +1,4 @@
-// Logins of live and playback streams, the call trace around them and the
-// URL text of their log lines.
-#include <algorithm>
-#include <cctype>
+// Logins of live and playback streams and the call trace around them.
 #include <cstring>
 
 #include "frame/error.h"
@@ -15,57 +12,10 @@ namespace vexio {
 namespace media {
 namespace {
 
-constexpr const char* kRedacted = "***";
 // Error value of TR_Login when the device takes only the second method.
 constexpr int kUseSecondLogin = -1;
 
-bool IsCredentialKey(std::string key) {
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    static const char* const kKeys[] = {"user", "username", "usr", "login", "name",
-                                        "password", "passwd", "pwd", "pass", "token", "auth"};
-    for (const char* k : kKeys) {
-        if (key == k) return true;
-    }
-    return false;
-}
-
-
 }  // namespace
-
-std::string RedactUrl(const char* url) {
-    if (url == nullptr) return std::string();
-    std::string text(url);
-    // scheme://user:password@host/...: the user information goes.
-    const size_t scheme = text.find("://");
-    const size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
-    const size_t authorityEnd = text.find_first_of("/?#", authorityStart);
-    const size_t at = text.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
-    if (scheme != std::string::npos && at != std::string::npos && at >= authorityStart &&
-        (authorityEnd == std::string::npos || at < authorityEnd)) {
-        text.replace(authorityStart, at - authorityStart, kRedacted);
-    }
-    // ...?user=x&password=y: the values of credential parameters go.
-    const size_t query = text.find_first_of("?;", authorityStart);
-    if (query == std::string::npos) return text;
-    std::string out = text.substr(0, query + 1);
-    size_t pos = query + 1;
-    while (pos <= text.size()) {
-        size_t end = text.find_first_of("&;#", pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string part = text.substr(pos, end - pos);
-        const size_t eq = part.find('=');
-        if (eq != std::string::npos && IsCredentialKey(part.substr(0, eq))) {
-            out += part.substr(0, eq + 1) + kRedacted;
-        } else {
-            out += part;
-        }
-        if (end >= text.size()) break;
-        out += text[end];
-        pos = end + 1;
-    }
-    return out;
-}
 
 bool StreamLogin(CToriaDeviceObjectImplement* dev, bool reuse, std::atomic<int64_t>* handle, const char* member,
                  const char* registrySuffix, uint32_t* code, int32_t* sdkErr) {

@@ -73,9 +73,11 @@ uint32_t CToriaDeviceObjectImplement::PtzGetPresetList(VexioPtzPointList* output
     for (uint32_t i = 0; i < n; ++i) {
         VexioPtzPoint& point = output->stPoints[i];
         point.dwPresetIndex = query.presets[i].dwIndex;
-        // The first 63 bytes; the last byte of the field is left alone.
+        // The first 63 bytes, never half a character; the last byte of the
+        // field is left alone.
         const std::string name = vexio::config::FieldText(query.presets[i].szName, sizeof(query.presets[i].szName));
-        const size_t copied = std::min<size_t>(name.size(), sizeof(point.szName) - 1);
+        const size_t copied =
+            vexio::WholeCharacters(name.data(), name.size(), sizeof(point.szName) - 1, vexio::TextCode::System);
         std::memcpy(point.szName, name.data(), copied);
         std::memset(point.szName + copied, 0, sizeof(point.szName) - 1 - copied);
     }
@@ -102,7 +104,8 @@ uint32_t CToriaDeviceObjectImplement::PtzGetPreset(uint32_t channel, void* items
         out[i].dwPresetIndex = query.presets[i].dwIndex;
         const std::string name = vexio::config::SystemToUtf8(
             vexio::config::FieldText(query.presets[i].szName, sizeof(query.presets[i].szName)));
-        vexio::config::CopyText(name, out[i].szName, sizeof(out[i].szName), sizeof(out[i].szName) - 1);
+        vexio::config::CopyText(name, out[i].szName, sizeof(out[i].szName), sizeof(out[i].szName) - 1,
+                                vexio::TextCode::Utf8);
     }
     *count = static_cast<int32_t>(n);
     return 0;

@@ -4,9 +4,11 @@
 #include <exception>
 #include <memory>
 
+#include "config/secret_text.h"
 #include "frame/device_object.h"
 #include "frame/error.h"
 #include "frame/log.h"
+#include "frame/redact.h"
 #include "ptz/ptz_common.h"
 
 namespace vexio {
@@ -95,27 +97,38 @@ bool ParseRequest(const char* text, Json::Value* root) {
 
 uint32_t CToriaDeviceObjectImplement::TransMethod(const char* method, uint32_t value, char* output,
                                                   uint32_t* outputLen) {
-    // Without a size word no answer can be given.
-    if (method == nullptr || value == 0 || outputLen == nullptr) {
-        VX_LOGC(5, vexio::KOR_INVALID_PARAM, "[params=%s] Param format error!", method != nullptr ? method : "");
+    // The request text is the host's: logged only as a redacted text.
+    if (method == nullptr || value == 0) {
+        VX_LOGC(5, vexio::KOR_INVALID_PARAM, "[params=%s] Param format error!",
+                vexio::config::LoggedDocument(method != nullptr ? method : "").c_str());
         vexio::SetLastError(vexio::KOR_INVALID_PARAM, "Param format error");
         return vexio::KOR_INVALID_PARAM;
     }
     Json::Value root;
     if (!ParseRequest(method, &root)) {
-        VX_LOGC(5, vexio::KOR_INVALID_PARAM, "[params=%s] parse json failed!", method);
+        VX_LOGC(5, vexio::KOR_INVALID_PARAM, "[params=%s] parse json failed!",
+                vexio::config::LoggedDocument(method).c_str());
         vexio::SetLastError(vexio::KOR_INVALID_PARAM, "parse json failed");
         return vexio::KOR_INVALID_PARAM;
     }
     const Json::Value& request = root;
     if (!request.isObject() || !request["method"].isString() || !request.isMember("params")) {
-        VX_LOGC(5, vexio::KOR_JSON_PARSE, "[params=%s] parse message failed!", method);
+        VX_LOGC(5, vexio::KOR_JSON_PARSE, "[params=%s] parse message failed!",
+                vexio::config::LoggedDocument(method).c_str());
         return vexio::KOR_JSON_PARSE;
     }
     const std::string name = request["method"].asString();
-    VX_LOG(2, "[Recvmethod=%s]VexioPlugin:TransMethod", name.c_str());
+    VX_LOG(2, "[Recvmethod=%s]VexioPlugin:TransMethod", vexio::RedactUrl(name).c_str());
     for (const Method& m : kMethods) {
         if (name != m.name) continue;
+        // Only a method that answers writes the length word: without one it
+        // cannot say how long its answer is.
+        if (m.answering != nullptr && outputLen == nullptr) {
+            VX_LOGC(5, vexio::KOR_INVALID_PARAM, "[method=%s]VexioPlugin: TransMethod output length is NULL",
+                    name.c_str());
+            vexio::SetLastError(vexio::KOR_INVALID_PARAM, "Param format error");
+            return vexio::KOR_INVALID_PARAM;
+        }
         try {
             return m.plain != nullptr ? (this->*m.plain)(request)
                                    : (this->*m.answering)(request, output, outputLen);

@@ -2,9 +2,11 @@
 // on a device of each kind (binary structures only, and structured
 // configuration), checked against the device's own view.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -363,6 +365,56 @@ TEST_F(NetConfig, DdnsServersRoundTrip) {
     }
 }
 
+// The list's enable word is at byte 12 and its type text at byte 16 of the
+// DDNS structure as the device holds it (the first server's words); the
+// server address behind them is not the type's.
+TEST_F(NetConfig, DdnsEnableAndTypeAreTheWordsAtBytes12And16) {
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.label);
+        const SimDevice& d = k.device;
+        VexioDevice dev = LoggedIn(d);
+        std::vector<uint8_t> raw(sizeof(TR_DEV_MULTI_DDNS_CFG), 0);
+        ASSERT_EQ(TRSIM_GetDevConfig(d.address, d.port, TR_DEV_MULTI_DDNS, -1, raw.data(),
+                                     static_cast<unsigned int>(raw.size())),
+                  0);
+        const uint32_t on = 1;
+        std::memcpy(raw.data() + 12, &on, sizeof(on));
+        std::memset(raw.data() + 16, 0, 32);
+        std::memcpy(raw.data() + 16, "7", 1);
+        std::snprintf(reinterpret_cast<char*>(raw.data()) + 48, 200, "%s", "ddns.example.net");
+        ASSERT_EQ(TRSIM_SetDevConfig(d.address, d.port, TR_DEV_MULTI_DDNS, -1, raw.data(),
+                                     static_cast<unsigned int>(raw.size())),
+                  0);
+
+        auto rec = Zeroed<VexioDdnsParam>();
+        ASSERT_EQ(api().GetConfigParam(dev, kReadDdns, rec.get(), sizeof(VexioDdnsParam), nullptr), 0u);
+        EXPECT_EQ(rec->wEnable, 1);
+
+        rec->wEnable = 0;
+        rec->nServerType = 5;
+        rec->nServerCount = 0;
+        ASSERT_EQ(api().SetConfigParam(dev, kWriteDdns, rec.get(), sizeof(VexioDdnsParam), nullptr), 0u);
+        ASSERT_EQ(TRSIM_GetDevConfig(d.address, d.port, TR_DEV_MULTI_DDNS, -1, raw.data(),
+                                     static_cast<unsigned int>(raw.size())),
+                  0);
+        uint32_t enable = 0xFFFFFFFFu;
+        std::memcpy(&enable, raw.data() + 12, sizeof(enable));
+        EXPECT_EQ(enable, 0u);
+        EXPECT_STREQ(reinterpret_cast<const char*>(raw.data()) + 16, "5");
+        EXPECT_STREQ(reinterpret_cast<const char*>(raw.data()) + 48, "ddns.example.net");
+        if (k.structured) {
+            Json::Value document;
+            std::istringstream text(Document(d, "DDNS"));
+            std::string errors;
+            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &document, &errors)) << errors;
+            const Json::Value& first = document["Servers"][0];
+            EXPECT_EQ(first["Enable"], Json::Value(false));
+            EXPECT_EQ(first["Type"], Json::Value("5"));
+            EXPECT_EQ(first["Address"], Json::Value("ddns.example.net"));
+        }
+    }
+}
+
 TEST_F(NetConfig, VersionTextsFromTheVersionWords) {
     const SimDevice& d = kKinds[0].device;
     VexioDevice dev = LoggedIn(d);
@@ -446,8 +498,9 @@ TEST_F(NetConfig, UserQueryFailureIsConverted) {
 }
 
 // Each read's failed SDK call: the converted code, the SDK number as the
-// last error, the failure line, and the host's buffer as it was.
-TEST_F(NetConfig, FailedReadsLeaveTheRecordAlone) {
+// last error, the failure line, and the record cleared (nothing of what the
+// host's buffer held reads as the device's); the bytes past it stay.
+TEST_F(NetConfig, FailedReadsLeaveTheRecordCleared) {
     VexioDevice dev = LoggedIn(kKinds[1].device);
     const struct {
         uint32_t command;
@@ -466,7 +519,10 @@ TEST_F(NetConfig, FailedReadsLeaveTheRecordAlone) {
         EXPECT_EQ(api().GetConfigParam(dev, c.command, buffer.data(), 0, nullptr), 0x819000AEu);
         EXPECT_EQ(ReadLastError().code, TR_ERR_CHANNEL & 0x7FFFFFFFu);
         EXPECT_GE(Log().Find(std::string("[trnetsdk.errorcode=105]VexioPlugin: ") + c.line), 0);
-        for (unsigned char b : buffer) ASSERT_EQ(b, 0x5A);
+        const size_t record = c.command == kReadNet ? sizeof(VexioNetParam)
+                              : c.command == kReadDdns ? sizeof(VexioDdnsParam)
+                                                       : sizeof(VexioVersionParam);
+        for (size_t i = 0; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], i < record ? 0 : 0x5A) << "offset " << i;
     }
 }
 

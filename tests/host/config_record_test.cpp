@@ -188,6 +188,27 @@ TEST_P(RecordConfig, RefusedArgumentsSendNothing) {
     EXPECT_EQ(api().SetRecordConfigEx(dev, &record, &target, VEXIO_RECORD_WRITE), 0x81900044u);
 }
 
+// A channel no device has (0x80000000 has no channel below it as a signed
+// number) is refused by every record configuration call before any device
+// traffic.
+TEST_P(RecordConfig, ChannelsNoDeviceHasAreRefused) {
+    VexioDevice dev = Open(Device());
+    for (int32_t channel : {0, INT32_MIN}) {
+        SCOPED_TRACE(channel);
+        VexioStreamRequest target = Target(Device(), channel);
+        VexioRecordConfig cells{};
+        VexioRecordConfigEx segments{};
+        segments.iRecord = 1;
+        const int traffic = ConfigTraffic();
+        EXPECT_EQ(api().GetRecordConfig(dev, &target, &cells), 0x81900017u);
+        EXPECT_EQ(api().SetRecordConfig(dev, &target, &cells), 0x81900017u);
+        EXPECT_EQ(api().GetRecordConfigEx(dev, &target, &segments, nullptr), 0x81900017u);
+        EXPECT_EQ(api().SetRecordConfigEx(dev, &segments, &target, VEXIO_RECORD_WRITE), 0x81900017u);
+        EXPECT_EQ(ReadLastError().code, 0x81900017u);
+        EXPECT_EQ(ConfigTraffic(), traffic);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, RecordConfig, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) {
                              return p.param ? std::string("Structured") : std::string("Binary");
@@ -207,6 +228,35 @@ TEST_F(RecordConfigBinary, ChannelOutsideTheDeviceChangesNothing) {
         EXPECT_EQ(api().SetRecordConfigEx(dev, &record, &target, VEXIO_RECORD_WRITE), 0x81900017u) << channel;
     }
     EXPECT_EQ(TRSIM_CallCount("TR_SetDevConfig"), writes);
+}
+
+// The binary write counts the system attributes only when the read reports
+// exactly their 212 bytes: another length writes nothing.
+TEST_F(RecordConfigBinary, SystemAttributesOfAnotherLengthWriteNothing) {
+    VexioDevice dev = Open(kBinaryDevice);
+    VexioRecordConfigEx record{};
+    record.iRecord = 1;
+    record.stSegment[0][0] = VexioRecordSegment{1, 0, 2, 0, 1, {}};
+    VexioStreamRequest target = Target(kBinaryDevice, 1);
+    const TR_DEV_RECORD_CFG before = DeviceRecord(kBinaryDevice, 0);
+    const int writes = TRSIM_CallCount("TR_SetDevConfig");
+    for (unsigned int length : {0u, 211u, 213u}) {
+        SCOPED_TRACE(length);
+        ASSERT_EQ(TRSIM_ReturnLengthNext("TR_GetDevConfig", length, 1), 0);
+        Log().Clear();
+        EXPECT_EQ(api().SetRecordConfigEx(dev, &record, &target, VEXIO_RECORD_WRITE), 0x8190005Cu);
+        EXPECT_GE(Log().Find("[result=1,returned=" + std::to_string(length) +
+                             ",expected=212]VexioPlugin: [DevIP=127.0.0.31,chan=1]Call "
+                             "TR_GetDevConfig(CMD:TR_DEV_DEVICECFG) Fail."),
+                  0);
+        EXPECT_EQ(ReadLastError().code, 0x8190005Cu);
+    }
+    EXPECT_EQ(TRSIM_CallCount("TR_SetDevConfig"), writes);
+    const TR_DEV_RECORD_CFG after = DeviceRecord(kBinaryDevice, 0);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(before)), 0);
+    // Reported whole, the same write goes through.
+    EXPECT_EQ(api().SetRecordConfigEx(dev, &record, &target, VEXIO_RECORD_WRITE), 0u);
+    EXPECT_EQ(TRSIM_CallCount("TR_SetDevConfig"), writes + 1);
 }
 
 // The structured document and the binary structure are one schedule.

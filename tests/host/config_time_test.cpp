@@ -228,6 +228,56 @@ TEST_F(TimeNaming, DeviceNameIsCutToWhatTheDeviceKeeps) {
     EXPECT_EQ(ReadLastError().code, TR_ERR_INVALID_HANDLE & 0x7FFFFFFFu);
 }
 
+// The start of `whole` that `cut` is: not empty, and not ending inside a
+// character of the UTF-8 text.
+void ExpectWholeCharacters(const std::string& cut, const std::string& whole) {
+    ASSERT_FALSE(cut.empty());
+    ASSERT_LE(cut.size(), whole.size());
+    EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << cut;
+    if (cut.size() < whole.size()) {
+        EXPECT_NE(static_cast<unsigned char>(whole[cut.size()]) & 0xC0u, 0x80u) << cut;
+    }
+}
+
+// A name cut at its bound ends with the last whole character that fits,
+// whatever the code page: here "Caméra d'entrée" (17 bytes of UTF-8) in the
+// device name's 15 bytes, a channel name of 30 letters and an é in the
+// picture record's 31, and 254 letters and an é in the channel title's 255.
+TEST_F(TimeNaming, NamesCutAtTheirBoundEndWithAWholeCharacter) {
+    const std::string device = "Cam\xC3\xA9ra d'entr\xC3\xA9" "e";
+    const std::string channel = std::string(30, 'c') + "\xC3\xA9";
+    const std::string title = std::string(254, 't') + "\xC3\xA9";
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.label);
+        const SimDevice& d = k.device;
+        VexioDevice dev = LoggedIn(d);
+
+        ASSERT_EQ(api().SetDevName(dev, device.c_str()), 0u);
+        VexioServerParam server;
+        ASSERT_EQ(api().GetConfigParam(dev, VEXIO_GET_SERVER, &server, sizeof(server), nullptr), 0u);
+        ExpectWholeCharacters(server.szDevName, device);
+#if !defined(_WIN32)
+        EXPECT_STREQ(server.szDevName, "Cam\xC3\xA9ra d'entr");  // UTF-8 as the system's code page
+#endif
+
+        VexioPicParam picture;
+        uint32_t one = 1;
+        ASSERT_EQ(api().GetConfigParam(dev, VEXIO_GET_PICTURE, &picture, sizeof(picture), &one), 0u);
+        std::snprintf(picture.szChannelName, sizeof(picture.szChannelName), "%s", channel.c_str());
+        picture.wChannel = 1;
+        ASSERT_EQ(api().SetConfigParam(dev, VEXIO_SET_PICTURE, &picture, sizeof(picture), nullptr), 0u);
+        ASSERT_EQ(api().GetConfigParam(dev, VEXIO_GET_PICTURE, &picture, sizeof(picture), &one), 0u);
+        ExpectWholeCharacters(picture.szChannelName, channel);
+#if !defined(_WIN32)
+        EXPECT_EQ(std::string(picture.szChannelName), std::string(30, 'c'));
+#endif
+
+        // The title takes the host's text as it is: cut as UTF-8 everywhere.
+        ASSERT_EQ(api().SetChannelName(dev, "chan_2", title.c_str()), 0u);
+        EXPECT_EQ(TitleOnDevice(d, 1), std::string(254, 't'));
+    }
+}
+
 VexioNtpConfig NtpRecord(const char* server, const char* ipv6 = "") {
     VexioNtpConfig ntp;
     std::memset(&ntp, 0, sizeof(ntp));

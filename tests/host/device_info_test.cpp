@@ -89,6 +89,19 @@ TEST_F(DeviceInfo, ReadFourOnTheStructuredCameraUsesTheDocumentsAndNamesTheDevic
     EXPECT_STREQ(renamed->stChannels[0].szName, "Porch");
 }
 
+// Read 4 keeps at most 32 bytes of a name, ending with a whole character:
+// 31 letters and an é (33 bytes of UTF-8) keep the letters.
+TEST_F(DeviceInfo, ShortNamesEndWithAWholeCharacter) {
+    VexioDevice dev = LoggedIn(kCamera.sim);
+    const std::string name = std::string(31, 'n') + "\xC3\xA9";
+    ASSERT_EQ(TRSIM_SetNewDevConfig(kCamera.sim.address, kCamera.sim.port, "ChannelTitle", 0,
+                                    ("{\"Name\": \"" + name + "\"}").c_str()),
+              0);
+    const auto info = ReadInfo(dev);
+    EXPECT_EQ(std::string(info->stChannels[0].szName), std::string(31, 'n'));
+    EXPECT_EQ(info->stChannels[0].szName[32], '\0');
+}
+
 TEST_F(DeviceInfo, FailedQueriesLeaveTheirPartsEmptyAndTheReadSucceeds) {
     VexioDevice dev = LoggedIn(kRecorder.sim);
     ASSERT_EQ(TRSIM_FailNext("TR_GetDevConfig", TR_ERR_TIMEOUT, 2), 0);  // network block and system attributes
@@ -145,6 +158,19 @@ TEST_F(DeviceInfo, TalkFormatAnswersThatDoNotCount) {
                   0);
         EXPECT_EQ(ReadInfo(dev)->nVoiceType, c.expected);
     }
+}
+
+// The talk formats count only with exactly 4932 bytes reported, also when
+// every byte of the answer is there.
+TEST_F(DeviceInfo, TalkFormatsReportedWithAnotherLengthDoNotCount) {
+    VexioDevice dev = LoggedIn(kRecorder.sim);
+    EXPECT_EQ(ReadInfo(dev)->nVoiceType, 6);
+    for (unsigned int length : {0u, 4931u, 4933u}) {
+        SCOPED_TRACE(length);
+        ASSERT_EQ(TRSIM_ReturnLengthNext("TR_QueryDevState", length, 1), 0);
+        EXPECT_EQ(ReadInfo(dev)->nVoiceType, -1);
+    }
+    EXPECT_EQ(ReadInfo(dev)->nVoiceType, 6);
 }
 
 TEST_F(DeviceInfo, ChannelTotalCountsVideoTwiceAudioAndAlarms) {
@@ -259,6 +285,43 @@ TEST_F(ExtendedInfo, TotalsThatDoNotFitTheDevice) {
     EXPECT_GE(Log().Find("[0x01900018] - pstDevInfo->pstChannelInfo is NULL"), 0);
 }
 
+// A refusal answers with the converted code of the first failed name or
+// attributes query, when there was one (else the general failure).
+TEST_F(ExtendedInfo, RefusalsAnswerTheFailedQuerysCode) {
+    struct Case {
+        const ConfigDevice* device;
+        const char* failing;  // the name query of the device's kind, or the attributes
+        int times;
+        uint32_t sdkError;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {&kRecorder, "TR_GetDevConfig", 1, TR_ERR_TIMEOUT, VEXIO_ERR_TIMEOUT},         // network block
+        {&kRecorder, "TR_GetDevConfig", 2, TR_ERR_BUSY, 0x81900045u},                  // and the attributes
+        {&kCamera, "TR_GetNewDevConfig", 1, TR_ERR_TIMEOUT, VEXIO_ERR_TIMEOUT},        // "Network", then its parse
+        {&kCamera, "TR_ParseData", 1, TR_ERR_BUSY, 0x81900045u},
+        {&kRecorder, "TR_QueryChannelName", 1, TR_ERR_TIMEOUT, VEXIO_ERR_GENERAL},     // not a name query of the device
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device->sim.address) + " " + c.failing);
+        VexioDevice dev = LoggedIn(c.device->sim);
+        // A first read settles the device's kind, so that the injection meets the name query.
+        Result r = ReadEx(dev, 12, 12);
+        ASSERT_EQ(r.code, 0u);
+        // Too small a total: refused at the count ...
+        ASSERT_EQ(TRSIM_FailNext(c.failing, c.sdkError, c.times), 0);
+        r = ReadEx(dev, 2, 12);
+        ASSERT_EQ(TRSIM_FailNext(c.failing, 0, 0), 0);
+        EXPECT_EQ(r.code, c.expected);
+        EXPECT_EQ(r.entries[0].wChannelNo, 0x5A5A);
+        // ... and without the host's array.
+        ASSERT_EQ(TRSIM_FailNext(c.failing, c.sdkError, c.times), 0);
+        r = ReadEx(dev, 12, 0, false);
+        ASSERT_EQ(TRSIM_FailNext(c.failing, 0, 0), 0);
+        EXPECT_EQ(r.code, c.expected);
+    }
+}
+
 TEST_F(ExtendedInfo, StructuredNamesKeepTheirWholeLength) {
     VexioDevice dev = LoggedIn(kCamera.sim);
     const Result r = ReadEx(dev, 8, 8);  // 2 x 2 + no audio or alarms, and 4 spare
@@ -298,11 +361,15 @@ TEST_F(DeviceInfo, StructuredConfigurationIsSettledOnceAndAskedAgainAfterAFailur
     ReadInfo(camera);
     EXPECT_EQ(TRSIM_CallCount("TR_QueryChannelName"), names + 2);
     ASSERT_EQ(TRSIM_SetQueryAnswer(kCamera.sim.address, kCamera.sim.port, "TR_QuerySystemInfo", 26, nullptr, 0), 0);
+    // Nor does the whole answer reported with another length.
+    ASSERT_EQ(TRSIM_ReturnLengthNext("TR_QuerySystemInfo", 2047, 1), 0);
+    ReadInfo(camera);
+    EXPECT_EQ(TRSIM_CallCount("TR_QueryChannelName"), names + 3);
     const int asked = TRSIM_CallCount("TR_QuerySystemInfo");
     ReadInfo(camera);
     ReadInfo(camera);
     EXPECT_EQ(TRSIM_CallCount("TR_QuerySystemInfo"), asked + 1);
-    EXPECT_EQ(TRSIM_CallCount("TR_QueryChannelName"), names + 2);
+    EXPECT_EQ(TRSIM_CallCount("TR_QueryChannelName"), names + 3);
     EXPECT_GE(Log().Find("b3ProDev is KVA_TRUE"), 0);
 }
 

@@ -167,5 +167,37 @@ TEST_F(ConnectionEvents, ModelText) {
     EXPECT_GE(Log().Find("[ip=127.0.0.21,port=39000,trnetsdk.errorcode=104]TR_QueryDevState Fail"), 0);
 }
 
+// The model is the text from byte 49 of the answer to its NUL, or to the
+// block's end: longer than 64 bytes it reaches the host whole.
+TEST_F(ConnectionEvents, LongModelTextsReachTheHostWhole) {
+    VexioDevice recorder = LoggedIn(kRecorder20);
+    const std::string longModel = std::string("TR-NVR-") + std::string(193, 'L');  // 200 bytes
+    TR_DEV_TYPE_INFO block;
+    std::memset(&block, 0, sizeof(block));
+    std::memcpy(block.szDevType, longModel.data(), longModel.size());
+    ASSERT_EQ(TRSIM_SetQueryAnswer(kRecorder20.address, kRecorder20.port, "TR_QueryDevState", TR_DEVSTATE_TYPE, &block,
+                                   sizeof(block)),
+              0);
+    std::vector<char> buffer(2048, 'Z');
+    ASSERT_EQ(api().GetConfigParam(recorder, VEXIO_GET_DEV_MODEL, buffer.data(), 1024, nullptr), 0u);
+    EXPECT_EQ(std::string(buffer.data()), longModel);
+
+    // A text to the very end of the block, without a NUL: its 955 bytes.
+    std::memset(block.szDevType, 'E', sizeof(block.szDevType));
+    ASSERT_EQ(TRSIM_SetQueryAnswer(kRecorder20.address, kRecorder20.port, "TR_QueryDevState", TR_DEVSTATE_TYPE, &block,
+                                   sizeof(block)),
+              0);
+    ASSERT_EQ(api().GetConfigParam(recorder, VEXIO_GET_DEV_MODEL, buffer.data(), 1024, nullptr), 0u);
+    EXPECT_EQ(std::string(buffer.data()), std::string(1004 - 49, 'E'));
+    // The host's size still bounds it.
+    std::fill(buffer.begin(), buffer.end(), 'Z');
+    ASSERT_EQ(api().GetConfigParam(recorder, VEXIO_GET_DEV_MODEL, buffer.data(), 100, nullptr), 0u);
+    EXPECT_EQ(std::string(buffer.data()), std::string(99, 'E'));
+    EXPECT_EQ(buffer[100], 'Z');
+    ASSERT_EQ(TRSIM_SetQueryAnswer(kRecorder20.address, kRecorder20.port, "TR_QueryDevState", TR_DEVSTATE_TYPE, nullptr,
+                                   0),
+              0);
+}
+
 }  // namespace
 }  // namespace hosttest

@@ -74,6 +74,7 @@ TEST_F(PtzMethods, RequestFrame) {
     EXPECT_EQ(api().TransMethod(dev, request.c_str(), 0, out, &size), 0x81900017u);
     EXPECT_EQ(ReadLastError().text, StoredText(static_cast<int32_t>(0x81900017u), "Param format error"));
     EXPECT_EQ(api().TransMethod(dev, request.c_str(), 1, out, nullptr), 0x81900017u);
+    EXPECT_GE(Log().Find("[method=GetPtzPos]VexioPlugin: TransMethod output length is NULL"), 0);
 
     // Every method refuses a device object that is not logged in.
     VexioDevice idle = Create();
@@ -299,6 +300,35 @@ TEST_F(PtzMethods, AbsolutePositionsAndZero) {
               0);
     EXPECT_EQ(CallMethod(dev, Request(VEXIO_METHOD_GET_PTZ_POS, "{}", "2")).result, 0x0190005Cu);
     EXPECT_GE(Log().Find("VexioPlugin: TR_QueryDevState TR_DEVSTATE_PTZ_LOCATION fail!"), 0);
+}
+
+// Only the answering methods read the length word: the others work without
+// one, and the head moves.
+TEST_F(PtzMethods, MethodsWithoutAnAnswerTakeNoLengthWord) {
+    VexioDevice dev = LoggedIn(kDome);
+    char out[8] = {};
+    const std::string go = R"({"method": "SetPtzPos", "channel": 1, "params": {"panPos": 90.5, "tiltPos": -10,
+                             "zoomPos": 4}})";
+    ASSERT_EQ(api().TransMethod(dev, go.c_str(), static_cast<uint32_t>(go.size()), out, nullptr), 0u);
+    int pan = 0;
+    int tilt = 0;
+    int zoom = 0;
+    Position(kDome, &pan, &tilt, &zoom);
+    EXPECT_EQ(pan, 905);
+    EXPECT_EQ(tilt, -100);
+    EXPECT_EQ(zoom, 4);
+    const std::string zero = R"({"method": "PTZResetZero", "channel": 1, "params": {}})";
+    ASSERT_EQ(api().TransMethod(dev, zero.c_str(), static_cast<uint32_t>(zero.size()), out, nullptr), 0u);
+    Position(kDome, &pan, &tilt, &zoom);
+    EXPECT_EQ(pan, 0);
+    EXPECT_EQ(tilt, 0);
+
+    // An answering method needs it, and asks the device nothing without it.
+    const int queries = TRSIM_CallCount("TR_QueryDevState");
+    const std::string where = R"({"method": "GetPtzPos", "channel": 1, "params": {}})";
+    EXPECT_EQ(api().TransMethod(dev, where.c_str(), static_cast<uint32_t>(where.size()), out, nullptr),
+              VEXIO_ERR_INVALID_PARAM);
+    EXPECT_EQ(TRSIM_CallCount("TR_QueryDevState"), queries);
 }
 
 TEST_F(PtzMethods, PositionAbilities) {

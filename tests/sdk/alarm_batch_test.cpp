@@ -102,7 +102,7 @@ TEST_F(AlarmBatchTest, EachAlarmReachesTheListeningLoginsOfItsDeviceInOrder) {
     EXPECT_EQ(heard[camera][0].bytes, std::vector<uint8_t>{1});
 
     // The device itself took note of the alarm input the batch raised.
-    TR_ALARM_INPUT_STATE inputs{};
+    TR_ALARM_INPUT_STATE inputs = sdk_test::Sized<TR_ALARM_INPUT_STATE>();
     int returned = 0;
     ASSERT_EQ(TR_QueryDevState(admin, TR_DEVSTATE_ALARM, reinterpret_cast<char*>(&inputs), sizeof inputs,
                                &returned, 5000),

@@ -52,6 +52,7 @@ protected:
 
 TEST_F(AlarmViewsTest, DetectorSchedulesAreOneFactInEveryView) {
     std::unique_ptr<TR_DEV_ALARM_SCHEDULE> alarms(new TR_DEV_ALARM_SCHEDULE());
+    vexio::SetSizeWords(*alarms);
     unsigned int returned = 0;
     ASSERT_EQ(TR_GetDevConfig(structured, TR_DEV_ALARMCFG, -1, alarms.get(), sizeof(*alarms), &returned, 1000), 1);
     EXPECT_EQ(alarms->dwSize, sizeof(*alarms));
@@ -92,7 +93,7 @@ TEST_F(AlarmViewsTest, DetectorSchedulesAreOneFactInEveryView) {
 
 TEST_F(AlarmViewsTest, RecordSchedulesOfEveryChannelAtOnce) {
     // Channel -1 answers every channel's structure; the size must match.
-    std::vector<TR_DEV_RECORD_CFG> records(3);
+    std::vector<TR_DEV_RECORD_CFG> records(3, sdk_test::Sized<TR_DEV_RECORD_CFG>());
     const unsigned int size = static_cast<unsigned int>(records.size() * sizeof(TR_DEV_RECORD_CFG));
     ASSERT_EQ(TR_GetDevConfig(structured, TR_DEV_RECORDCFG, -1, records.data(), size, nullptr, 1000), 1);
     EXPECT_EQ(records[2].dwSize, sizeof(TR_DEV_RECORD_CFG));

@@ -31,7 +31,7 @@ protected:
     }
 
     TR_DEV_CHANNEL_CFG Channel(int channel) {
-        TR_DEV_CHANNEL_CFG block = {};
+        TR_DEV_CHANNEL_CFG block = sdk_test::Sized<TR_DEV_CHANNEL_CFG>();
         EXPECT_EQ(TR_GetDevConfig(camera, TR_DEV_CHANNELCFG, channel, &block, sizeof(block), nullptr, 1000), 1);
         return block;
     }
@@ -42,7 +42,7 @@ protected:
 TEST_F(ConfigEncodeTest, EncodeIsTheStreamEncodingOfTheChannelConfiguration) {
     std::vector<char> text(32768, 0);
     ASSERT_EQ(TR_GetNewDevConfig(camera, "Encode", 1, text.data(), 32768, nullptr, 3000, nullptr), 1);
-    TR_CFG_ENCODE encode;
+    TR_CFG_ENCODE encode = sdk_test::Sized<TR_CFG_ENCODE>();
     ASSERT_EQ(TR_ParseData("Encode", text.data(), &encode, sizeof(encode), nullptr), 1);
     EXPECT_EQ(encode.dwSize, sizeof(encode));
     EXPECT_EQ(encode.stMainFormat.nFrameRate, 30);
@@ -74,7 +74,7 @@ TEST_F(ConfigEncodeTest, EncodeIsTheStreamEncodingOfTheChannelConfiguration) {
 TEST_F(ConfigEncodeTest, VideoColorPeriodZeroIsTheChannelsColours) {
     std::vector<char> text(32768, 0);
     ASSERT_EQ(TR_GetNewDevConfig(camera, "VideoColor", 0, text.data(), 32768, nullptr, 3000, nullptr), 1);
-    TR_CFG_VIDEO_COLOR color;
+    TR_CFG_VIDEO_COLOR color = sdk_test::Sized<TR_CFG_VIDEO_COLOR>();
     ASSERT_EQ(TR_ParseData("VideoColor", text.data(), &color, sizeof(color), nullptr), 1);
     EXPECT_EQ(color.dwSize, sizeof(color));
     EXPECT_EQ(color.nCount, 2u);
@@ -102,11 +102,11 @@ TEST_F(ConfigEncodeTest, VideoColorPeriodZeroIsTheChannelsColours) {
 }
 
 TEST_F(ConfigEncodeTest, DaylightSavingAndOverlaysFromTheFleet) {
-    TR_DEV_DEVICE_CFG system = {};
+    TR_DEV_DEVICE_CFG system = sdk_test::Sized<TR_DEV_DEVICE_CFG>();
     ASSERT_EQ(TR_GetDevConfig(camera, TR_DEV_DEVICECFG, -1, &system, sizeof(system), nullptr, 1000), 1);
     EXPECT_EQ(system.byDSTEnable, 1);
     EXPECT_EQ(system.byAudioChanNum, 3);
-    TR_DEV_DST_CFG_INFO dst = {};
+    TR_DEV_DST_CFG_INFO dst = sdk_test::Sized<TR_DEV_DST_CFG_INFO>();
     ASSERT_EQ(TR_GetDevConfig(camera, TR_DEV_DST_CFG, -1, &dst, sizeof(dst), nullptr, 1000), 1);
     EXPECT_EQ(dst.dwSize, sizeof(dst));
     EXPECT_EQ(dst.nDSTType, 0);
@@ -118,13 +118,13 @@ TEST_F(ConfigEncodeTest, DaylightSavingAndOverlaysFromTheFleet) {
     EXPECT_EQ(dst.stEnd.dwMinute, 45u);
     EXPECT_EQ(dst.stEnd.dwHour, 3u);  // not given: the default's
 
-    TR_DEV_VIDEO_OSD osd = {};
+    TR_DEV_VIDEO_OSD osd = sdk_test::Sized<TR_DEV_VIDEO_OSD>();
     ASSERT_EQ(TR_GetDevConfig(camera, TR_DEV_VIDEO_OSD_CFG, 1, &osd, sizeof(osd), nullptr, 1000), 1);
     EXPECT_EQ(osd.dwSize, sizeof(osd));
     EXPECT_STREQ(osd.stItems[0].szText, "Site 2");
     EXPECT_EQ(osd.stItems[0].dwShow, 1u);
     EXPECT_EQ(osd.stItems[1].dwShow, 0u);
-    TR_DEV_VIDEO_OSD small = {};
+    TR_DEV_VIDEO_OSD small = sdk_test::Sized<TR_DEV_VIDEO_OSD>();
     EXPECT_EQ(TR_GetDevConfig(camera, TR_DEV_VIDEO_OSD_CFG, 1, &small, sizeof(small) - 1, nullptr, 1000), 0);
     EXPECT_EQ(TR_GetLastError(), TR_ERR_PARAM);
 }
@@ -143,7 +143,7 @@ TEST_F(ConfigEncodeTest, TalkFormatsAndChannelCounts) {
     EXPECT_EQ(formats.stFormats[2].dwEncodeType, 4u);
     EXPECT_EQ(formats.stFormats[3].dwEncodeType, 0u);
 
-    TR_CHANNEL_COUNT_STATE counts = {};
+    TR_CHANNEL_COUNT_STATE counts = sdk_test::Sized<TR_CHANNEL_COUNT_STATE>();
     ASSERT_EQ(TR_QueryDevState(camera, TR_DEVSTATE_CHANNEL_COUNT, reinterpret_cast<char*>(&counts), sizeof(counts),
                                &returned, 1000),
               1);
@@ -160,7 +160,7 @@ TEST_F(ConfigEncodeTest, TalkFormatsAndChannelCounts) {
 
 // Texts that are not well-formed UTF-8 are malformed documents.
 TEST_F(ConfigEncodeTest, DocumentTextsMustBeUtf8) {
-    TR_CFG_CHANNEL_TITLE title;
+    TR_CFG_CHANNEL_TITLE title = sdk_test::Sized<TR_CFG_CHANNEL_TITLE>();
     for (const char* text : {"{\"Name\": \"Tor\x99\"}", "{\"Name\": \"\xC3\"}", "{\"Name\": \"\xED\xA0\x80\"}",
                              "{\"Name\": \"\xC0\xAF\"}"}) {
         SCOPED_TRACE(text);
@@ -172,7 +172,7 @@ TEST_F(ConfigEncodeTest, DocumentTextsMustBeUtf8) {
     // The structure holds the system code page; its text makes the same structure again.
     std::vector<char> text(512, 0);
     ASSERT_EQ(TR_PacketData("ChannelTitle", &title, sizeof(title), text.data(), 512), 1);
-    TR_CFG_CHANNEL_TITLE again;
+    TR_CFG_CHANNEL_TITLE again = sdk_test::Sized<TR_CFG_CHANNEL_TITLE>();
     ASSERT_EQ(TR_ParseData("ChannelTitle", text.data(), &again, sizeof(again), nullptr), 1) << text.data();
     EXPECT_EQ(std::memcmp(&title, &again, sizeof(title)), 0);
     EXPECT_EQ(std::strlen(title.szName), std::string("Einfahrt S").size() + (title.szName[10] == '\xC3' ? 3u : 2u));

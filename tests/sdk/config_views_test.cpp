@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(ConfigViewsTest, BinaryReadsTheModelAtTheStructuresOffsets) {
-    TR_DEV_NET_CFG net = {};
+    TR_DEV_NET_CFG net = sdk_test::Sized<TR_DEV_NET_CFG>();
     unsigned int returned = 0;
     ASSERT_EQ(TR_GetDevConfig(structured, TR_DEV_NETCFG, -1, &net, sizeof(net), &returned, 1000), 1);
     EXPECT_EQ(returned, sizeof(net));
@@ -60,13 +60,13 @@ TEST_F(ConfigViewsTest, BinaryReadsTheModelAtTheStructuresOffsets) {
     EXPECT_STREQ(net.sIPAddress, kStructured);
     EXPECT_EQ(net.byInterfaceType, TR_NET_IF_AUTO);
 
-    TR_DEV_CHANNEL_CFG channel = {};
+    TR_DEV_CHANNEL_CFG channel = sdk_test::Sized<TR_DEV_CHANNEL_CFG>();
     ASSERT_EQ(TR_GetDevConfig(structured, TR_DEV_CHANNELCFG, 1, &channel, sizeof(channel), nullptr, 1000), 1);
     EXPECT_STREQ(channel.szChannelName, "Channel 2");
     EXPECT_EQ(channel.byHue, 40);
     EXPECT_EQ(channel.byBrightness, 50);
 
-    TR_DEV_DEVICE_CFG system = {};
+    TR_DEV_DEVICE_CFG system = sdk_test::Sized<TR_DEV_DEVICE_CFG>();
     ASSERT_EQ(TR_GetDevConfig(recorder, TR_DEV_DEVICECFG, -1, &system, sizeof(system), nullptr, 1000), 1);
     EXPECT_STREQ(system.sSerialNumber, "REC-0001");
     EXPECT_EQ(system.byVideoInNum, 8);
@@ -78,7 +78,7 @@ TEST_F(ConfigViewsTest, BinaryReadsTheModelAtTheStructuresOffsets) {
 
 TEST_F(ConfigViewsTest, OneFactSeenThroughBothViews) {
     // Renamed through the binary channel configuration ...
-    TR_DEV_CHANNEL_CFG channel = {};
+    TR_DEV_CHANNEL_CFG channel = sdk_test::Sized<TR_DEV_CHANNEL_CFG>();
     ASSERT_EQ(TR_GetDevConfig(structured, TR_DEV_CHANNELCFG, 0, &channel, sizeof(channel), nullptr, 1000), 1);
     EXPECT_STREQ(channel.szChannelName, "Tor");
     std::strcpy(channel.szChannelName, "Einfahrt");
@@ -93,13 +93,13 @@ TEST_F(ConfigViewsTest, OneFactSeenThroughBothViews) {
 
     // The device name: TR_DEV_NETCFG and "Network".
     ASSERT_EQ(TRSIM_SetNewDevConfig(kStructured, kPort, "Network", -1, R"({"DeviceName":"Halle 3"})"), 0);
-    TR_DEV_NET_CFG net = {};
+    TR_DEV_NET_CFG net = sdk_test::Sized<TR_DEV_NET_CFG>();
     ASSERT_EQ(TR_GetDevConfig(structured, TR_DEV_NETCFG, -1, &net, sizeof(net), nullptr, 1000), 1);
     EXPECT_STREQ(net.sDevName, "Halle 3");
 }
 
 TEST_F(ConfigViewsTest, RefusedRequests) {
-    TR_DEV_CHANNEL_CFG channel = {};
+    TR_DEV_CHANNEL_CFG channel = sdk_test::Sized<TR_DEV_CHANNEL_CFG>();
     struct Case {
         const char* what;
         unsigned int command;
@@ -146,7 +146,7 @@ TEST_F(ConfigViewsTest, RefusedRequests) {
 }
 
 TEST_F(ConfigViewsTest, StructureConversions) {
-    TR_CFG_CHANNEL_TITLE title = {};
+    TR_CFG_CHANNEL_TITLE title = sdk_test::Sized<TR_CFG_CHANNEL_TITLE>();
     unsigned int returned = 0;
     ASSERT_EQ(TR_ParseData("ChannelTitle", R"({"Name":"Gate","Other":1})", &title, sizeof(title), &returned), 1);
     EXPECT_EQ(returned, sizeof(title));
@@ -257,12 +257,12 @@ TEST_F(ConfigViewsTest, ControlViewsAndCounts) {
     EXPECT_EQ(TRSIM_GetNewDevConfig(kRecorder, kPort, "NoSuchName", 1, text, sizeof(text)), -1);
     EXPECT_EQ(TRSIM_GetNewDevConfig("127.0.0.99", kPort, "ChannelTitle", 1, text, sizeof(text)), -1);
 
-    TR_DEV_CHANNEL_CFG channel = {};
+    TR_DEV_CHANNEL_CFG channel = sdk_test::Sized<TR_DEV_CHANNEL_CFG>();
     ASSERT_EQ(TRSIM_GetDevConfig(kRecorder, kPort, TR_DEV_CHANNELCFG, 1, &channel, sizeof(channel)), 0);
     channel.byContrast = 77;
     ASSERT_EQ(TRSIM_SetDevConfig(kRecorder, kPort, TR_DEV_CHANNELCFG, 1, &channel, sizeof(channel)), 0);
     EXPECT_EQ(TRSIM_GetDevConfig(kRecorder, kPort, TR_DEV_CHANNELCFG, 1, &channel, sizeof(channel) + 1), -1);
-    TR_DEV_CHANNEL_CFG read = {};
+    TR_DEV_CHANNEL_CFG read = sdk_test::Sized<TR_DEV_CHANNEL_CFG>();
     ASSERT_EQ(TR_GetDevConfig(recorder, TR_DEV_CHANNELCFG, 1, &read, sizeof(read), nullptr, 1000), 1);
     EXPECT_EQ(read.byContrast, 77);
 

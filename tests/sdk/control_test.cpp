@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "sdk_fixture.h"
 
@@ -176,6 +177,70 @@ TEST_F(SdkTest, UnknownOperationNames) {
     }
     EXPECT_EQ(TRSIM_FailNext("TR_Login", kInjected, -1), -1);
     EXPECT_NE(LoginRecorder(), 0);
+}
+
+// The next successful calls report the length asked for, with the device's
+// data; failed calls do not use one up; a reset forgets them.
+TEST_F(SdkTest, ReturnedLengthsOfTheNextCalls) {
+    const TR_HANDLE login = LoginRecorder();
+    ASSERT_NE(login, 0);
+    ASSERT_EQ(TRSIM_ReturnLengthNext("TR_GetDevConfig", 200, 2), 0);
+    ASSERT_EQ(TRSIM_FailNext("TR_GetDevConfig", kInjected, 1), 0);
+    TR_DEV_DEVICE_CFG system = Sized<TR_DEV_DEVICE_CFG>();
+    unsigned int returned = 7;
+    EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &system, sizeof(system), &returned, 1000), 0);
+    EXPECT_EQ(returned, 7u);
+    for (int i = 0; i < 2; ++i) {
+        returned = 0;
+        EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &system, sizeof(system), &returned, 1000), 1);
+        EXPECT_EQ(returned, 200u);
+        EXPECT_STREQ(system.sSerialNumber, "REC-0001");
+    }
+    EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &system, sizeof(system), &returned, 1000), 1);
+    EXPECT_EQ(returned, sizeof(system));
+
+    // Each operation with a returned length of its own.
+    std::vector<char> ability(2048);
+    int length = 0;
+    ASSERT_EQ(TRSIM_ReturnLengthNext("TR_QuerySystemInfo", 2047, 1), 0);
+    EXPECT_EQ(TR_QuerySystemInfo(login, TR_SYSINFO_ABILITY, ability.data(), 2048, &length, 1000), 1);
+    EXPECT_EQ(length, 2047);
+    TR_TALK_FORMAT_LIST formats{};
+    ASSERT_EQ(TRSIM_ReturnLengthNext("TR_QueryDevState", 0, 1), 0);
+    EXPECT_EQ(TR_QueryDevState(login, TR_DEVSTATE_TALK_FORMATS, reinterpret_cast<char*>(&formats), sizeof(formats),
+                               &length, 1000),
+              1);
+    EXPECT_EQ(length, 0);
+    unsigned int parsed = 0;
+    TR_CFG_CHANNEL_TITLE title = Sized<TR_CFG_CHANNEL_TITLE>();
+    ASSERT_EQ(TRSIM_ReturnLengthNext("TR_ParseData", 1, 1), 0);
+    EXPECT_EQ(TR_ParseData("ChannelTitle", "{\"Name\": \"Gate\"}", &title, sizeof(title), &parsed), 1);
+    EXPECT_EQ(parsed, 1u);
+    std::vector<char> names(32 * 8);
+    int count = 0;
+    ASSERT_EQ(TRSIM_ReturnLengthNext("TR_QueryChannelName", 64, 1), 0);
+    EXPECT_EQ(TR_QueryChannelName(login, names.data(), static_cast<int>(names.size()), &count, 1000), 1);
+    EXPECT_EQ(count, 2);
+
+    // Operations without one, unknown names, negative counts.
+    EXPECT_EQ(TRSIM_ReturnLengthNext("TR_Login", 1, 1), -1);
+    EXPECT_EQ(TRSIM_ReturnLengthNext("TR_SetDevConfig", 1, 1), -1);
+    EXPECT_EQ(TRSIM_ReturnLengthNext("TR_Nothing", 1, 1), -1);
+    EXPECT_EQ(TRSIM_ReturnLengthNext(nullptr, 1, 1), -1);
+    EXPECT_EQ(TRSIM_ReturnLengthNext("TR_GetDevConfig", 1, -1), -1);
+
+    // Cancelled by 0 times, forgotten by a reset.
+    ASSERT_EQ(TRSIM_ReturnLengthNext("TR_GetDevConfig", 5, 3), 0);
+    ASSERT_EQ(TRSIM_ReturnLengthNext("TR_GetDevConfig", 5, 0), 0);
+    EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &system, sizeof(system), &returned, 1000), 1);
+    EXPECT_EQ(returned, sizeof(system));
+    ASSERT_EQ(TRSIM_ReturnLengthNext("TR_QuerySystemInfo", 5, 3), 0);
+    ASSERT_EQ(TRSIM_Reset(), 0);
+    ASSERT_EQ(TRSIM_AddDevices(Fleet()), 0);
+    const TR_HANDLE again = LoginRecorder();
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(TR_QuerySystemInfo(again, TR_SYSINFO_ABILITY, ability.data(), 2048, &length, 1000), 1);
+    EXPECT_EQ(length, 2048);
 }
 
 TEST_F(SdkTest, ResetForgetsDevicesLoginsInjectionsAndCounts) {

@@ -113,11 +113,11 @@ TEST_F(DevsimLink, LoginsRequestsAndReportsCrossTheLink) {
     EXPECT_EQ(TRSIM_CallCount("TR_Login"), 2);
 
     // A configuration request with its answer, and the control view of the same fact.
-    TR_DEV_DEVICE_CFG config{};
+    TR_DEV_DEVICE_CFG config = sdk_test::Sized<TR_DEV_DEVICE_CFG>();
     unsigned int returned = 0;
     ASSERT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, &returned, 1000), 1);
     EXPECT_EQ(returned, sizeof config);
-    TR_DEV_DEVICE_CFG viewed{};
+    TR_DEV_DEVICE_CFG viewed = sdk_test::Sized<TR_DEV_DEVICE_CFG>();
     ASSERT_EQ(TRSIM_GetDevConfig(DeviceAddress(1).c_str(), kPort, TR_DEV_DEVICECFG, -1, &viewed, sizeof viewed), 0);
     EXPECT_EQ(std::memcmp(&config, &viewed, sizeof config), 0);
 
@@ -179,7 +179,7 @@ TEST_F(DevsimLink, SessionIdsOfAnotherClientNeverMeetOurs) {
     ASSERT_TRUE(trsdk::net::DecodeReply(frame.body, &reply));
     EXPECT_EQ(reply.error, TR_NOERROR);
 
-    TR_DEV_DEVICE_CFG config{};
+    TR_DEV_DEVICE_CFG config = sdk_test::Sized<TR_DEV_DEVICE_CFG>();
     EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, nullptr, 1000), 1);
     const uint8_t motion[8] = {1};
     EXPECT_EQ(TRSIM_PushAlarm(DeviceAddress(1).c_str(), kPort, TR_MOTION_ALARM_EX, motion, sizeof motion), 1);
@@ -191,7 +191,7 @@ TEST_F(DevsimLink, WaitTimesAreTimeOutsAndASilentDeviceIsDroppedWithinSeconds) {
     const TR_HANDLE login = Login();
     ASSERT_NE(login, 0);
     devsim.Kill(SIGSTOP);
-    TR_DEV_DEVICE_CFG config{};
+    TR_DEV_DEVICE_CFG config = sdk_test::Sized<TR_DEV_DEVICE_CFG>();
     const auto start = Clock::now();
     EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, nullptr, 100), 0);
     EXPECT_EQ(TR_GetLastError(), TR_ERR_TIMEOUT);
@@ -285,7 +285,7 @@ TEST_F(DevsimLink, MalformedFramesCloseOnlyThatLink) {
     }
     EXPECT_TRUE(devsim.ReadUntil("a malformed frame", 1000)) << devsim.Output();
     // Everything else goes on.
-    TR_DEV_DEVICE_CFG config{};
+    TR_DEV_DEVICE_CFG config = sdk_test::Sized<TR_DEV_DEVICE_CFG>();
     EXPECT_EQ(TR_GetDevConfig(login, TR_DEV_DEVICECFG, -1, &config, sizeof config, nullptr, 1000), 1);
     EXPECT_TRUE(disconnects.Reports().empty());
 }

@@ -200,6 +200,7 @@ TEST_F(NetSdkTest, NetworkServicesAreOneFactInBothViews) {
                                  32768, nullptr, nullptr, 3000),
               1);
     auto ddns = std::unique_ptr<TR_DEV_MULTI_DDNS_CFG>(new TR_DEV_MULTI_DDNS_CFG());
+    vexio::SetSizeWords(*ddns);
     ASSERT_EQ(TR_GetDevConfig(login, TR_DEV_MULTI_DDNS, -1, ddns.get(), sizeof(*ddns), nullptr, 1000), 1);
     EXPECT_EQ(ddns->dwSize, sizeof(*ddns));
     EXPECT_EQ(ddns->dwDdnsServerNum, static_cast<uint32_t>(TR_MAX_DDNS_SERVERS));
@@ -213,12 +214,12 @@ TEST_F(NetSdkTest, NetworkServicesAreOneFactInBothViews) {
     EXPECT_STREQ(dns.szSecondaryDns, "127.0.0.54");
 
     // The channel title of the second interface is the channel's name.
-    TR_CFG_ENCODE_CHANNEL_TITLE title{};
+    TR_CFG_ENCODE_CHANNEL_TITLE title = sdk_test::Sized<TR_CFG_ENCODE_CHANNEL_TITLE>();
     title.dwSize = sizeof(title);
     std::snprintf(title.szChannelName, sizeof(title.szChannelName), "%s", "Dock");
     ASSERT_EQ(TR_SetConfig(login, NET_EM_CFG_ENCODE_CHANNELTITLE, 1, &title, sizeof(title), 3000, nullptr, nullptr),
               1);
-    TR_DEV_CHANNEL_CFG channel{};
+    TR_DEV_CHANNEL_CFG channel = sdk_test::Sized<TR_DEV_CHANNEL_CFG>();
     ASSERT_EQ(TR_GetDevConfig(login, TR_DEV_CHANNELCFG, 1, &channel, sizeof(channel), nullptr, 1000), 1);
     EXPECT_STREQ(channel.szChannelName, "Dock");
     EXPECT_EQ(TR_GetConfig(login, NET_EM_CFG_ENCODE_CHANNELTITLE, 2, &title, sizeof(title), 3000, nullptr), 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/sdk_block.h"
 #include "trnetsdk.h"
 #include "trsim.h"
 
@@ -283,7 +284,7 @@ TEST_F(PtzHeadTest, LocationAbilitiesViewRangeAndRecordCalendar) {
     int error = -1;
     ASSERT_EQ(TR_QueryNewSystemInfo(dome, "ptz.getCurrentProtocolCaps", 0, text, sizeof(text), &error, 1000), 1);
     EXPECT_EQ(error, 0);
-    TR_PTZ_PROTOCOL_CAPS caps{};
+    TR_PTZ_PROTOCOL_CAPS caps = vexio::SdkBlock<TR_PTZ_PROTOCOL_CAPS>();
     ASSERT_EQ(TR_ParseData("ptz.getCurrentProtocolCaps", text, &caps, sizeof(caps), nullptr), 1);
     EXPECT_EQ(caps.dwSize, sizeof(caps));
     EXPECT_EQ(caps.nAbsoluteEx, 1);

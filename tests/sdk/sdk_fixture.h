@@ -11,10 +11,17 @@
 #include <thread>
 #include <vector>
 
+#include "frame/sdk_block.h"
 #include "trnetsdk.h"
 #include "trsim.h"
 
 namespace sdk_test {
+
+// A zeroed SDK structure with its size words, as every call takes it.
+template <typename T>
+T Sized() {
+    return vexio::SdkBlock<T>();
+}
 
 constexpr const char* kRecorder = "127.0.0.1";
 constexpr const char* kCamera = "127.0.0.2";  // takes only the second login method

@@ -35,7 +35,7 @@ protected:
 
     template <typename T>
     bool State(int type, T* out) {
-        std::memset(out, 0, sizeof(T));
+        *out = sdk_test::Sized<T>();
         int returned = 0;
         return TR_QueryDevState(login, type, reinterpret_cast<char*>(out), sizeof(T), &returned, 1000) != 0 &&
                returned == static_cast<int>(sizeof(T));
@@ -59,7 +59,7 @@ TEST_F(StatusSdk, StateQueriesAnswerFromTheDevice) {
     ASSERT_EQ(cards.dwDiskNum, 1u);
     EXPECT_EQ(cards.stDisks[0].dwFreeSpace, 8u);
 
-    TR_VIDEO_LOST_STATE lost;
+    TR_VIDEO_LOST_STATE lost = sdk_test::Sized<TR_VIDEO_LOST_STATE>();
     ASSERT_TRUE(State(TR_DEVSTATE_VIDEOLOST, &lost));
     EXPECT_EQ(lost.dwChannelCount, 4u);
     EXPECT_EQ(lost.dwMask[0], (1u << 1) | (1u << 3));
@@ -91,7 +91,7 @@ TEST_F(StatusSdk, StateQueriesAnswerFromTheDevice) {
 }
 
 TEST_F(StatusSdk, AlarmInputsReadTriggeredOnceAnAlarmRaisedThem) {
-    TR_ALARM_INPUT_STATE alarms;
+    TR_ALARM_INPUT_STATE alarms = sdk_test::Sized<TR_ALARM_INPUT_STATE>();
     ASSERT_TRUE(State(TR_DEVSTATE_ALARM, &alarms));
     EXPECT_EQ(alarms.dwAlarmInCount, 3u);
     EXPECT_EQ(alarms.nState[1], 0);
@@ -134,7 +134,7 @@ TEST_F(StatusSdk, SearchFindsEveryDeviceLoggedInOrNot) {
     // A text that fills its field has no terminating NUL.
     EXPECT_EQ(std::string(mine->szDeviceType, sizeof(mine->szDeviceType)), "SERIES-FILLS-THE-32-BYTE-FIELD!!");
     // The network configuration tells the same facts.
-    TR_DEV_NET_CFG net{};
+    TR_DEV_NET_CFG net = sdk_test::Sized<TR_DEV_NET_CFG>();
     ASSERT_EQ(TR_GetDevConfig(login, TR_DEV_NETCFG, -1, &net, sizeof(net), nullptr, 500), 1);
     EXPECT_STREQ(net.sSubnetMask, "255.255.0.0");
     EXPECT_STREQ(net.sMacAddress, "02:00:00:00:00:31");
@@ -174,7 +174,7 @@ TEST_F(StatusSdk, MovedDeviceDropsItsLoginsAndAnswersAtTheNewAddress) {
     const std::vector<TR_DEVICE_NET_INFO> entries = Search(16);
     EXPECT_EQ(Find(entries, "127.0.0.31", 39020), nullptr);
     EXPECT_NE(Find(entries, "127.0.0.32", 39020), nullptr);
-    TR_DEV_NET_CFG net{};
+    TR_DEV_NET_CFG net = sdk_test::Sized<TR_DEV_NET_CFG>();
     ASSERT_EQ(TR_GetDevConfig(login, TR_DEV_NETCFG, -1, &net, sizeof(net), nullptr, 500), 1);
     EXPECT_STREQ(net.sIPAddress, "127.0.0.32");
     EXPECT_EQ(TRSIM_MoveDevice("127.0.0.32", 39020, kRecorder), 0);  // another port: not taken

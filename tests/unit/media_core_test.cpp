@@ -1,5 +1,4 @@
-// The stream data callbacks called directly, the talk frame and the URL text
-// of the stream log lines.
+// The stream data callbacks called directly and the talk frame.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -152,27 +151,6 @@ TEST(TalkFrame, HeadLengthAndPlacementByAudioType) {
         if (!c.fits) continue;
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + static_cast<long>(c.head.size())), c.head);
-    }
-}
-
-TEST(StreamUrl, CredentialsAreReplaced) {
-    struct Case {
-        const char* url;
-        const char* logged;
-    };
-    const Case cases[] = {
-        {"rtsp://127.0.0.1:554/live", "rtsp://127.0.0.1:554/live"},
-        {"rtsp://admin:Secret@127.0.0.1:554/live", "rtsp://***@127.0.0.1:554/live"},
-        {"rtsp://admin@127.0.0.1/live", "rtsp://***@127.0.0.1/live"},
-        {"rtsp://a:b@c@host/x?y=1", "rtsp://***@host/x?y=1"},
-        {"rtsp://host/path/user@x", "rtsp://host/path/user@x"},
-        {"http://host/cgi?user=admin&Password=Secret&channel=2", "http://host/cgi?user=***&Password=***&channel=2"},
-        {"rtsp://u:p@host/live;pwd=Secret", "rtsp://***@host/live;pwd=***"},
-        {"", ""},
-        {nullptr, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(vexio::media::RedactUrl(c.url), c.logged) << (c.url != nullptr ? c.url : "(null)");
     }
 }
 

@@ -45,7 +45,11 @@ __attribute__((format(printf, 1, 2))) void Say(const char* format, ...) {
     va_end(args);
 }
 
-std::string Endpoint(const std::string& address, uint16_t port) { return address + ":" + std::to_string(port); }
+// "address:port", an IPv6 address in brackets.
+std::string Endpoint(const std::string& address, uint16_t port) {
+    const bool v6 = address.find(':') != std::string::npos;
+    return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 
@@ -104,21 +108,33 @@ bool Server::Watch(int fd, uint64_t tag, bool out, int operation) {
 }
 
 bool Server::Bind(const std::string& address, uint16_t port, int* fd, std::string* reason) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
-        *reason = "not a dotted IPv4 address";
+    // A dotted IPv4 address or an IPv6 address.
+    sockaddr_storage local{};
+    socklen_t localLength = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&local);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&local);
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        localLength = sizeof(sockaddr_in);
+    } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        localLength = sizeof(sockaddr_in6);
+    } else {
+        *reason = "not an IPv4 or IPv6 address";
         return false;
     }
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int s = socket(local.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) {
         *reason = std::strerror(errno);
         return false;
     }
     const int one = 1;
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 || listen(s, 128) != 0) {
+    // An IPv6 port is that address's alone, as an IPv4 one is.
+    if (local.ss_family == AF_INET6) setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    if (bind(s, reinterpret_cast<const sockaddr*>(&local), localLength) != 0 || listen(s, 128) != 0) {
         *reason = std::strerror(errno);
         close(s);
         return false;
@@ -217,7 +233,7 @@ void Server::Stop() {
 
 void Server::Accept(const Listener& listener) {
     for (;;) {
-        sockaddr_in from{};
+        sockaddr_storage from{};
         socklen_t length = sizeof from;
         const int fd = accept4(listener.fd, reinterpret_cast<sockaddr*>(&from), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
@@ -229,13 +245,22 @@ void Server::Accept(const Listener& listener) {
         }
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        char text[INET_ADDRSTRLEN] = "?";
-        inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+        char text[INET6_ADDRSTRLEN] = "?";
+        uint16_t fromPort = 0;
+        if (from.ss_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&from);
+            inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+            fromPort = ntohs(v6->sin6_port);
+        } else {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(&from);
+            inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+            fromPort = ntohs(v4->sin_port);
+        }
         auto peer = std::make_shared<Peer>();
         peer->fd = fd;
         peer->control = listener.control;
         peer->device = listener.device;
-        peer->name = Endpoint(text, ntohs(from.sin_port));
+        peer->name = Endpoint(text, fromPort);
         peer->id = ++m_nextPeer;
         if (!Watch(fd, peer->id, false, EPOLL_CTL_ADD)) {
             close(fd);
