@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "probe.h"
-#include "trsim.h"
+#include "sdk_runtime.h"
 
 namespace probe {
 namespace {
@@ -30,7 +30,7 @@ Slot AsSlot(F function) {
     return reinterpret_cast<Slot>(function);
 }
 
-int Calls(const char* operation) { return TRSIM_CallCount(operation); }
+int Calls(const char* operation) { return Sim().TRSIM_CallCount(operation); }
 int LoginCalls() { return Calls("TR_Login") + Calls("TR_LoginEx"); }
 
 class Report {
@@ -205,7 +205,7 @@ void StepConfiguration(Demo& d) {
     d.report.Check(rc == 0, std::string("SetConfigParam 13 renames channel 1 to \"") + renamed + "\" -> " +
                                 DescribeCode(rc));
     char text[4096] = {};
-    const int got = TRSIM_GetNewDevConfig(fleet.address.c_str(), fleet.port, "ChannelTitle", 0, text, sizeof(text));
+    const int got = Sim().TRSIM_GetNewDevConfig(fleet.address.c_str(), fleet.port, "ChannelTitle", 0, text, sizeof(text));
     d.report.Check(got == 0 && std::strstr(text, renamed) != nullptr,
                    std::string("the device's structured view \"ChannelTitle\" reads ") + text);
     std::snprintf(picture.szChannelName, sizeof(picture.szChannelName), "%s", original.c_str());

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "probe.h"
-#include "trsim.h"
+#include "sdk_runtime.h"
 
 namespace probe {
 namespace {
@@ -200,11 +200,11 @@ bool EventsTour(const PluginApi& api, const FleetDevice& device, const std::func
     EventLog events(false);
     if (!check(dev.Open(login) == 0, "OpenDevice for the events tour")) return false;
 
-    const int listen = TRSIM_CallCount("TR_StartListen");
-    const int listenEx = TRSIM_CallCount("TR_StartListenEx");
+    const int listen = Sim().TRSIM_CallCount("TR_StartListen");
+    const int listenEx = Sim().TRSIM_CallCount("TR_StartListenEx");
     uint32_t rc = api.DeviceObject_SetEventCallBack(dev.get(), &EventLog::Callback, &events);
-    const bool extended = TRSIM_CallCount("TR_StartListenEx") > listenEx;
-    const bool plain = TRSIM_CallCount("TR_StartListen") > listen;
+    const bool extended = Sim().TRSIM_CallCount("TR_StartListenEx") > listenEx;
+    const bool plain = Sim().TRSIM_CallCount("TR_StartListen") > listen;
     ok &= check(rc == 0 && extended != plain, "SetEventCallBack -> " + DescribeCode(rc) + ", listening with " +
                                                   (extended ? "TR_StartListenEx" : "TR_StartListen"));
 
@@ -212,9 +212,9 @@ bool EventsTour(const PluginApi& api, const FleetDevice& device, const std::func
     // of disks 1 and 3. The device's own scenario may add more events.
     const uint8_t motion[] = {1, 0, 1};
     const uint32_t disks = 0x5;
-    const int reached = TRSIM_PushAlarm(device.address.c_str(), device.port, TR_MOTION_ALARM_EX, motion, 3) +
-                        TRSIM_PushAlarm(device.address.c_str(), device.port, TR_DISK_ERROR_ALARM, &disks, 4);
-    TRSIM_WaitIdle(10000);
+    const int reached = Sim().TRSIM_PushAlarm(device.address.c_str(), device.port, TR_MOTION_ALARM_EX, motion, 3) +
+                        Sim().TRSIM_PushAlarm(device.address.c_str(), device.port, TR_DISK_ERROR_ALARM, &disks, 4);
+    Sim().TRSIM_WaitIdle(10000);
     std::vector<Event> got = events.Take();
     int motionEvents = 0;
     int diskEvents = 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "probe.h"
-#include "trsim.h"
+#include "sdk_runtime.h"
 
 namespace probe {
 namespace {
@@ -261,7 +261,7 @@ bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
     const FleetDevice* camera = nullptr;
     for (const FleetDevice& d : fleet) {
         int p = 0, t = 0, z = 0;
-        if (camera == nullptr && TRSIM_PtzPosition(d.address.c_str(), d.port, 0, &p, &t, &z) == 0) camera = &d;
+        if (camera == nullptr && Sim().TRSIM_PtzPosition(d.address.c_str(), d.port, 0, &p, &t, &z) == 0) camera = &d;
     }
     if (camera == nullptr || camera->users.empty()) return check(false, "the fleet has a PTZ camera with a user");
     const FleetDevice& device = *camera;
@@ -276,7 +276,7 @@ bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
     bool ok = check(rc == 0, "OpenDevice " + device.address + ":" + std::to_string(device.port) + " -> " + Hex(rc));
     if (rc != 0) return false;
     int pan = 0, tilt = 0, zoom = 0;
-    auto where = [&] { return TRSIM_PtzPosition(device.address.c_str(), device.port, 0, &pan, &tilt, &zoom) == 0; };
+    auto where = [&] { return Sim().TRSIM_PtzPosition(device.address.c_str(), device.port, 0, &pan, &tilt, &zoom) == 0; };
 
     VexioPtzCommandParam right = Command(1, 24, 0, 8);
     rc = api.DeviceObject_PTZControl(dev.get(), kOuterControl, &right, sizeof(right), nullptr);

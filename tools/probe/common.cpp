@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "probe.h"
+#include "sdk_runtime.h"
 
 namespace probe {
 
@@ -258,7 +259,10 @@ uint32_t OpenDeviceTarget(DeviceHandle& dev, const DeviceTarget& t, std::string*
 
 bool StartPlugin(Probe& probe) {
     std::string error;
-    if (!probe.FleetPath().empty() && !LoadFleetIntoSimulator(probe.FleetPath(), &error)) {
+    // The default fleet only where the SDK simulates devices; a fleet asked
+    // for is loaded or refused.
+    const bool wanted = probe.options().fleetGiven || SimControlPresent();
+    if (!probe.FleetPath().empty() && wanted && !LoadFleetIntoSimulator(probe.FleetPath(), &error)) {
         std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
         return false;
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "probe.h"
-#include "trsim.h"
+#include "sdk_runtime.h"
 
 namespace probe {
 namespace {
@@ -136,7 +136,11 @@ bool ReadFleetFile(const std::string& path, std::vector<FleetDevice>* devices, s
 }
 
 bool LoadFleetIntoSimulator(const std::string& path, std::string* error) {
-    if (TRSIM_LoadFleetFile(path.c_str()) != 0) {
+    if (!SimControlPresent()) {
+        *error = NoSimControlText("the fleet file " + path);
+        return false;
+    }
+    if (Sim().TRSIM_LoadFleetFile(path.c_str()) != 0) {
         *error = "the simulated SDK did not accept the fleet file " + path;
         return false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "probe.h"
+#include "sdk_runtime.h"
 
 namespace probe {
 namespace {
@@ -66,6 +67,7 @@ const Subcommand kSubcommands[] = {
      "read or write a channel's record schedule, printed as a week (DAY mon..sun; KIND 1 regular, 2 motion, "
      "4 alarm, 5 both; off clears)",
      RunRecordSchedule},
+    {"sdk-check", "LIBRARY", "list the SDK entry points the plugin calls, present or missing in an SDK library", RunSdkCheck},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {
@@ -119,11 +121,9 @@ int UsageError(const char* program, const std::string& message) {
 // Default fleet: the source tree's, else the one two levels above the program.
 std::string DefaultFleetPath(const std::string& exeDir) {
     std::vector<std::string> candidates;
-#ifdef VEXIO_SOURCE_DIR
-    candidates.push_back(std::string(VEXIO_SOURCE_DIR) + "/conf/sim-fleet.json");
-#endif
     const char sep = PathSeparator();
     candidates.push_back(exeDir + sep + ".." + sep + ".." + sep + "conf" + sep + "sim-fleet.json");
+    candidates.push_back(FleetBesideModule(exeDir));
     for (const std::string& c : candidates) {
         if (FileExists(c)) return c;
     }
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     const char* program = "vexio-probe";
     Options options;
     const std::string exeDir = ExecutableDirectory(argc > 0 ? argv[0] : nullptr);
-    options.modulePath = exeDir + PathSeparator() + DefaultModuleName();
+    options.modulePath = DefaultModulePath(exeDir);
 
     std::string subcommand;
     std::vector<std::string> args;
@@ -210,6 +210,7 @@ int main(int argc, char** argv) {
     }
     const Subcommand* command = FindSubcommand(subcommand);
     if (command == nullptr) return UsageError(program, "unknown subcommand '" + subcommand + "'");
+    if (command->run == RunSdkCheck) return SdkCheck(args);  // checks a library, loads no module
 
     g_logLevel.store(options.logLevel, std::memory_order_relaxed);
     Probe probe(options, DefaultFleetPath(exeDir));
