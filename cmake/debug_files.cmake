@@ -6,6 +6,7 @@
 #   -DACTION=strip   -DBINARY=<installed file> -DDEBUG_FILE=<build tree .debug>
 #   -DACTION=install -DDEBUG_FILE=<build tree .debug> -DDESTINATION=<debug root>
 #                    -DBINARY_DIR=<installed directory of the binary, for PE files>
+#                    (both without DESTDIR, which file(INSTALL) puts in front)
 #   -DOBJCOPY=<objcopy> -DSTRIP=<strip> -DREADELF=<readelf> (ELF only)
 #
 # ELF debug files go to DESTINATION/.build-id/xx/yyyy.debug (found by the
@@ -28,7 +29,7 @@ if(NOT ACTION STREQUAL "install")
 endif()
 get_filename_component(_name ${DEBUG_FILE} NAME)
 if(READELF)
-  execute_process(COMMAND ${READELF} -n ${DEBUG_FILE} OUTPUT_VARIABLE _notes RESULT_VARIABLE _rc)
+  execute_process(COMMAND ${READELF} -n ${DEBUG_FILE} OUTPUT_VARIABLE _notes RESULT_VARIABLE _rc ERROR_QUIET)
   if(NOT _rc EQUAL 0 OR NOT _notes MATCHES "Build ID: ([0-9a-f][0-9a-f])([0-9a-f]+)")
     message(FATAL_ERROR "${DEBUG_FILE} carries no build id")
   endif()

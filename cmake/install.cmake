@@ -54,8 +54,8 @@ function(vexio_install_binary target)
     set(_readelf "${CMAKE_READELF}")
   endif()
   install(CODE "execute_process(COMMAND \${CMAKE_COMMAND} -DACTION=install \"-DDEBUG_FILE=${_debug}\"
-      \"-DDESTINATION=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VEXIO_INSTALL_DEBUGDIR}\"
-      \"-DBINARY_DIR=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ARG_DESTINATION}\" \"-DREADELF=${_readelf}\"
+      \"-DDESTINATION=\${CMAKE_INSTALL_PREFIX}/${VEXIO_INSTALL_DEBUGDIR}\"
+      \"-DBINARY_DIR=\${CMAKE_INSTALL_PREFIX}/${ARG_DESTINATION}\" \"-DREADELF=${_readelf}\"
       -P \"${PROJECT_SOURCE_DIR}/cmake/debug_files.cmake\" COMMAND_ERROR_IS_FATAL ANY)"
     COMPONENT debug)
 endfunction()

@@ -53,6 +53,7 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)  # vexio-plugin-<version>-win64/
   set(CPACK_COMPONENTS_ALL plugin dev tools)
   set(CPACK_PACKAGE_FILE_NAME "vexio-plugin-${PROJECT_VERSION}-win64")
   set(CPACK_ARCHIVE_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}")
@@ -74,6 +75,9 @@ else()
   set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_DEBUG_PACKAGE_NAME vexio-plugin-dbg)
   set(CPACK_DEBIAN_DEBUG_PACKAGE_SECTION debug)
+  # Each package's synopsis is the first line of its component's
+  # description: no summary of the whole to put in front of it.
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
   # The module finds its SDK beside it ($ORIGIN); dpkg-shlibdeps is told
   # where that is in the package.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${VEXIO_INSTALL_PLUGINDIR}")

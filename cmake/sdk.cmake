@@ -40,6 +40,15 @@ if(NOT EXISTS ${_root}/include/trnetsdk.h)
   message(FATAL_ERROR "VEXIO_SDK_ROOT=${VEXIO_SDK_ROOT}: no include/trnetsdk.h there")
 endif()
 set(VEXIO_SDK_INCLUDE_DIR ${_root}/include)
+# Another delivery: forget the files found in the one before.
+if(DEFINED CACHE{VEXIO_SDK_ROOT_FOUND} AND NOT VEXIO_SDK_ROOT_FOUND STREQUAL _root)
+  foreach(_name ${VEXIO_SDK_LIBRARIES})
+    string(MAKE_C_IDENTIFIER "${_name}" _id)
+    unset(VEXIO_SDK_LIB_${_id} CACHE)
+    unset(VEXIO_SDK_DLL_${_id} CACHE)
+  endforeach()
+endif()
+set(VEXIO_SDK_ROOT_FOUND "${_root}" CACHE INTERNAL "The delivery the SDK files were found in")
 
 # The delivered SDK's headers come first, whatever else a target includes.
 add_library(trnetsdk INTERFACE)
