@@ -325,29 +325,33 @@ build_docs() {
 
 # check_readme: README.md rendered by a CommonMark renderer (cmark) holds
 # every heading of its source, in order, and every image: an unclosed code
-# fence or a broken block swallows what follows it.
+# fence or a broken block swallows what follows it. The source's headings
+# are read without a Markdown parser (so that a stray fence cannot hide them
+# from this side too): a line "# ..." to "###### ..." between blank lines.
 check_readme() {
   local source="$ROOT/README.md" html want got
   html="$(cmark "$source")"
-  # Headings of the source (ATX, outside fenced blocks as a person reads
-  # them): their text without inline markup.
-  want="$(awk '/^(```|~~~)/ { fence = !fence; next } !fence && /^#{1,6} / { print }' "$source" |
+  want="$(awk 'NR > 1 && prev ~ /^#+ / && $0 == "" && before == "" { print prev }
+               { before = prev; prev = $0 }
+               END { if (prev ~ /^#+ / && before == "") print prev }' before= "$source" |
     sed -E 's/^(#+) +/\1 /; s/[`*]//g')"
   got="$(printf '%s\n' "$html" | sed -nE 's|^<h([1-6])>(.*)</h[1-6]>$|\1 \2|p' |
     awk '{ n = $1; $1 = ""; sub(/^ /, ""); printf "%s %s\n", substr("######", 1, n), $0 }' |
     sed -E 's/<[^>]+>//g; s/&amp;/\&/g; s/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g')"
-  if [[ "$want" != "$got" ]]; then
+  if [[ -z "$want" || "$want" != "$got" ]]; then
     say "README.md does not render whole: headings of the source (<) and of cmark's HTML (>) differ:" >&2
     diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") >&2 || true
     return 1
   fi
-  want="$(grep -oE '!\[[^]]*\]\([^) ]+' "$source" | sed -E 's/.*\(//' | sort)"
-  got="$(printf '%s\n' "$html" | grep -oE '<img src="[^"]+"' | sed -E 's/<img src="//; s/"$//' | sort)"
+  local headings
+  headings="$(printf '%s\n' "$want" | wc -l)"
+  want="$(grep -oE '!\[[^]]*\]\([^) ]+' "$source" | sed -E 's/.*\(//' | sort || true)"
+  got="$(printf '%s\n' "$html" | grep -oE '<img src="[^"]+"' | sed -E 's/<img src="//; s/"$//' | sort || true)"
   if [[ -z "$want" || "$want" != "$got" ]]; then
-    say "README.md: the images of the source and of cmark's HTML differ: '$want' / '$got'" >&2
+    say "README.md: the images of the source (${want//$'\n'/, }) and of cmark's HTML (${got//$'\n'/, }) differ" >&2
     return 1
   fi
-  say "README.md renders whole: $(printf '%s\n' "$want" | wc -l) images, $(printf '%s\n' "$got" | wc -l) of them out, $(printf '%s\n' "$html" | grep -cE '^<h[1-6]>') headings"
+  say "README.md renders whole: its $headings headings and $(printf '%s\n' "$want" | wc -l) images"
 }
 
 # What the package and SDK-root steps need: dpkg-shlibdeps, lintian, unzip.
