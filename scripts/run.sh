@@ -405,7 +405,9 @@ make_packages() {
   mkdir -p "$out"
   say "Debian packages of $tree"
   (cd "$tree" && cpack -G DEB >"$tree/cpack.log" 2>&1) || { tail -n 40 "$tree/cpack.log" >&2; return 1; }
-  mv "$tree"/packages/*.deb "$out/"
+  if [[ "$tree/packages" != "$out" ]]; then
+    mv "$tree"/packages/*.deb "$out/"
+  fi
   say "lintian"
   local lint=0
   lintian --fail-on error --suppress-tags no-manual-page "$out"/*.deb >"$tree/lintian.log" 2>&1 || lint=1
