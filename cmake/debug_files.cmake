@@ -3,7 +3,8 @@
 # debug file the build split off (a .gnu_debuglink with the file's name and
 # checksum), or installs that debug file where debuggers look for it.
 #
-#   -DACTION=strip   -DBINARY=<installed file> -DDEBUG_FILE=<build tree .debug>
+#   -DACTION=strip   -DBINARY=<installed file> [-DDEBUG_FILE=<build tree .debug>]
+#                    (without a debug file: only stripped, as a delivered SDK's libraries)
 #   -DACTION=install -DDEBUG_FILE=<build tree .debug> -DDESTINATION=<debug root>
 #                    -DBINARY_DIR=<installed directory of the binary, for PE files>
 #                    (both without DESTDIR, which file(INSTALL) puts in front)
@@ -15,7 +16,7 @@
 
 if(ACTION STREQUAL "strip")
   execute_process(COMMAND ${STRIP} --strip-unneeded --remove-section=.comment ${BINARY} RESULT_VARIABLE _rc)
-  if(_rc EQUAL 0)
+  if(_rc EQUAL 0 AND DEBUG_FILE)
     execute_process(COMMAND ${OBJCOPY} --add-gnu-debuglink=${DEBUG_FILE} ${BINARY} RESULT_VARIABLE _rc)
   endif()
   if(NOT _rc EQUAL 0)

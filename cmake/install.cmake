@@ -63,8 +63,22 @@ endfunction()
 # ---- plugin ----------------------------------------------------------------------
 vexio_install_binary(vexio_plugin DESTINATION ${VEXIO_INSTALL_PLUGINDIR} COMPONENT plugin)
 if(VEXIO_DELIVERED_SDK)
-  # As delivered: neither stripped nor changed.
+  # As delivered, but for the symbols and debug information that the
+  # dynamic linker does not need (a package's binaries are stripped); the
+  # Windows DLLs stay as they are.
   install(FILES ${VEXIO_SDK_RUNTIME_FILES} DESTINATION ${VEXIO_INSTALL_PLUGINDIR} COMPONENT plugin)
+  if(NOT WIN32 AND CMAKE_STRIP)
+    foreach(_file ${VEXIO_SDK_RUNTIME_FILES})
+      if(IS_SYMLINK ${_file})
+        continue()
+      endif()
+      get_filename_component(_name ${_file} NAME)
+      install(CODE "execute_process(COMMAND \${CMAKE_COMMAND} -DACTION=strip
+          \"-DBINARY=\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VEXIO_INSTALL_PLUGINDIR}/${_name}\"
+          \"-DSTRIP=${CMAKE_STRIP}\" -P \"${PROJECT_SOURCE_DIR}/cmake/debug_files.cmake\" COMMAND_ERROR_IS_FATAL ANY)"
+        COMPONENT plugin)
+    endforeach()
+  endif()
 else()
   vexio_install_binary(trnetsdk DESTINATION ${VEXIO_INSTALL_PLUGINDIR} COMPONENT plugin)
 endif()

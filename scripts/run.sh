@@ -609,8 +609,9 @@ case "$mode" in
         -DVEXIO_REFERENCE_DIR="$ROOT/build/docs/html"
       make_packages build-sdkroot
       # The plugin's package carries every library of the delivery.
+      contents="$(dpkg-deb -c "$ROOT"/build/packages/vexio-plugin_*.deb)"
       for library in "$VEXIO_SDK_ROOT"/lib/*.so*; do
-        dpkg-deb -c "$ROOT"/build/packages/vexio-plugin_*.deb | grep -q "/plugins/toria/$(basename "$library")\( \|$\)" || {
+        grep -q "/plugins/toria/$(basename "$library")\( \|$\)" <<<"$contents" || {
           say "the plugin package lacks $(basename "$library") of the delivered SDK" >&2
           exit 1
         }
