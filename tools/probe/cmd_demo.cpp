@@ -205,7 +205,8 @@ void StepConfiguration(Demo& d) {
     d.report.Check(rc == 0, std::string("SetConfigParam 13 renames channel 1 to \"") + renamed + "\" -> " +
                                 DescribeCode(rc));
     char text[4096] = {};
-    const int got = Sim().TRSIM_GetNewDevConfig(fleet.address.c_str(), fleet.port, "ChannelTitle", 0, text, sizeof(text));
+    const int got =
+        Sim().TRSIM_GetNewDevConfig(fleet.address.c_str(), fleet.port, "ChannelTitle", 0, text, sizeof(text));
     d.report.Check(got == 0 && std::strstr(text, renamed) != nullptr,
                    std::string("the device's structured view \"ChannelTitle\" reads ") + text);
     std::snprintf(picture.szChannelName, sizeof(picture.szChannelName), "%s", original.c_str());

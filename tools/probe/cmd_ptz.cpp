@@ -276,7 +276,9 @@ bool PtzTour(const PluginApi& api, const std::vector<FleetDevice>& fleet,
     bool ok = check(rc == 0, "OpenDevice " + device.address + ":" + std::to_string(device.port) + " -> " + Hex(rc));
     if (rc != 0) return false;
     int pan = 0, tilt = 0, zoom = 0;
-    auto where = [&] { return Sim().TRSIM_PtzPosition(device.address.c_str(), device.port, 0, &pan, &tilt, &zoom) == 0; };
+    auto where = [&] {
+        return Sim().TRSIM_PtzPosition(device.address.c_str(), device.port, 0, &pan, &tilt, &zoom) == 0;
+    };
 
     VexioPtzCommandParam right = Command(1, 24, 0, 8);
     rc = api.DeviceObject_PTZControl(dev.get(), kOuterControl, &right, sizeof(right), nullptr);

@@ -67,7 +67,8 @@ const Subcommand kSubcommands[] = {
      "read or write a channel's record schedule, printed as a week (DAY mon..sun; KIND 1 regular, 2 motion, "
      "4 alarm, 5 both; off clears)",
      RunRecordSchedule},
-    {"sdk-check", "LIBRARY", "list the SDK entry points the plugin calls, present or missing in an SDK library", RunSdkCheck},
+    {"sdk-check", "LIBRARY", "list the SDK entry points the plugin calls, present or missing in an SDK library",
+     RunSdkCheck},
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {
