@@ -9,6 +9,8 @@
 DEVSIM_PID=
 start_devsim() {
   local dir="$1" fleet="$2" control="$3" log="$4" refusal="$5" text="$6" waited=0
+  # The log of an earlier run says "ready" too: gone before the wait reads it.
+  rm -f "$log"
   "$dir/bin/vexio-devsim" --fleet "$fleet" --control "$control" >"$log" 2>&1 &
   DEVSIM_PID=$!
   # shellcheck disable=SC2064

@@ -36,7 +36,22 @@
 #   bash scripts/run.sh docs                   render the diagrams of docs/ (PNG and SVG, in
 #                                              docs/diagrams) and build the HTML reference of the
 #                                              headers in include/vexio/ into build/docs/html;
-#                                              any Doxygen warning fails (CI)
+#                                              any Doxygen warning fails; render README.md with
+#                                              cmark and check that every heading and image comes
+#                                              out (CI)
+#   bash scripts/run.sh sdk-root               build, install the stand-in SDK as an SDK is delivered
+#                                              (headers without trsim.h, the library) into
+#                                              build/sdk-drop, build the plugin against it with
+#                                              VEXIO_SDK_ROOT in build-sdkroot, run that tree's
+#                                              tests, and the host-door suite and the probe's demo
+#                                              on its module against the stand-in (CI)
+#   bash scripts/run.sh package                build, then make the Debian packages (checked with
+#                                              lintian) and the Windows zip into build/packages/,
+#                                              unpack the packages into a scratch root and run the
+#                                              installed probe, a host build against the installed
+#                                              headers, and check what the zip holds (CI); with
+#                                              VEXIO_SDK_ROOT=DIR the Linux packages are built in
+#                                              build-sdkroot against that SDK and carry its libraries
 #
 # Missing Debian packages are installed with apt-get when run as root;
 # otherwise the script prints the apt-get line to run and stops.
@@ -337,11 +352,18 @@ run_survey_browser() {
   return "$status"
 }
 
-# Doxygen and Graphviz for the reference and the diagrams.
+# Doxygen and Graphviz for the reference and the diagrams, cmark for the
+# README's check.
 DOCS_PACKAGES=(
   doxygen
   graphviz
+  cmark
 )
+
+# The version set in the top CMakeLists.txt.
+project_version() {
+  sed -n 's/^project(vexio_plugin VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt"
+}
 
 # build_docs: the diagrams of docs/*.dot into docs/diagrams, then the HTML
 # reference into build/docs; a Doxygen warning fails the step.
@@ -357,7 +379,7 @@ build_docs() {
   log="$out/doxygen-warnings.log"
   say "building the reference in $out/html"
   rm -rf "$out/html"
-  if ! (cd "$ROOT" && VEXIO_DOCS_OUT="$out" doxygen docs/Doxyfile) 2>"$log"; then
+  if ! (cd "$ROOT" && VEXIO_DOCS_OUT="$out" VEXIO_VERSION="$(project_version)" doxygen docs/Doxyfile) 2>"$log"; then
     cat "$log" >&2
     say "the reference has warnings (listed above)" >&2
     return 1
@@ -370,6 +392,187 @@ build_docs() {
   say "reference: $out/html/index.html"
 }
 
+# check_readme: README.md rendered by a CommonMark renderer (cmark) holds
+# every heading of its source, in order, and every image: an unclosed code
+# fence or a broken block swallows what follows it. The source's headings
+# are read without a Markdown parser (so that a stray fence cannot hide them
+# from this side too): a line "# ..." to "###### ..." between blank lines.
+check_readme() {
+  local source="$ROOT/README.md" html want got
+  html="$(cmark "$source")"
+  want="$(awk 'NR > 1 && prev ~ /^#+ / && $0 == "" && before == "" { print prev }
+               { before = prev; prev = $0 }
+               END { if (prev ~ /^#+ / && before == "") print prev }' before= "$source" |
+    sed -E 's/^(#+) +/\1 /; s/[`*]//g')"
+  got="$(printf '%s\n' "$html" | sed -nE 's|^<h([1-6])>(.*)</h[1-6]>$|\1 \2|p' |
+    awk '{ n = $1; $1 = ""; sub(/^ /, ""); printf "%s %s\n", substr("######", 1, n), $0 }' |
+    sed -E 's/<[^>]+>//g; s/&amp;/\&/g; s/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g')"
+  if [[ -z "$want" || "$want" != "$got" ]]; then
+    say "README.md does not render whole: headings of the source (<) and of cmark's HTML (>) differ:" >&2
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") >&2 || true
+    return 1
+  fi
+  local headings
+  headings="$(printf '%s\n' "$want" | wc -l)"
+  want="$(grep -oE '!\[[^]]*\]\([^) ]+' "$source" | sed -E 's/.*\(//' | sort || true)"
+  got="$(printf '%s\n' "$html" | grep -oE '<img src="[^"]+"' | sed -E 's/<img src="//; s/"$//' | sort || true)"
+  if [[ -z "$want" || "$want" != "$got" ]]; then
+    say "README.md: the images of the source (${want//$'\n'/, }) and of cmark's HTML (${got//$'\n'/, }) differ" >&2
+    return 1
+  fi
+  say "README.md renders whole: its $headings headings and $(printf '%s\n' "$want" | wc -l) images"
+}
+
+# What the package and SDK-root steps need: dpkg-shlibdeps, lintian, unzip.
+PACKAGE_PACKAGES=(
+  dpkg-dev
+  lintian
+  unzip
+)
+
+# run_sdk_root: the stand-in SDK of build/ installed as an SDK is delivered
+# into build/sdk-drop, the plugin built against it in build-sdkroot; that
+# tree's tests, then the host-door suite of build/ (which brings the control
+# API through its own link to the stand-in) and the probe's demo on the new
+# module.
+run_sdk_root() {
+  local drop="$ROOT/build/sdk-drop" tree="$ROOT/build-sdkroot" status=0
+  rm -rf "$drop"
+  say "installing the stand-in SDK as a delivered one into $drop"
+  cmake --install "$ROOT/build" --component sdk-drop --prefix "$drop" >/dev/null
+  if [[ -e "$drop/include/trsim.h" ]] || [[ ! -e "$drop/include/trnetsdk.h" ]] || find "$drop" -name '*.cpp' | grep -q .; then
+    say "the SDK drop is not what an SDK delivers (trsim.h or sources in it, or no trnetsdk.h)" >&2
+    return 1
+  fi
+  build build-sdkroot -DVEXIO_SDK_ROOT="$drop" -DVEXIO_SANITIZE= -DVEXIO_BUILD_BENCH=OFF \
+    -DVEXIO_REFERENCE_DIR="$ROOT/build/docs/html"
+  if [[ -d "$tree/sdk" ]] || [[ -e "$tree/bin/vexio-devsim" ]]; then
+    say "build-sdkroot built the stand-in SDK or devsim" >&2
+    return 1
+  fi
+  run_tests build-sdkroot || status=1
+  say "the host-door suite of build/ on the module of build-sdkroot"
+  VEXIO_MODULE="$tree/bin/vexio_plugin.so" VEXIO_SOURCE_DIR="$ROOT" "$ROOT/build/bin/vexio_host_tests" \
+    --gtest_brief=1 || status=1
+  say "the probe of build-sdkroot: its demo, the control API found at run time"
+  "$tree/bin/vexio-probe" demo >"$tree/demo.log" 2>&1 || { status=1; tail -n 40 "$tree/demo.log" >&2; }
+  "$tree/bin/vexio-probe" sdk-check "$drop/lib/libtrnetsdk.so" >"$tree/sdk-check.log" || {
+    status=1
+    cat "$tree/sdk-check.log" >&2
+  }
+  if ((status == 0)); then
+    say "the plugin built against the delivered SDK passed: $(tail -n 1 "$tree/demo.log")"
+  fi
+  return "$status"
+}
+
+# make_packages TREE: the Debian packages of TREE and the Windows zip of
+# build-win into build/packages/, the Debian ones checked with lintian.
+make_packages() {
+  local tree="$ROOT/$1" out="$ROOT/build/packages"
+  rm -rf "$out" "$tree/packages"
+  mkdir -p "$out"
+  say "Debian packages of $tree"
+  (cd "$tree" && cpack -G DEB >"$tree/cpack.log" 2>&1) || { tail -n 40 "$tree/cpack.log" >&2; return 1; }
+  if [[ "$tree/packages" != "$out" ]]; then
+    mv "$tree"/packages/*.deb "$out/"
+  fi
+  say "lintian"
+  local lint=0
+  lintian --fail-on error --suppress-tags no-manual-page "$out"/*.deb >"$tree/lintian.log" 2>&1 || lint=1
+  grep -v 'root privileges' "$tree/lintian.log" | sed 's/^/  /' || true
+  if ((lint != 0)); then
+    say "lintian reports errors on the packages" >&2
+    return 1
+  fi
+  say "the Windows zip"
+  VEXIO_WIN_BUILD="$ROOT/build-win" bash "$ROOT/scripts/windows.sh" build >"$ROOT/build/windows-build.log" 2>&1 || {
+    tail -n 40 "$ROOT/build/windows-build.log" >&2
+    return 1
+  }
+  cmake "$ROOT/build-win" -DVEXIO_REFERENCE_DIR="$ROOT/build/docs/html" >/dev/null
+  (cd "$ROOT/build-win" && rm -rf packages && cpack -G ZIP >"$ROOT/build-win/cpack.log" 2>&1) || {
+    tail -n 40 "$ROOT/build-win/cpack.log" >&2
+    return 1
+  }
+  mv "$ROOT"/build-win/packages/*.zip "$out/"
+  say "packages in $out:"
+  (cd "$out" && ls -1 | sed 's/^/  /')
+}
+
+# check_packages: the Debian packages unpacked into a scratch root, the
+# installed probe's demo and sdk-check on the installed module, no build path
+# and no run path but $ORIGIN in an installed file, the debug files apart,
+# a host's build against the installed headers (CMake package config and
+# pkg-config), and the zip against the list of what it holds.
+check_packages() {
+  local out="$ROOT/build/packages" scratch="$ROOT/build/packages-check" root file status=0
+  root="$scratch/root"
+  rm -rf "$scratch"
+  mkdir -p "$root"
+  for file in "$out"/*.deb; do dpkg -x "$file" "$root"; done
+  local plugin_dir="$root/usr/lib/vexio/plugins/toria"
+  say "the installed probe's demo against the installed module"
+  "$root/usr/bin/vexio-probe" demo >"$scratch/demo.log" 2>&1 || { status=1; tail -n 40 "$scratch/demo.log" >&2; }
+  grep -q "module  $root/usr/bin/../lib/vexio/plugins/toria/vexio_plugin.so" "$scratch/demo.log" || {
+    say "the installed probe did not load the installed module" >&2
+    status=1
+  }
+  "$root/usr/bin/vexio-probe" sdk-check "$plugin_dir/libtrnetsdk.so" >"$scratch/sdk-check.log" || {
+    status=1
+    cat "$scratch/sdk-check.log" >&2
+  }
+  if grep -rlF "$ROOT" "$root" >"$scratch/paths.log"; then
+    say "build paths in installed files:" >&2
+    sed 's/^/  /' "$scratch/paths.log" >&2
+    status=1
+  fi
+  while IFS= read -r file; do
+    if readelf -d "$file" 2>/dev/null | grep -E 'R(UN)?PATH' | grep -vq '\[\$ORIGIN\]'; then
+      say "$file has a run path other than \$ORIGIN" >&2
+      status=1
+    fi
+  done < <(find "$root/usr/bin" "$root/usr/lib/vexio" -type f)
+  if readelf -S "$plugin_dir/vexio_plugin.so" | grep -q '\.debug_info' ||
+      ! readelf -S "$plugin_dir/vexio_plugin.so" | grep -q '\.gnu_debuglink'; then
+    say "the installed module is not stripped into a debug file" >&2
+    status=1
+  fi
+  local id
+  id="$(readelf -n "$plugin_dir/vexio_plugin.so" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')"
+  if [[ ! -f "$root/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ]]; then
+    say "no debug file for the installed module (build id $id)" >&2
+    status=1
+  fi
+  say "a host's build against the installed headers"
+  cmake -S "$ROOT/tests/install/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$root/usr" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$scratch/consumer.log" 2>&1 &&
+    cmake --build "$scratch/consumer" >>"$scratch/consumer.log" 2>&1 &&
+    "$scratch/consumer/vexio_consumer" || { status=1; tail -n 20 "$scratch/consumer.log" >&2; }
+  # pkg-config: the headers' directory, relative to the .pc file.
+  local cflags
+  cflags="$(PKG_CONFIG_PATH="$root/usr/share/pkgconfig" PKG_CONFIG_LIBDIR= pkg-config --cflags vexio)" &&
+    cc $cflags -fsyntax-only -x c "$ROOT/tests/install/consumer/consumer.c" \
+      -DVEXIO_PLUGIN_DIR='""' -DVEXIO_EXPECTED_VERSION='""' || {
+    say "pkg-config does not give the installed headers ($cflags)" >&2
+    status=1
+  }
+  say "the Windows zip against what it must hold"
+  local zip list missing extra
+  zip="$(ls "$out"/*.zip)"
+  list="$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | sort)"
+  missing="$(grep -v '^#' "$ROOT/tests/install/windows-zip.txt" | sort | comm -23 - <(printf '%s\n' "$list"))"
+  extra="$(printf '%s\n' "$list" | grep -Ev '^doc/html/' | comm -13 <(grep -v '^#' "$ROOT/tests/install/windows-zip.txt" | sort) -)"
+  if [[ -n "$missing" || -n "$extra" ]]; then
+    say "$(basename "$zip"): missing: ${missing:-none}; not expected: ${extra:-none}" >&2
+    status=1
+  fi
+  if ((status == 0)); then
+    say "the packages install and run: $(tail -n 1 "$scratch/demo.log")"
+  fi
+  return "$status"
+}
+
 mode="${1:-}"
 if [[ $# -gt 0 ]]; then
   shift
@@ -378,12 +581,12 @@ fi
 case "$mode" in
   demo)
     ensure_packages "${PACKAGES[@]}"
-    build build -DVEXIO_SANITIZE=
+    build build -DVEXIO_SANITIZE= -DVEXIO_SDK_ROOT=
     "$ROOT/build/bin/vexio-probe" demo "$@"
     ;;
   test)
     ensure_packages "${PACKAGES[@]}"
-    build build -DVEXIO_SANITIZE=
+    build build -DVEXIO_SANITIZE= -DVEXIO_SDK_ROOT=
     run_tests build
     ;;
   test-asan)
@@ -395,12 +598,12 @@ case "$mode" in
     ;;
   test-devsim)
     ensure_packages "${PACKAGES[@]}"
-    build build -DVEXIO_SANITIZE=
+    build build -DVEXIO_SANITIZE= -DVEXIO_SDK_ROOT=
     run_devsim_tests build
     ;;
   faults)
     ensure_packages "${PACKAGES[@]}"
-    build build -DVEXIO_SANITIZE=
+    build build -DVEXIO_SANITIZE= -DVEXIO_SDK_ROOT=
     export VEXIO_SOURCE_DIR="$ROOT"
     # The network faults (a partition, packet loss) drop packets with
     # nftables in a network namespace of the suite's own, where one can be
@@ -423,12 +626,12 @@ case "$mode" in
     ;;
   video)
     ensure_packages "${PACKAGES[@]}" "${VIDEO_PACKAGES[@]}"
-    build build -DVEXIO_SANITIZE=
+    build build -DVEXIO_SANITIZE= -DVEXIO_SDK_ROOT=
     run_video build
     ;;
   survey-browser)
     ensure_packages "${PACKAGES[@]}"
-    build build -DVEXIO_SANITIZE=
+    build build -DVEXIO_SANITIZE= -DVEXIO_SDK_ROOT=
     run_survey_browser build
     ;;
   windows)
@@ -469,6 +672,33 @@ case "$mode" in
   docs)
     ensure_packages "${DOCS_PACKAGES[@]}"
     build_docs
+    check_readme
+    ;;
+  sdk-root)
+    ensure_packages "${PACKAGES[@]}"
+    build build -DVEXIO_SANITIZE= -DVEXIO_SDK_ROOT=
+    run_sdk_root
+    ;;
+  package)
+    ensure_packages "${PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${DOCS_PACKAGES[@]}"
+    build_docs
+    if [[ -n "${VEXIO_SDK_ROOT:-}" ]]; then
+      build build-sdkroot -DVEXIO_SDK_ROOT="$VEXIO_SDK_ROOT" -DVEXIO_SANITIZE= -DVEXIO_BUILD_BENCH=OFF \
+        -DVEXIO_REFERENCE_DIR="$ROOT/build/docs/html"
+      make_packages build-sdkroot
+      # The plugin's package carries every library of the delivery.
+      contents="$(dpkg-deb -c "$ROOT"/build/packages/vexio-plugin_*.deb)"
+      for library in "$VEXIO_SDK_ROOT"/lib/*.so*; do
+        grep -q "/plugins/toria/$(basename "$library")\( \|$\)" <<<"$contents" || {
+          say "the plugin package lacks $(basename "$library") of the delivered SDK" >&2
+          exit 1
+        }
+      done
+    else
+      build build -DVEXIO_SANITIZE= -DVEXIO_SDK_ROOT=
+      make_packages build
+      check_packages
+    fi
     ;;
   -h | --help | help)
     usage

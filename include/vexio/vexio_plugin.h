@@ -201,6 +201,13 @@ VEXIO_API VexioPluginInterface* ZPLUGIN_GetPluginInterface(void);
 
 /**
  * @defgroup vexio_library Library start, stop and instances
+ * @brief Starting and stopping the plugin, its log callback, device objects,
+ *        the per-thread last error, the plugin's abilities and its settings
+ *        at run time.
+ *
+ * DeviceObject_Init() starts the plugin once and DeviceObject_Fini() stops it;
+ * device objects come from DeviceObject_CreateInstance() and go with
+ * DeviceObject_DestroyInstance(). The log callback may be set at any time.
  * @{
  */
 
@@ -350,6 +357,8 @@ VEXIO_API uint32_t DeviceObject_StopSearchDev(void);
 
 /**
  * @defgroup vexio_login Login
+ * @brief Logging a device object in and out (logins shared by key), the
+ *        device's reboot and abilities, and data sent to it.
  * @{
  */
 
@@ -731,6 +740,8 @@ VEXIO_API uint32_t DeviceObject_StopPlayBackByReverse(VexioDevice dev);
 
 /**
  * @defgroup vexio_talk Talk
+ * @brief Voice talk with a device: voice data is sent and a talk stopped;
+ *        starting a talk through the plugin is not supported.
  * @{
  */
 
@@ -771,6 +782,8 @@ VEXIO_API uint32_t DeviceObject_SendVoiceDataEx(VexioDevice dev, void* reserved,
 
 /**
  * @defgroup vexio_config Configuration
+ * @brief Device configuration by command number (on structured or binary
+ *        devices alike), NTP, device and channel names, arming schedules.
  * @{
  */
 
@@ -888,6 +901,8 @@ VEXIO_API uint32_t DeviceObject_SetArmingSchedule(VexioDevice dev, const char* p
 
 /**
  * @defgroup vexio_ptz PTZ and extended methods
+ * @brief PTZ heads (moves, lens, presets, cruise routes, tracks) and the
+ *        named JSON methods of DeviceObject_TransMethod().
  * @{
  */
 
@@ -992,6 +1007,8 @@ VEXIO_API uint32_t DeviceObject_TransMethod(VexioDevice dev, const char* request
 
 /**
  * @defgroup vexio_events_api Events, alarm outputs, snapshots and status
+ * @brief Event subscriptions, alarm outputs, snapshots and the XML
+ *        work-status report of a device.
  * @{
  */
 

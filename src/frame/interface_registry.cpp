@@ -193,8 +193,9 @@ static const char** ZPLUGIN_GetInterfaceNames(void) {
     return g_interfaceNames;
 }
 
+// The project's version, set once in the build ("2.3.6.0").
 static const char* ZPLUGIN_GetVersion(void) {
-    return "2.3.6.0";
+    return VEXIO_VERSION;
 }
 
 // Filled when the library is loaded, so concurrent first calls read a table

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/module.h"
+#include "vexio_sdk_entry_points.h"
 
 namespace {
 
@@ -81,6 +82,28 @@ public:
         return dlls;
     }
 
+    // The names imported from one DLL (letter case of its name ignored).
+    std::vector<std::string> ImportedNames(const std::string& dll) const {
+        std::vector<std::string> names;
+        const auto* desc = Directory<IMAGE_IMPORT_DESCRIPTOR>(IMAGE_DIRECTORY_ENTRY_IMPORT);
+        for (; desc != nullptr && desc->Name != 0; ++desc) {
+            const char* name = String(desc->Name);
+            if (name == nullptr || _stricmp(name, dll.c_str()) != 0) continue;
+            const DWORD thunks = desc->OriginalFirstThunk != 0 ? desc->OriginalFirstThunk : desc->FirstThunk;
+            for (DWORD at = thunks;; at += sizeof(ULONGLONG)) {
+                const auto* thunk = Rva<ULONGLONG>(at);
+                if (thunk == nullptr || *thunk == 0) break;
+                if ((*thunk & IMAGE_ORDINAL_FLAG64) != 0) {
+                    names.push_back("<ordinal " + std::to_string(*thunk & 0xFFFF) + ">");
+                    continue;
+                }
+                const char* imported = String(static_cast<DWORD>(*thunk) + sizeof(WORD));  // after the hint
+                names.push_back(imported != nullptr ? imported : "<unreadable>");
+            }
+        }
+        return names;
+    }
+
 private:
     template <typename T>
     const T* At(size_t offset) const {
@@ -136,8 +159,8 @@ std::string Lower(std::string s) {
 }
 
 TEST(PeExports, ModuleExportsExactlyTheEntryPointsUndecorated) {
-    PeFile pe(VEXIO_MODULE_PATH);
-    ASSERT_TRUE(pe.Valid()) << VEXIO_MODULE_PATH;
+    PeFile pe(hosttest::Module::Path());
+    ASSERT_TRUE(pe.Valid()) << hosttest::Module::Path();
     EXPECT_EQ(pe.Machine(), IMAGE_FILE_MACHINE_AMD64);
 
     const std::vector<std::string> names = pe.ExportNames();
@@ -155,6 +178,23 @@ TEST(PeExports, ModuleExportsExactlyTheEntryPointsUndecorated) {
     EXPECT_TRUE(extra.empty()) << "unexpected: " << testing::PrintToString(extra);
 }
 
+// What the module imports from the SDK's DLL is what sdk-check lists.
+TEST(PeImports, SdkImportsAreTheEntryPointsSdkCheckLists) {
+    PeFile pe(hosttest::Module::Path());
+    ASSERT_TRUE(pe.Valid()) << hosttest::Module::Path();
+    const std::vector<std::string> names = pe.ImportedNames(VEXIO_SDK_LIBRARY_NAME);
+    const std::set<std::string> imported(names.begin(), names.end());
+    const std::set<std::string> listed = {
+#define HT_ENTRY(name) name,
+        VEXIO_SDK_ENTRY_POINTS(HT_ENTRY)
+#undef HT_ENTRY
+    };
+    EXPECT_EQ(names.size(), imported.size()) << "a name is imported twice";
+    EXPECT_EQ(listed.size(), static_cast<size_t>(VEXIO_SDK_ENTRY_POINT_COUNT));
+    EXPECT_EQ(imported, listed);
+    EXPECT_EQ(imported.count("TR_Init"), 1u);
+}
+
 // Every binary depends on Windows system DLLs and on the project's own DLLs
 // only: the C++ runtime, libgcc and winpthread are linked in statically.
 TEST(PeImports, BinariesNeedNoMinGwRuntime) {
@@ -164,8 +204,12 @@ TEST(PeImports, BinariesNeedNoMinGwRuntime) {
     const std::set<std::string> runtimeDlls = {"libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"};
 
     const std::string dir = ModuleDir();
+#ifdef VEXIO_DELIVERED_SDK  // the delivered DLLs are the maker's; no tests of the stand-in
+    const char* const binaries[] = {"vexio_plugin.dll", "vexio-probe.exe", "vexio_host_tests.exe"};
+#else
     const char* const binaries[] = {"vexio_plugin.dll", "trnetsdk.dll",      "vexio-probe.exe",
                                     "vexio_host_tests.exe", "vexio_unit_tests.exe", "trnetsdk_tests.exe"};
+#endif
     for (const char* binary : binaries) {
         SCOPED_TRACE(binary);
         PeFile pe(dir + "\\" + binary);

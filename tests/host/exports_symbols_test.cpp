@@ -1,6 +1,8 @@
-// The module exports exactly the 64 entry points, as functions.
+// The module exports exactly the 64 entry points, as functions, and imports
+// from the SDK exactly the entry points the build listed for sdk-check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "host/module.h"
+#include "vexio_sdk_entry_points.h"
 
 #if defined(__ELF__)
 #include <elf.h>
@@ -25,9 +28,10 @@ TEST(Exports, EveryEntryPointResolvesByName) {
 }
 
 #if defined(__ELF__)
-// Symbol types of the defined global and weak symbols of the module's
-// dynamic symbol table, by name.
-std::map<std::string, unsigned char> ReadDynamicSymbols(const char* path) {
+// Symbol types of the global and weak symbols of a file's dynamic symbol
+// table, by name: those it defines, or those it imports.
+enum class Kind { kDefined, kImported };
+std::map<std::string, unsigned char> ReadDynamicSymbols(const char* path, Kind kind = Kind::kDefined) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::map<std::string, unsigned char> symbols;
@@ -51,7 +55,7 @@ std::map<std::string, unsigned char> ReadDynamicSymbols(const char* path) {
             std::memcpy(&sym, file.data() + dynsym.sh_offset + k * sizeof(Elf64_Sym), sizeof(sym));
             const unsigned char bind = ELF64_ST_BIND(sym.st_info);
             if (bind != STB_GLOBAL && bind != STB_WEAK) continue;
-            if (sym.st_shndx == SHN_UNDEF) continue;  // what the module imports
+            if ((sym.st_shndx == SHN_UNDEF) != (kind == Kind::kImported)) continue;
             symbols[file.data() + strtab.sh_offset + sym.st_name] = ELF64_ST_TYPE(sym.st_info);
         }
     }
@@ -72,6 +76,35 @@ TEST(Exports, DynamicSymbolTableHoldsExactlyTheEntryPoints) {
         if (found == symbols.end()) continue;  // reported above
         EXPECT_EQ(found->second, STT_FUNC) << name;
     }
+}
+// What the module imports and an SDK library defines is an SDK entry point
+// (C names: the C++ runtime's symbols a library also exports are not).
+TEST(Exports, SdkImportsAreTheEntryPointsSdkCheckLists) {
+    const std::map<std::string, unsigned char> imports = ReadDynamicSymbols(Module::Path(), Kind::kImported);
+    ASSERT_FALSE(imports.empty()) << Module::Path();
+    std::set<std::string> sdkDefined;
+    std::string paths = VEXIO_SDK_LIBRARY_PATHS;
+    for (size_t start = 0; start <= paths.size();) {
+        const size_t end = std::min(paths.find('|', start), paths.size());
+        const std::string library = paths.substr(start, end - start);
+        const std::map<std::string, unsigned char> defined = ReadDynamicSymbols(library.c_str());
+        EXPECT_FALSE(defined.empty()) << "no symbols read from " << library;
+        for (const auto& entry : defined) sdkDefined.insert(entry.first);
+        start = end + 1;
+    }
+    std::set<std::string> fromSdk;
+    for (const auto& entry : imports) {
+        std::string name = entry.first.substr(0, entry.first.find('@'));
+        if (name[0] != '_' && sdkDefined.count(name) != 0) fromSdk.insert(name);
+    }
+    const std::set<std::string> listed = {
+#define HT_ENTRY(name) name,
+        VEXIO_SDK_ENTRY_POINTS(HT_ENTRY)
+#undef HT_ENTRY
+    };
+    EXPECT_EQ(listed.size(), static_cast<size_t>(VEXIO_SDK_ENTRY_POINT_COUNT));
+    EXPECT_EQ(fromSdk, listed);
+    EXPECT_EQ(fromSdk.count("TR_Init"), 1u);
 }
 #endif
 

@@ -61,17 +61,23 @@ public:
         return reinterpret_cast<F>(Symbol(name));
     }
 
-    static const char* Path() { return VEXIO_MODULE_PATH; }
+    // The module this build made, or the one VEXIO_MODULE names (a module
+    // built elsewhere, e.g. against a delivered SDK, run against this
+    // build's stand-in).
+    static const char* Path() {
+        const char* other = std::getenv("VEXIO_MODULE");
+        return other != nullptr && *other != '\0' ? other : VEXIO_MODULE_PATH;
+    }
 
 private:
     Module() {
 #if defined(_WIN32)
-        handle_ = reinterpret_cast<void*>(LoadLibraryA(VEXIO_MODULE_PATH));
+        handle_ = reinterpret_cast<void*>(LoadLibraryA(Path()));
 #else
-        handle_ = dlopen(VEXIO_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        handle_ = dlopen(Path(), RTLD_NOW | RTLD_LOCAL);
 #endif
         if (handle_ == nullptr) {
-            std::fprintf(stderr, "cannot load %s\n", VEXIO_MODULE_PATH);
+            std::fprintf(stderr, "cannot load %s\n", Path());
             std::abort();
         }
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "probe.h"
+#include "sdk_runtime.h"
 
 namespace probe {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "probe.h"
-#include "trsim.h"
+#include "sdk_runtime.h"
 
 namespace probe {
 namespace {
@@ -152,13 +152,17 @@ std::string DevsimAddress() {
 }
 
 bool AddFleetDevices(const std::string& path, size_t devices, std::string* error) {
+    if (!SimControlPresent()) {
+        *error = NoSimControlText("the fleet file " + path);
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     if (!file || !(text << file.rdbuf())) {
         *error = "cannot read the fleet file " + path;
         return false;
     }
-    if (TRSIM_AddDevices(text.str().c_str()) != 0) {
+    if (Sim().TRSIM_AddDevices(text.str().c_str()) != 0) {
         *error = "the simulated devices did not take the fleet file " + path;
         return false;
     }
@@ -174,13 +178,13 @@ bool AddFleetDevices(const std::string& path, size_t devices, std::string* error
     return true;
 }
 
-int SdkCallCount(const char* operation) { return TRSIM_CallCount(operation); }
+int SdkCallCount(const char* operation) { return Sim().TRSIM_CallCount(operation); }
 
 bool SimStructuredConfig(const std::string& address, uint16_t port, const char* name, int channel,
                          std::string* text) {
     std::vector<char> buffer(16384, '\0');
-    if (TRSIM_GetNewDevConfig(address.c_str(), port, name, channel, buffer.data(),
-                              static_cast<unsigned>(buffer.size())) != 0) {
+    if (Sim().TRSIM_GetNewDevConfig(address.c_str(), port, name, channel, buffer.data(),
+                                    static_cast<unsigned>(buffer.size())) != 0) {
         return false;
     }
     text->assign(buffer.data());
@@ -188,14 +192,14 @@ bool SimStructuredConfig(const std::string& address, uint16_t port, const char* 
 }
 
 bool SimPtzPosition(const std::string& address, uint16_t port, int channel, int* pan, int* tilt, int* zoom) {
-    return TRSIM_PtzPosition(address.c_str(), port, channel, pan, tilt, zoom) == 0;
+    return Sim().TRSIM_PtzPosition(address.c_str(), port, channel, pan, tilt, zoom) == 0;
 }
 
 int SimPushAlarm(const std::string& address, uint16_t port, unsigned command, const void* buffer, unsigned length) {
-    return TRSIM_PushAlarm(address.c_str(), port, command, buffer, length);
+    return Sim().TRSIM_PushAlarm(address.c_str(), port, command, buffer, length);
 }
 
-bool SimWaitIdle(int timeoutMs) { return TRSIM_WaitIdle(timeoutMs) == 0; }
+bool SimWaitIdle(int timeoutMs) { return Sim().TRSIM_WaitIdle(timeoutMs) == 0; }
 
 bool FirstUserLogin(const FleetDevice& device, VexioDevLoginPara* login, std::string* error) {
     return MakeLoginRecord(device.address, device.port, device.users.front().name, device.users.front().password,

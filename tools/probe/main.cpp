@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "probe.h"
+#include "sdk_runtime.h"
 
 #ifndef VEXIO_VERSION
 #define VEXIO_VERSION "unknown"
@@ -24,7 +25,7 @@ const Subcommand* const kSubcommands[] = {
     &kDemoCommand,   &kInfoCommand,  &kLiveCommand,   &kRecordsCommand, &kPlaybackCommand,    &kSnapshotCommand,
     &kEventsCommand, &kAlarmOutCommand, &kStatusCommand, &kSearchCommand, &kPtzCommand,       &kMethodCommand,
     &kTimeCommand,   &kNtpCommand,   &kNameCommand,   &kConfigCommand,  &kScheduleCommand,    &kRecordScheduleCommand,
-    &kSurveyCommand,
+    &kSurveyCommand, &kSdkCheckCommand,
 };
 
 const Subcommand* FindSubcommand(const std::string& name) {
@@ -123,11 +124,9 @@ int UsageError(const std::string& message, const std::string& subcommand = "") {
 // Sample fleet: the source tree's, else the one two levels above the program.
 std::string DefaultFleetPath(const std::string& exeDir) {
     std::vector<std::string> candidates;
-#ifdef VEXIO_SOURCE_DIR
-    candidates.push_back(std::string(VEXIO_SOURCE_DIR) + "/conf/sim-fleet.json");
-#endif
     const char sep = PathSeparator();
     candidates.push_back(exeDir + sep + ".." + sep + ".." + sep + "conf" + sep + "sim-fleet.json");
+    candidates.push_back(FleetBesideModule(exeDir));
     for (const std::string& c : candidates) {
         if (FileExists(c)) return c;
     }
@@ -208,7 +207,7 @@ int main(int argc, char** argv) {
 #endif
     Options options;
     const std::string exeDir = ExecutableDirectory(argc > 0 ? argv[0] : nullptr);
-    options.modulePath = exeDir + PathSeparator() + DefaultModuleName();
+    options.modulePath = DefaultModulePath(exeDir);
 
     const std::vector<std::string> all(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string subcommand;
@@ -282,11 +281,13 @@ int main(int argc, char** argv) {
     {
         Probe probe(options, DefaultFleetPath(exeDir));
         std::string error;
-        if (!probe.LoadModule(&error)) {
-            Say("%s", error.c_str());
-            return kExitFailed;
+        if (command->loadsModule) {
+            if (!probe.LoadModule(&error)) {
+                Say("%s", error.c_str());
+                return kExitFailed;
+            }
+            probe.api().DeviceObject_SetLogCB(PrintLogLine);
         }
-        probe.api().DeviceObject_SetLogCB(PrintLogLine);
         rc = command->run(probe, parsed);
     }
     if (!FinishStandardOutput() && rc == kExitOk) rc = kExitFailed;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "probe.h"
+#include "sdk_runtime.h"
 
 #include <iostream>
 
@@ -160,6 +161,10 @@ bool LoadedModule::Load(const std::string& path, std::string* error) {
         *error = "the module " + path + " lacks the export(s) " + missing;
         return false;
     }
+    if (!BindSimControl(handle, error)) {
+        CloseLibrary(handle);
+        return false;
+    }
     m_handle = handle;
     m_api = api;
     return true;
@@ -167,6 +172,7 @@ bool LoadedModule::Load(const std::string& path, std::string* error) {
 
 void LoadedModule::Unload() {
     if (m_handle == nullptr) return;
+    UnbindSimControl();
     m_api = PluginApi();
     CloseLibrary(m_handle);
     m_handle = nullptr;

@@ -307,12 +307,13 @@ int WithDevice(Probe& probe, const Arguments& args, Work work) {
 struct Subcommand {
     CommandSpec spec;
     int (*run)(Probe& probe, const Arguments& args);
+    bool loadsModule = true;  // false: runs without the plugin (sdk-check)
 };
 // Each defined beside its code; main.cpp lists them in the help's order.
 extern const Subcommand kDemoCommand, kInfoCommand, kLiveCommand, kRecordsCommand, kPlaybackCommand,
     kSnapshotCommand, kEventsCommand, kAlarmOutCommand, kStatusCommand, kSearchCommand, kPtzCommand,
     kMethodCommand, kTimeCommand, kNtpCommand, kNameCommand, kConfigCommand, kScheduleCommand,
-    kRecordScheduleCommand, kSurveyCommand;
+    kRecordScheduleCommand, kSurveyCommand, kSdkCheckCommand;
 // Media (cmd_media.cpp).
 // The demo's media part against one device: two live channels, a record
 // list, a short playback and a snapshot; every step goes through check
