@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -113,6 +114,8 @@ struct SimDevice {
     SimEvents events;
     // Configuration (sim_config.h): fleet keys "name" and "audioChannels",
     // and the model built from them, the facts and the "config" overrides.
+    // A model is large: a device whose document overrides nothing gets its
+    // model when it is first used (DeviceModel), until then it is null.
     std::string name;
     uint8_t audioChannels = 0;
     Json::Value config;
@@ -223,10 +226,21 @@ private:
         std::string user;
         int listens = 0;  // started and not yet stopped listenings; alarm messages reach it while above 0
     };
+    using Sessions = std::map<uint64_t, Session>;
+    using Listening = std::shared_ptr<const std::vector<uint64_t>>;
+    // With m_mutex held: a session's listening began or ended; a session
+    // ends (its listening with it). Both keep m_listening in step.
+    void SetListening(uint64_t session, const DeviceKey& device, bool listening);
+    Sessions::iterator EraseSession(Sessions::iterator session);
 
     std::mutex m_mutex;  // guards everything below
     std::map<DeviceKey, SimDevice> m_devices;
-    std::map<uint64_t, Session> m_sessions;
+    Sessions m_sessions;
+    // The listening sessions of each device, by id, kept as sessions start
+    // and stop listening: an alarm finds its receivers without a look at
+    // every session. A list is replaced, never changed, so that reports on
+    // their way keep the one they were given.
+    std::map<DeviceKey, Listening> m_listening;
     LinkEvents* m_events = nullptr;
     bool m_scenarioThread = false;           // started on the first scenario
     std::condition_variable m_scenarioWake;  // devices added or forgotten
