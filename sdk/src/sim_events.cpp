@@ -75,22 +75,25 @@ int Fleet::PushAlarms(const std::vector<AlarmPush>& alarms) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (size_t i = 0; i < alarms.size(); ++i) {
             const DeviceKey key(alarms[i].address, alarms[i].port);
-            const auto device = m_devices.find(key);
-            if (device != m_devices.end()) NoteAlarmInputs(&device->second, alarms[i].command, alarms[i].buffer);
+            if (RaisesAlarmInputs(alarms[i].command)) {
+                const auto device = m_devices.find(key);
+                if (device != m_devices.end()) NoteAlarmInputs(&device->second, alarms[i].command, alarms[i].buffer);
+            }
             const auto sessions = m_listening.find(key);
             if (sessions != m_listening.end()) reaches[i] = sessions->second;
         }
         events = m_events;
     }
-    // Reported without the fleet's lock, as disconnects are.
+    // Reported without the fleet's lock, as disconnects are, and as one batch.
     if (events == nullptr) return 0;
-    int reached = 0;
+    std::vector<AlarmReach> batch;
+    batch.reserve(alarms.size());
     for (size_t i = 0; i < alarms.size(); ++i) {
         if (!reaches[i]) continue;
-        reached += events->OnAlarm(*reaches[i], alarms[i].address, alarms[i].port, alarms[i].command,
-                                   alarms[i].buffer);
+        batch.push_back(AlarmReach{reaches[i].get(), &alarms[i].address, alarms[i].port, alarms[i].command,
+                                   &alarms[i].buffer});
     }
-    return reached;
+    return batch.empty() ? 0 : events->OnAlarms(batch);
 }
 
 void Fleet::ArmScenarios() {

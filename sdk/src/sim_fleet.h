@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -140,8 +141,10 @@ struct SimDevice {
 // device's own, already read (a "disks" array sets their disk count).
 bool ReadDeviceStatus(const Json::Value& object, int index, DeviceFacts* facts, SimStatus* status,
                       std::string* reason);
-// An alarm message the device sends raises the alarm inputs it flags.
+// An alarm message the device sends raises the alarm inputs it flags; only
+// messages of the commands RaisesAlarmInputs names flag any.
 void NoteAlarmInputs(SimDevice* device, uint32_t command, const std::vector<uint8_t>& buffer);
+bool RaisesAlarmInputs(uint32_t command);
 // Whether the device is switched off now (it then refuses logins as an
 // unreachable device); sim_net_ops.cpp.
 bool SwitchedOff(SimDevice& device);
@@ -240,7 +243,12 @@ private:
     // and stop listening: an alarm finds its receivers without a look at
     // every session. A list is replaced, never changed, so that reports on
     // their way keep the one they were given.
-    std::map<DeviceKey, Listening> m_listening;
+    struct DeviceKeyHash {
+        size_t operator()(const DeviceKey& key) const {
+            return std::hash<std::string>()(key.first) * 31u + key.second;
+        }
+    };
+    std::unordered_map<DeviceKey, Listening, DeviceKeyHash> m_listening;
     LinkEvents* m_events = nullptr;
     bool m_scenarioThread = false;           // started on the first scenario
     std::condition_variable m_scenarioWake;  // devices added or forgotten
