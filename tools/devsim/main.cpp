@@ -2,19 +2,21 @@
 // each device on its own address and port, plus one control port for the
 // stand-in SDK's control calls.
 //
-//   vexio-devsim --fleet FILE [--control ADDRESS:PORT]
+//   vexio-devsim --fleet FILE [--control ADDRESS:PORT] [--threads N]
 //
 // Stops cleanly on SIGINT or SIGTERM.
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "devsim_launch.h"
 #include "devsim_server.h"
 #include "devsim_video.h"
 #include "net_link.h"
@@ -32,32 +34,38 @@ void OnSignal(int) {
 
 int Usage(FILE* out, int code) {
     std::fprintf(out,
-                 "usage: vexio-devsim --fleet FILE [--control ADDRESS:PORT]\n"
+                 "usage: vexio-devsim --fleet FILE [--control ADDRESS:PORT] [--threads N]\n"
                  "  Serves the devices of the fleet document FILE over TCP, each on its own\n"
                  "  address and port, and the control API on ADDRESS:PORT (default %s).\n"
-                 "  Stops on SIGINT or SIGTERM.\n",
+                 "  N server threads (1..64; default: by the machine's cores) serve the\n"
+                 "  connections and pace their streams. Stops on SIGINT or SIGTERM.\n",
                  kDefaultControl);
     return code;
 }
 
-// Every device and connection needs a descriptor: take what the system allows.
-void RaiseDescriptorLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
+// Descriptors besides the devices': the control port and its connections,
+// the server threads' epoll and wake descriptors, the standard streams.
+constexpr size_t kOtherDescriptors = 64;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string fleetPath;
     std::string control = kDefaultControl;
+    int threads = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--fleet" || arg == "--control") && i + 1 < argc) {
             (arg == "--fleet" ? fleetPath : control) = argv[++i];
+        } else if (arg == "--threads" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > 64) {
+                std::fprintf(stderr, "vexio-devsim: --threads wants a number from 1 to 64, not '%s'\n", value.c_str());
+                return 2;
+            }
+            threads = static_cast<int>(n);
         } else if (arg == "-h" || arg == "--help") {
             return Usage(stdout, 0);
         } else {
@@ -86,11 +94,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    RaiseDescriptorLimit();
+    // Every device needs a descriptor to listen and one for the connection of
+    // its logins: take what the system allows, and say so when that is not
+    // enough.
+    const size_t limit = devsim_launch::RaiseDescriptorLimit();
+    const size_t needed = 2 * devices.size() + kOtherDescriptors;
+    if (limit != 0 && limit < needed) {
+        std::printf("vexio-devsim: %zu devices need about %zu open descriptors (one to listen and one for the "
+                    "logins' connection of each), but this process may have %zu: not every device can be served; "
+                    "spread the fleet over several vexio-devsim processes or raise the limit (ulimit -n)\n",
+                    devices.size(), needed, limit);
+        std::fflush(stdout);
+    }
     signal(SIGPIPE, SIG_IGN);
     // Never destroyed: the fleet's own threads (alarm scenarios) may still be
     // reporting to it while the process ends.
-    g_server = new devsim::Server();
+    g_server = new devsim::Server(threads);
     devsim::Server& server = *g_server;
     if (!server.ListenControl(controlAddress, controlPort, &reason)) {
         std::fprintf(stderr, "vexio-devsim: cannot listen for control on %s: %s\n", control.c_str(), reason.c_str());
@@ -107,7 +126,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    std::printf("vexio-devsim: control on %s, %zu device port(s); ready\n", control.c_str(), server.Listening());
+    std::printf("%s\n", devsim_launch::ReadyLine(control, server.Listening()).c_str());
     std::fflush(stdout);
     server.Run();
     std::printf("vexio-devsim: stopped\n");
