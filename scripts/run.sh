@@ -102,7 +102,7 @@ run_tests() {
 # The concurrency tests: each entry is a test program of <build>/bin and the
 # gtest filter of its tests that run threads against each other.
 TSAN_TESTS=(
-  "vexio_unit_tests:DisconnectPool.*:EventManager.*:LoginRegistryTest.*:DeviceLoginTest.*:SearchWorker.*"
+  "vexio_unit_tests:DisconnectPool.*:EventManager.*:Subscribers.*:LoginRegistryTest.*:DeviceLoginTest.*:SearchWorker.*"
   "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*:NetSdkTest.SwitchingOff*:DevsimLink.*"
   "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*:DeviceSearch.*:TimeNaming.Switching*:LoginChurn.*:Lifetime.*:ReopenDuringTeardown.*"
 )

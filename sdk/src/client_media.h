@@ -52,7 +52,10 @@ bool StartStream(const std::shared_ptr<Stream>& stream, Clock::time_point firstD
 // over in one batch.
 class ArrivalBatch {
 public:
-    ArrivalBatch();
+    // A stream that first runs during the batch is given the stream thread
+    // of index `affinity` (modulo their number): the link's I/O thread
+    // number, so that each round of an I/O thread wakes one stream thread.
+    explicit ArrivalBatch(size_t affinity);
     ~ArrivalBatch();
     ArrivalBatch(const ArrivalBatch&) = delete;
     ArrivalBatch& operator=(const ArrivalBatch&) = delete;

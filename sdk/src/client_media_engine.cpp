@@ -24,6 +24,7 @@ struct Started {
     Clock::time_point at;
 };
 thread_local std::vector<Started>* t_batch = nullptr;
+thread_local size_t t_affinity = 0;  // the open batch's
 
 struct Due {
     Clock::time_point at;
@@ -141,10 +142,10 @@ public:
     }
 
     // Streams started during a batch: each thread woken once.
-    void StartAll(std::vector<Started>* started) {
+    void StartAll(std::vector<Started>* started, size_t affinity) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (Started& s : *started) {
-            if (WorkerOf(*s.stream) == nullptr) break;  // no stream thread can be had
+            if (WorkerOf(*s.stream, &affinity) == nullptr) break;  // no stream thread can be had
             m_byWorker.resize(m_workers.size());
             m_byWorker[static_cast<size_t>(s.stream->thread.load())].push_back(std::move(s));
         }
@@ -170,9 +171,10 @@ public:
     }
 
 private:
-    // The stream's thread, chosen when it first runs (the least loaded);
-    // null when no stream thread can be had. With m_mutex held.
-    Worker* WorkerOf(Stream& stream) {
+    // The stream's thread, chosen when it first runs (the one `affinity`
+    // names, else the least loaded); null when no stream thread can be had.
+    // With m_mutex held.
+    Worker* WorkerOf(Stream& stream, const size_t* affinity = nullptr) {
         try {
             if (m_workers.empty()) {
                 const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -184,6 +186,11 @@ private:
         if (m_workers.empty()) return nullptr;
         const int known = stream.thread.load();
         if (known >= 0 && static_cast<size_t>(known) < m_workers.size()) return m_workers[static_cast<size_t>(known)].get();
+        if (affinity != nullptr) {
+            const size_t chosen = *affinity % m_workers.size();
+            stream.thread.store(static_cast<int>(chosen));
+            return m_workers[chosen].get();
+        }
         size_t least = 0;
         size_t leastLoad = m_workers[0]->Load();
         for (size_t i = 1; i < m_workers.size(); ++i) {
@@ -222,18 +229,19 @@ bool StartStream(const std::shared_ptr<Stream>& stream, Clock::time_point firstD
     return Pool::Instance().Start(stream, firstDue);
 }
 
-ArrivalBatch::ArrivalBatch() : m_outer(t_batch == nullptr) {
+ArrivalBatch::ArrivalBatch(size_t affinity) : m_outer(t_batch == nullptr) {
     if (!m_outer) return;
     // Each thread that opens batches keeps the storage of its own.
     thread_local std::vector<Started> started;
     t_batch = &started;
+    t_affinity = affinity;
 }
 
 ArrivalBatch::~ArrivalBatch() {
     if (!m_outer) return;
     std::vector<Started>* started = t_batch;
     t_batch = nullptr;
-    if (!started->empty()) Pool::Instance().StartAll(started);
+    if (!started->empty()) Pool::Instance().StartAll(started, t_affinity);
 }
 
 bool Arrivals::Add(uint32_t dataType, const net::MediaBytes& bytes, size_t limit) {

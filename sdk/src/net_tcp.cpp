@@ -54,6 +54,9 @@ constexpr int kConnectMs = 3000;
 constexpr int kLogoutWaitMs = 1000;
 // A peer that does not read what it is sent is dead as well.
 constexpr size_t kMaxQueuedBytes = 64u << 20;
+// The least time between the starts of two rounds of a logins' I/O thread
+// (its arrivals wait up to that long).
+constexpr auto kRoundGap = std::chrono::milliseconds(2);
 // Receive chunks, and the room a read is given at least.
 constexpr size_t kChunkBytes = 1u << 20;
 constexpr size_t kReadBytes = 64u << 10;
@@ -173,9 +176,22 @@ public:
         poller->Wake();
     }
 
+    // A request waits for its answer: the thread does not let arrivals gather.
+    void RequestWaits() {
+        if (waiting.fetch_add(1) == 0) {
+            std::lock_guard<std::mutex> lock(gapMutex);
+            gapCv.notify_one();
+        }
+    }
+    void RequestAnswered() { waiting.fetch_sub(1); }
+
     std::unique_ptr<Poller> poller;
     std::thread thread;
+    size_t index = 0;  // among the link's I/O threads
     std::atomic<size_t> count{0};  // connections it serves
+    std::atomic<int> waiting{0};   // requests of its connections waiting for their answers
+    std::mutex gapMutex;           // with gapCv: the wait between rounds
+    std::condition_variable gapCv;
 
     std::mutex mutex;  // guards the three below
     std::map<uint64_t, ConnPtr> conns;
@@ -207,6 +223,7 @@ public:
             std::unique_ptr<Poller> poller = MakePoller(reason);
             if (!poller) return false;
             m_io.push_back(std::make_unique<IoThread>(std::move(poller)));
+            m_io.back()->index = i;
         }
         try {
             for (auto& io : m_io) io->thread = std::thread(&SocketTcpLink::Run, this, io.get());
@@ -547,6 +564,11 @@ private:
         pending->login = login;
         uint32_t id = 0;
         bool wake = false;
+        conn->io->RequestWaits();
+        struct Answered {
+            IoThread* io;
+            ~Answered() { io->RequestAnswered(); }
+        } answered{conn->io};
         {
             std::lock_guard<std::mutex> lock(conn->mutex);
             if (conn->dead || m_stopping.load()) {
@@ -819,9 +841,20 @@ private:
         std::vector<std::pair<ConnPtr, bool>> readable;  // and whether it is also writable
         std::vector<ConnPtr> touched;
         Delivery delivery;
+        // A logins' thread lets arrivals gather for a moment between rounds
+        // (every round costs a wake of this thread and of a stream thread,
+        // whatever it carries), unless a request of one of its connections
+        // waits for its answer. The control connection's thread never waits.
+        const bool gathers = io.index != 0;
+        auto roundStart = Clock::now();
         for (;;) {
+            if (gathers) {
+                std::unique_lock<std::mutex> lock(io.gapMutex);
+                io.gapCv.wait_until(lock, roundStart + kRoundGap, [&] { return io.waiting.load() > 0; });
+            }
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
             if (!io.poller->Wait(wait < 0 ? 0 : static_cast<int>(wait) + 1, &ready)) std::this_thread::sleep_for(tick);
+            roundStart = Clock::now();
             readable.clear();
             touched.clear();
             delivery.Clear();
@@ -855,13 +888,13 @@ private:
                 io.dirty.clear();
                 for (const ConnPtr& conn : touched) Settle(io, conn, &delivery);
             }
-            Deliver(&delivery);
+            Deliver(io, &delivery);
         }
     }
 
     // Reports first, without a lock: the client takes its own lock and may
     // call into the link.
-    void Deliver(Delivery* delivery) {
+    void Deliver(const IoThread& io, Delivery* delivery) {
         if (!delivery->closed.empty()) {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (const ConnPtr& conn : delivery->closed) {
@@ -871,8 +904,9 @@ private:
             }
         }
         if (!delivery->media.empty()) {
-            // The stream threads are woken once for all of them.
-            media::ArrivalBatch batch;
+            // The stream threads are woken once for all of them; this I/O
+            // thread's streams share one stream thread.
+            media::ArrivalBatch batch(io.index);
             for (const auto& m : delivery->media) m.sink->OnMedia(m.dataType, m.bytes);
         }
         LinkEvents* events = m_events.load();

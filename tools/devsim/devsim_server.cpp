@@ -438,7 +438,7 @@ void Server::Write(Shard& shard, Peer& peer) {
     }
 }
 
-LinkReply Server::ServeControl(const LinkRequest& request) {
+LinkReply Server::ServeHere(const LinkRequest& request) {
     trsdk::sim::Fleet& fleet = trsdk::sim::Fleet::Instance();
     if (request.operation == "TRSIM_Reset") {
         fleet.Reset();
@@ -649,73 +649,82 @@ void Server::ReportDropped(Shard& shard, Peer& peer, const std::vector<uint64_t>
     shard.dirty.insert(peer.id);
 }
 
+void Server::Post(Shard& shard, std::vector<Report>* reports) {
+    {
+        std::lock_guard<std::mutex> lock(shard.inboxMutex);
+        for (Report& report : *reports) shard.inbox.push_back(std::move(report));
+    }
+    reports->clear();
+    WakeShard(shard);
+}
+
+void Server::TakeReports(Shard& shard, std::vector<Report>* reports) {
+    {
+        std::lock_guard<std::mutex> lock(shard.inboxMutex);
+        reports->swap(shard.inbox);
+    }
+    for (Report& report : *reports) {
+        const auto peer = shard.peers.find(report.peer);
+        if (peer == shard.peers.end()) continue;
+        Peer& p = *peer->second;
+        if (!report.dropped) {
+            Queue(shard, p, FrameKind::kAlarm, 0, report.body);
+            continue;
+        }
+        p.sessions.erase(report.clientSession);
+        if (p.serving > 0) {
+            p.droppedLater.push_back(report.clientSession);
+        } else {
+            ReportDropped(shard, p, {report.clientSession});
+        }
+    }
+    reports->clear();
+}
+
 void Server::OnSessionsDropped(const std::vector<trsdk::DroppedSession>& sessions) {
-    std::vector<Route> routes;
+    std::map<Shard*, std::vector<Report>> reports;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const trsdk::DroppedSession& dropped : sessions) {
             const auto route = m_routes.find(dropped.session);
             if (route == m_routes.end()) continue;
-            routes.push_back(route->second);
+            Report report;
+            report.peer = route->second.peer;
+            report.dropped = true;
+            report.clientSession = route->second.clientSession;
+            reports[route->second.shard].push_back(std::move(report));
             m_routes.erase(route);
         }
     }
-    std::set<Shard*> woken;
-    for (const Route& route : routes) {
-        Shard& shard = *route.shard;
-        {
-            std::lock_guard<std::mutex> lock(shard.mutex);
-            const auto peer = shard.peers.find(route.peer);
-            if (peer == shard.peers.end()) continue;
-            peer->second->sessions.erase(route.clientSession);
-            if (peer->second->serving > 0) {
-                peer->second->droppedLater.push_back(route.clientSession);
-            } else {
-                ReportDropped(shard, *peer->second, {route.clientSession});
-            }
-        }
-        woken.insert(&shard);
-    }
-    for (Shard* shard : woken) WakeShard(*shard);
+    for (auto& entry : reports) Post(*entry.first, &entry.second);
 }
 
 int Server::QueueAlarms(const std::vector<trsdk::AlarmReach>& alarms) {
-    // The connections first, under the server's lock alone; then each
-    // thread's connections under that thread's lock.
-    struct Target {
-        Route route;
-        size_t alarm;
-    };
-    std::vector<Target> targets;
+    // Every session with a route is logged in on a connection that is there:
+    // the alarm reaches it.
+    std::map<Shard*, std::vector<Report>> reports;
+    int reached = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (size_t i = 0; i < alarms.size(); ++i) {
-            for (uint64_t session : *alarms[i].sessions) {
+        for (const trsdk::AlarmReach& a : alarms) {
+            for (uint64_t session : *a.sessions) {
                 const auto route = m_routes.find(session);
-                if (route != m_routes.end()) targets.push_back(Target{route->second, i});
+                if (route == m_routes.end()) continue;
+                trsdk::net::AlarmReport alarm;
+                alarm.session = route->second.clientSession;
+                alarm.address = *a.address;
+                alarm.port = a.port;
+                alarm.command = a.command;
+                alarm.buffer = *a.buffer;
+                Report report;
+                report.peer = route->second.peer;
+                report.body = trsdk::net::EncodeAlarm(alarm);
+                reports[route->second.shard].push_back(std::move(report));
+                ++reached;
             }
         }
     }
-    int reached = 0;
-    std::set<Shard*> woken;
-    for (const Target& target : targets) {
-        Shard& shard = *target.route.shard;
-        const trsdk::AlarmReach& a = alarms[target.alarm];
-        trsdk::net::AlarmReport alarm;
-        alarm.session = target.route.clientSession;
-        alarm.address = *a.address;
-        alarm.port = a.port;
-        alarm.command = a.command;
-        alarm.buffer = *a.buffer;
-        const std::vector<uint8_t> body = trsdk::net::EncodeAlarm(alarm);
-        std::lock_guard<std::mutex> lock(shard.mutex);
-        const auto peer = shard.peers.find(target.route.peer);
-        if (peer == shard.peers.end() || peer->second->dead) continue;
-        Queue(shard, *peer->second, FrameKind::kAlarm, 0, body);
-        if (!peer->second->dead) ++reached;
-        woken.insert(&shard);
-    }
-    for (Shard* shard : woken) WakeShard(*shard);
+    for (auto& entry : reports) Post(*entry.first, &entry.second);
     return reached;
 }
 
@@ -733,6 +742,7 @@ void Server::RunShard(Shard* self) {
     std::vector<Incoming> incoming;
     std::vector<uint64_t> touched;
     std::vector<uint64_t> forgotten;
+    std::vector<Report> reports;
     auto nextDue = Clock::time_point::max();
     // Where the pacer's frames go: the connection's media output.
     const LivePacer::Output output = [&](uint64_t id) -> std::vector<uint8_t>* {
@@ -758,6 +768,7 @@ void Server::RunShard(Shard* self) {
         {
             std::lock_guard<std::mutex> lock(shard.mutex);
             if (shard.quit) return;
+            TakeReports(shard, &reports);
             for (int i = 0; i < n; ++i) {
                 const uint64_t tag = ready[i].data.u64;
                 if (tag == kWakeTag) {
@@ -778,6 +789,8 @@ void Server::RunShard(Shard* self) {
         forgotten.clear();
         {
             std::lock_guard<std::mutex> lock(shard.mutex);
+            // Reports that came while the requests were served go out in this round.
+            TakeReports(shard, &reports);
             nextDue = shard.pacer.Pace(Clock::now(), output);
             for (uint64_t id : shard.dirty) touched.push_back(id);
             shard.dirty.clear();

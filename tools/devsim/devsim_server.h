@@ -31,6 +31,7 @@
 #include "devsim_video.h"
 #include "link.h"
 #include "net_frame.h"
+#include "net_tcp.h"
 #include "sim_fleet.h"
 
 namespace devsim {
@@ -77,6 +78,10 @@ public:
     // Open the listener of a device address:port (once; a port once opened
     // stays open); `what` describes the device in the line written.
     void ListenDevice(const std::string& address, uint16_t port, const std::string& what);
+    // Another vexio-devsim serving more devices of the same site (its
+    // control port): control requests about its devices go on to it, and
+    // alarm batches, resets and searches reach it as well (devsim_peers.cpp).
+    void AddPeer(const std::string& address, uint16_t port);
     // Serve until Stop; then end the server threads and close everything.
     void Run();
     // Async-signal-safe.
@@ -120,6 +125,15 @@ private:
     };
     using PeerPtr = std::shared_ptr<Peer>;
 
+    // A report of the fleet for a connection of a server thread, left in the
+    // thread's inbox: other threads never wait for a busy thread's own lock.
+    struct Report {
+        uint64_t peer = 0;
+        bool dropped = false;          // a login dropped (clientSession), else an alarm frame (body)
+        uint64_t clientSession = 0;
+        std::vector<uint8_t> body;
+    };
+
     // A server thread: its epoll, its connections and the streams it paces.
     struct Shard {
         explicit Shard(VideoLoops* video) : pacer(video) {}
@@ -127,6 +141,8 @@ private:
         int wake = -1;  // an eventfd
         std::thread thread;
         std::atomic<size_t> count{0};  // connections it serves
+        std::mutex inboxMutex;  // guards inbox alone, held for a moment
+        std::vector<Report> inbox;
         std::mutex mutex;  // guards everything below; the server's m_mutex may be taken with it held
         std::unordered_map<uint64_t, PeerPtr> peers;
         std::set<uint64_t> dirty;  // connections with output queued or an end to settle
@@ -156,6 +172,9 @@ private:
     // Serve one frame on the peer's own thread, without a lock held.
     void Serve(Shard& shard, const Incoming& incoming);
     trsdk::LinkReply ServeControl(const trsdk::LinkRequest& request);
+    trsdk::LinkReply ServeHere(const trsdk::LinkRequest& request);
+    // The peer devsim that has the device, or null (devsim_peers.cpp).
+    trsdk::net::TcpLink* PeerOf(const std::string& address, uint16_t port);
     trsdk::LinkReply ServeDevice(Shard& shard, uint64_t peerId, trsdk::LinkRequest request);
     // The device-side live stream calls, on a login's connection.
     trsdk::LinkReply ServeLive(Shard& shard, uint64_t peerId, const trsdk::LinkRequest& request);
@@ -163,6 +182,9 @@ private:
     void ReportDropped(Shard& shard, Peer& peer, const std::vector<uint64_t>& clientSessions);
     // Alarm frames to the listening sessions' connections; how many sessions they reach.
     int QueueAlarms(const std::vector<trsdk::AlarmReach>& alarms);
+    static void Post(Shard& shard, std::vector<Report>* reports);
+    // The inbox's reports onto the connections (the shard's mutex held).
+    void TakeReports(Shard& shard, std::vector<Report>* reports);
     static void WakeShard(Shard& shard);
     void CloseAll();
 
@@ -173,7 +195,11 @@ private:
     VideoLoops m_video;
     std::vector<std::unique_ptr<Shard>> m_shards;
 
+    // Peer devsims (AddPeer, before Run): never changed afterwards.
+    std::vector<trsdk::net::TcpLink*> m_peers;
+
     mutable std::mutex m_mutex;  // guards everything below; never held across a call into the fleet
+    std::map<DeviceKey, trsdk::net::TcpLink*> m_peerOf;  // devices found at a peer
     std::vector<Listener> m_listeners;
     std::set<DeviceKey> m_listening;
     uint64_t m_nextSession = 0;

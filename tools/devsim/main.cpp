@@ -2,7 +2,7 @@
 // each device on its own address and port, plus one control port for the
 // stand-in SDK's control calls.
 //
-//   vexio-devsim --fleet FILE [--control ADDRESS:PORT] [--threads N]
+//   vexio-devsim --fleet FILE [--control ADDRESS:PORT] [--threads N] [--peer ADDRESS:PORT]...
 //
 // Stops cleanly on SIGINT or SIGTERM.
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devsim_launch.h"
@@ -34,11 +35,14 @@ void OnSignal(int) {
 
 int Usage(FILE* out, int code) {
     std::fprintf(out,
-                 "usage: vexio-devsim --fleet FILE [--control ADDRESS:PORT] [--threads N]\n"
+                 "usage: vexio-devsim --fleet FILE [--control ADDRESS:PORT] [--threads N] [--peer ADDRESS:PORT]...\n"
                  "  Serves the devices of the fleet document FILE over TCP, each on its own\n"
                  "  address and port, and the control API on ADDRESS:PORT (default %s).\n"
                  "  N server threads (1..64; default: by the machine's cores) serve the\n"
-                 "  connections and pace their streams. Stops on SIGINT or SIGTERM.\n",
+                 "  connections and pace their streams. Each --peer is the control port of\n"
+                 "  another vexio-devsim serving more devices of the same site: control\n"
+                 "  requests about its devices go on to it, alarm batches are split, resets\n"
+                 "  and searches reach it too. Stops on SIGINT or SIGTERM.\n",
                  kDefaultControl);
     return code;
 }
@@ -53,10 +57,19 @@ int main(int argc, char** argv) {
     std::string fleetPath;
     std::string control = kDefaultControl;
     int threads = 0;
+    std::vector<std::pair<std::string, uint16_t>> peers;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--fleet" || arg == "--control") && i + 1 < argc) {
             (arg == "--fleet" ? fleetPath : control) = argv[++i];
+        } else if (arg == "--peer" && i + 1 < argc) {
+            std::string address;
+            uint16_t port = 0;
+            if (!trsdk::net::ParseEndpoint(argv[++i], &address, &port)) {
+                std::fprintf(stderr, "vexio-devsim: --peer wants ADDRESS:PORT, not '%s'\n", argv[i]);
+                return 2;
+            }
+            peers.emplace_back(address, port);
         } else if (arg == "--threads" && i + 1 < argc) {
             const std::string value = argv[++i];
             char* end = nullptr;
@@ -115,6 +128,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexio-devsim: cannot listen for control on %s: %s\n", control.c_str(), reason.c_str());
         return 1;
     }
+    for (const auto& peer : peers) server.AddPeer(peer.first, peer.second);
     server.AddDevices(devices);
     server.PrepareVideo(devices);
     if (!devsim::VideoLoops::Available()) {
