@@ -344,6 +344,13 @@ int main(int argc, char** argv) {
     std::vector<VexioDevice> streams(devices, nullptr);
     std::atomic<int> loginFailures{0};
     std::atomic<int> streamFailures{0};
+    // Time spent in each step of the log-in phase, all threads together (us).
+    std::atomic<uint64_t> openUs{0};
+    std::atomic<uint64_t> subscribeUs{0};
+    std::atomic<uint64_t> startUs{0};
+    auto since = [](Clock::time_point begin) {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count());
+    };
     std::vector<Phase> phases;
     phases.push_back(Phase{"log-in", sample(), Sample(), ""});
     onWorkers([&](int i) {
@@ -355,10 +362,12 @@ int main(int argc, char** argv) {
         login.nPort = kPort;
         std::snprintf(login.szUserName, sizeof login.szUserName, "%s", kUser);
         std::snprintf(login.szPassword, sizeof login.szPassword, "%s", kPassword);
-        if (DeviceObject_OpenDevice(dev, &login) != 0 ||
-            DeviceObject_SetEventCallBack(dev, &CountingEvents, nullptr) != 0) {
-            ++loginFailures;
-        }
+        auto begin = Clock::now();
+        const bool opened = DeviceObject_OpenDevice(dev, &login) == 0;
+        openUs += since(begin);
+        begin = Clock::now();
+        if (!opened || DeviceObject_SetEventCallBack(dev, &CountingEvents, nullptr) != 0) ++loginFailures;
+        subscribeUs += since(begin);
         if (!options.streams) return;
         VexioDevice stream = DeviceObject_CreateInstance();
         streams[static_cast<size_t>(i)] = stream;
@@ -370,9 +379,11 @@ int main(int argc, char** argv) {
         request.pszUserName = kUser;
         request.pszPassword = kPassword;
         request.pszUrl = "";
+        begin = Clock::now();
         if (DeviceObject_StartStream(stream, &request, &CountingStream, &counters[static_cast<size_t>(i)]) != 0) {
             ++streamFailures;
         }
+        startUs += since(begin);
     });
     phases.back().end = sample();
     phases.back().lost = std::to_string(loginFailures.load()) + " log-in(s) and " +
@@ -506,6 +517,10 @@ int main(int argc, char** argv) {
                     host, wall > 0 ? 100.0 * host / wall : 0.0, sims, wall > 0 ? 100.0 * sims / wall : 0.0,
                     p.lost.c_str());
     }
+    std::printf("  log-in    %.2f ms to open, %.2f ms to subscribe, %.2f ms to start the stream, on average a device "
+                "(%d threads)\n",
+                openUs.load() / 1e3 / options.devices, subscribeUs.load() / 1e3 / options.devices,
+                options.streams ? startUs.load() / 1e3 / options.devices : 0.0, kWorkers);
     std::printf("  packets   delivered %llu (handed over by the SDK %llu), lost %llu; in the run %llu of about %.0f "
                 "due (%.1f%%)\n",
                 static_cast<unsigned long long>(delivered), handed, static_cast<unsigned long long>(packetsLost),

@@ -53,7 +53,9 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 // A vexio-devsim process serving a fleet document; its output is kept.
 class Devsim {
 public:
-    explicit Devsim(std::string fleet) : m_fleet(std::move(fleet)) {
+    // `extra`: more of devsim's arguments (--peer ADDRESS:PORT, ...).
+    explicit Devsim(std::string fleet, std::vector<std::string> extra = {})
+        : m_fleet(std::move(fleet)), m_extra(std::move(extra)) {
         static int made = 0;
         m_fleetPath = std::string("/tmp/devsim-test-") + std::to_string(getpid()) + "-" + std::to_string(++made) +
                       ".json";
@@ -62,6 +64,8 @@ public:
     ~Devsim() {
         m_process.Stop(SIGKILL);
         std::remove(m_fleetPath.c_str());
+        // A sanitizer's report in devsim's output fails the test that ran it.
+        EXPECT_EQ(m_process.Output().find("Sanitizer"), std::string::npos) << m_process.Output();
     }
 
     // Start it on a free control port: a port another devsim holds is left
@@ -106,8 +110,9 @@ public:
 private:
     devsim_launch::Started Launch() {
         std::string error;
-        const devsim_launch::Started started = m_process.Start(
-            VEXIO_DEVSIM_PATH, {"--fleet", m_fleetPath, "--control", m_control}, m_control, "", 10000, &error);
+        std::vector<std::string> args = {"--fleet", m_fleetPath, "--control", m_control};
+        args.insert(args.end(), m_extra.begin(), m_extra.end());
+        const devsim_launch::Started started = m_process.Start(VEXIO_DEVSIM_PATH, args, m_control, "", 10000, &error);
         if (started == devsim_launch::Started::kFailed) {
             ADD_FAILURE() << "vexio-devsim did not come up on " << m_control << ":\n" << error;
         }
@@ -115,6 +120,7 @@ private:
     }
 
     std::string m_fleet;
+    std::vector<std::string> m_extra;
     std::string m_fleetPath;
     std::string m_control;
     devsim_launch::Process m_process;
@@ -126,8 +132,11 @@ public:
     ~RawPeer() {
         if (m_fd >= 0) close(m_fd);
     }
-    bool Connect(const std::string& address, uint16_t port) {
+    // receiveBuffer: the socket's receive buffer in bytes, when not 0 (a
+    // small one keeps a sender's data in the sender).
+    bool Connect(const std::string& address, uint16_t port, int receiveBuffer = 0) {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in peer{};
         peer.sin_family = AF_INET;
         peer.sin_port = htons(port);
