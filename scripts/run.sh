@@ -20,10 +20,12 @@
 #                                              ffprobe that they are H.264 of the expected picture size
 #                                              and frame rate (CI)
 #   bash scripts/run.sh scale [ARGS]           build in build-bench (Release), then run the scale program:
-#                                              1000 devices in one vexio-devsim, logins, events, live
-#                                              streams and alarms through the plugin, with its figures
+#                                              1000 devices (--devices=N) in as few vexio-devsims as the
+#                                              descriptor limit allows (--devsims=N), logins, events, live
+#                                              streams and alarms through the plugin, with the figures of
+#                                              each phase
 #   bash scripts/run.sh bench [ARGS]           build in build-bench (Release), then run the live data
-#                                              path benchmark and the 256-stream load test
+#                                              path and alarm path benchmarks and the 256-stream load test
 #   bash scripts/run.sh windows                cross-build the 64-bit Windows DLL with MinGW-w64 in
 #                                              build-win and run the whole suite under wine
 #   bash scripts/run.sh fuzz [SECONDS]         build the libFuzzer targets with clang in build-fuzz and
@@ -368,7 +370,7 @@ case "$mode" in
     "$ROOT/build-bench/bin/vexio_bench" "$@"
     ;;
   scale)
-    # Arguments go to vexio_scale (--devices=N --seconds=S --alarms-per-second=R --no-streams).
+    # Arguments go to vexio_scale (--devices=N --seconds=S --alarms-per-second=R --devsims=N --no-streams).
     ensure_packages "${PACKAGES[@]}"
     build build-bench -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_TESTS=OFF
     "$ROOT/build-bench/bin/vexio_scale" "$@"
