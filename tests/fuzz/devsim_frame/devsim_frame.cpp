@@ -110,7 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     RoundTrip<trsdk::net::AlarmReport>(frame, trsdk::net::DecodeAlarm, trsdk::net::EncodeAlarm);
                     break;
                 case FrameKind::kMedia:
-                    RoundTrip<trsdk::net::MediaPacket>(frame, trsdk::net::DecodeMedia, trsdk::net::EncodeMedia);
+                    RoundTrip<trsdk::net::MediaPacket>(
+                        frame,
+                        static_cast<bool (*)(const std::vector<uint8_t>&, trsdk::net::MediaPacket*)>(
+                            trsdk::net::DecodeMedia),
+                        trsdk::net::EncodeMedia);
                     break;
                 default:
                     break;
@@ -144,7 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::Require(trsdk::net::AppendMediaFrame(media.stream, media.dataType, media.data, media.size, nullptr, 0,
                                                        &again),
                           "a media frame read in place can be written again");
-            fuzz::Require(again.size() == bytes && std::equal(again.begin(), again.end(), stream.data() + pos),
+            // Media frames are written with id 0; a reader takes any.
+            fuzz::Require(again.size() == bytes && std::equal(again.begin(), again.begin() + 5, stream.data() + pos) &&
+                              std::equal(again.begin() + trsdk::net::kFrameHeaderBytes, again.end(),
+                                         stream.data() + pos + trsdk::net::kFrameHeaderBytes),
                           "a media frame written whole is the frame read");
         }
         pos += bytes;
