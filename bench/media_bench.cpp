@@ -1,7 +1,8 @@
-// The live data path: packets per second through the plugin's live
+// The live data path: the CPU time a packet through the plugin's live
 // callback to a host callback that does nothing, side by side with an SDK
-// callback that hands the packet to that host callback directly. Then the
-// load test: 256 live streams at 25 frames per second through the plugin.
+// callback that hands the packet to that host callback directly; the alarm
+// path (alarm_bench.cpp). Then the load test: 256 live streams at 25 frames
+// per second through the plugin.
 //
 //   vexio_bench [benchmark options] [--load-seconds=N] [--skip-load]
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_cpu.h"
 #include "frame/device_object.h"
 #include "media/media_common.h"
 #include "trsim.h"
@@ -71,19 +73,21 @@ void BM_LivePacketDirect(benchmark::State& state) { Run(state, &DirectCB); }
 BENCHMARK(BM_LivePacketThroughPlugin);
 BENCHMARK(BM_LivePacketDirect);
 
-// Best of several rounds of each path, the two paths taking turns.
-void PacketsPerSecond(int rounds, double* plugin, double* direct) {
+// CPU time a packet (the calling thread's), best of several rounds of each
+// path, the two paths taking turns: a loaded machine stretches the wall
+// clock of both alike, not the CPU time either needs.
+void CpuPerPacket(int rounds, double* plugin, double* direct) {
     Path path;
-    *plugin = 0;
-    *direct = 0;
+    *plugin = 1e9;
+    *direct = 1e9;
     for (int r = 0; r < rounds * 2; ++r) {
         SdkCallback volatile cb = r % 2 == 0 ? &pfnToriaDataCB : &DirectCB;
         constexpr int kPackets = 1000000;
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = vexio_bench::ThreadCpuSeconds();
         for (int i = 0; i < kPackets; ++i) path.Deliver(cb);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const double perPacket = (vexio_bench::ThreadCpuSeconds() - begin) / kPackets;
         double& best = r % 2 == 0 ? *plugin : *direct;
-        if (s > 0 && kPackets / s > best) best = kPackets / s;
+        if (perPacket > 0 && perPacket < best) best = perPacket;
     }
 }
 
@@ -207,11 +211,15 @@ int main(int argc, char** argv) {
 
     double plugin = 0;
     double direct = 0;
-    PacketsPerSecond(10, &plugin, &direct);
-    const double ratio = direct > 0 ? plugin / direct : 0;
-    std::printf("live data path: plugin %.3g packets/s, direct %.3g packets/s, plugin/direct %.3f (at least 0.95: %s)\n",
-                plugin, direct, ratio, ratio >= 0.95 ? "yes" : "NO");
+    constexpr int kRounds = 10;
+    CpuPerPacket(kRounds, &plugin, &direct);
+    // The plugin's path may cost at most 1 / 0.95 of the direct one's CPU time.
+    const double ratio = plugin > 0 ? direct / plugin : 0;
+    std::printf("live data path, CPU time a packet (best of %d rounds of 1000000 each): plugin %.1f ns, direct "
+                "%.1f ns, direct/plugin %.3f (at least 0.95: %s)\n",
+                kRounds, plugin * 1e9, direct * 1e9, ratio, ratio >= 0.95 ? "yes" : "NO");
     int rc = ratio >= 0.95 ? 0 : 1;
+    rc |= vexio_bench::AlarmPathVerdict(5);
     if (!skipLoad && loadSeconds > 0) rc |= LoadTest(loadSeconds);
     return rc;
 }

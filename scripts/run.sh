@@ -20,10 +20,12 @@
 #                                              ffprobe that they are H.264 of the expected picture size
 #                                              and frame rate (CI)
 #   bash scripts/run.sh scale [ARGS]           build in build-bench (Release), then run the scale program:
-#                                              1000 devices in one vexio-devsim, logins, events, live
-#                                              streams and alarms through the plugin, with its figures
+#                                              1000 devices (--devices=N) in as few vexio-devsims as the
+#                                              descriptor limit allows (--devsims=N), logins, events, live
+#                                              streams and alarms through the plugin, with the figures of
+#                                              each phase
 #   bash scripts/run.sh bench [ARGS]           build in build-bench (Release), then run the live data
-#                                              path benchmark and the 256-stream load test, then the
+#                                              path and alarm path benchmarks and the 256-stream load test, then the
 #                                              site survey of 1000 devices in one vexio-devsim
 #   bash scripts/run.sh survey-browser         build, survey the sample fleet and open the report in
 #                                              headless Chromium (installed when missing): device rows,
@@ -139,8 +141,8 @@ run_tests() {
 # The concurrency tests: each entry is a test program of <build>/bin and the
 # gtest filter of its tests that run threads against each other.
 TSAN_TESTS=(
-  "vexio_unit_tests:DisconnectPool.*:EventManager.*:LoginRegistryTest.*:DeviceLoginTest.*:SearchWorker.*"
-  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*:NetSdkTest.SwitchingOff*:DevsimLink.*"
+  "vexio_unit_tests:DisconnectPool.*:EventManager.*:Subscribers.*:LoginRegistryTest.*:DeviceLoginTest.*:SearchWorker.*"
+  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*:NetSdkTest.SwitchingOff*:DevsimLink.*:DevsimSite.*:DevsimOutput.*"
   "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*:DeviceSearch.*:TimeNaming.Switching*:LoginChurn.*:Lifetime.*:ReopenDuringTeardown.*"
 )
 
@@ -649,7 +651,7 @@ case "$mode" in
     /usr/bin/python3 "$ROOT/bench/survey_bench.py" --bin "$ROOT/build-bench/bin" ${VEXIO_SURVEY_BENCH_ARGS:-}
     ;;
   scale)
-    # Arguments go to vexio_scale (--devices=N --seconds=S --alarms-per-second=R --no-streams).
+    # Arguments go to vexio_scale (--devices=N --seconds=S --alarms-per-second=R --devsims=N --no-streams).
     ensure_packages "${PACKAGES[@]}"
     build build-bench -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_TESTS=OFF
     "$ROOT/build-bench/bin/vexio_scale" "$@"

@@ -1,16 +1,24 @@
-// The scale program: a thousand devices in one vexio-devsim, reached through
-// the plugin over TCP. Logs a device object in to each device, subscribes
-// all of them to events, runs a live stream per device at 25 frames per
-// second and pushes alarms across the fleet at a steady rate, then prints
-// what was produced, delivered and lost, the time to log everything in, the
-// CPU time, the peak resident memory and the peak thread count.
+// The scale program: a simulated site of many devices in one or more
+// vexio-devsim processes, reached through the plugin over TCP. Logs a device
+// object in to each device, subscribes all of them to events and starts a
+// live stream per device at 25 frames per second (the log-in phase), runs
+// the streams while alarms are pushed across the fleet at a steady rate (the
+// run phase), then stops every stream (the stop phase). For each phase it
+// prints the wall time, the CPU time of this process and of the devsims with
+// "% of one core" over that phase, and what was lost; then the packets and
+// alarms, the host CPU time a delivered packet, the slowest stop, the peak
+// resident memory of this process and of the devsims, and the thread count.
 //
-//   vexio_scale [--devices=N] [--seconds=S] [--alarms-per-second=R] [--no-streams]
+// Where one process's descriptors cannot hold the fleet (a device needs two
+// in devsim: its port and its logins' connection), the fleet is spread over
+// several devsims by address range; the first passes control requests about
+// the others' devices on to them (vexio-devsim --peer).
 //
-// Exits 1 when anything was lost or failed. Not a test: `bash scripts/run.sh scale`.
-#include <signal.h>
+//   vexio_scale [--devices=N] [--seconds=S] [--alarms-per-second=R] [--devsims=N] [--no-streams]
+//
+// Exits 1 when anything was lost, failed or fell behind, 2 for bad usage.
+// Not a test: `bash scripts/run.sh scale`.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,11 +28,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "devsim_launch.h"
 #include "trsim.h"
 #include "vexio/vexio_plugin.h"
 
@@ -34,15 +45,85 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kUser = "scale";
 constexpr const char* kPassword = "scale-Test-1";
-constexpr const char* kControl = "127.0.0.1:39901";
 constexpr uint16_t kPort = 39000;
+constexpr int kFirstControlPort = 39901;
+constexpr int kFps = 25;
+constexpr int kWorkers = 16;  // host threads logging in and stopping
+// Descriptors a process needs besides those of the devices.
+constexpr size_t kOtherDescriptors = 64;
 
 // Devices at 127.0.1.1, 127.0.1.2, ... (250 per third octet).
 std::string Address(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
 
+std::string Control(int devsim) { return "127.0.0.1:" + std::to_string(kFirstControlPort + devsim); }
+
+// ---- the options, checked before anything happens ----
+struct Options {
+    int devices = 1000;
+    int seconds = 60;
+    int alarmsPerSecond = 10000;
+    int devsims = 0;  // 0: as many as the descriptor limit asks for
+    bool streams = true;
+};
+
+struct IntOption {
+    const char* name;  // "--devices="
+    int Options::*field;
+    int min;
+    int max;
+};
+constexpr IntOption kIntOptions[] = {
+    {"--devices=", &Options::devices, 1, 62500},
+    {"--seconds=", &Options::seconds, 1, 3600},
+    {"--alarms-per-second=", &Options::alarmsPerSecond, 0, 1000000},
+    {"--devsims=", &Options::devsims, 1, 64},
+};
+
+int Usage(FILE* out, int code) {
+    std::fprintf(out,
+                 "usage: vexio_scale [--devices=N] [--seconds=S] [--alarms-per-second=R] [--devsims=N] "
+                 "[--no-streams]\n"
+                 "  N devices (1..62500, default 1000) in vexio-devsim processes (default: as few as\n"
+                 "  the descriptor limit allows), a live stream each at 25 frames/s unless --no-streams,\n"
+                 "  R alarms a second across them (default 10000) for S seconds (default 60).\n");
+    return code;
+}
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-streams") {
+            options->streams = false;
+            continue;
+        }
+        bool known = false;
+        for (const IntOption& o : kIntOptions) {
+            const size_t length = std::strlen(o.name);
+            if (arg.compare(0, length, o.name) != 0) continue;
+            known = true;
+            const std::string value = arg.substr(length);
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < o.min || n > o.max) {
+                std::fprintf(stderr, "vexio_scale: %s wants a whole number from %d to %d, not '%s'\n", o.name, o.min,
+                             o.max, value.c_str());
+                return false;
+            }
+            options->*(o.field) = static_cast<int>(n);
+        }
+        if (!known) {
+            std::fprintf(stderr, "vexio_scale: unknown argument '%s'\n", arg.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- what the host counts ----
 struct StreamCounter {
     std::atomic<uint64_t> delivered{0};
     std::atomic<uint64_t> lost{0};
+    std::atomic<uint64_t> bytes{0};
     uint64_t next = 0;  // only the stream's own delivering thread
     bool first = true;
 };
@@ -58,6 +139,7 @@ void CountingStream(void*, uint32_t type, void* descriptor, void* user) {
     c->first = false;
     c->next = h.qwSequence + 1;
     c->delivered.fetch_add(1, std::memory_order_relaxed);
+    c->bytes.fetch_add(d->dwLength, std::memory_order_relaxed);
 }
 
 std::atomic<uint64_t> g_alarmEvents{0};
@@ -67,6 +149,7 @@ void CountingEvents(VexioDevice, uint32_t code, int32_t, void*, void*, void*) {
     if (code != 0x20223 && code != 0x20224) g_alarmEvents.fetch_add(1, std::memory_order_relaxed);
 }
 
+// ---- processes ----
 int ThreadCount() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -76,145 +159,218 @@ int ThreadCount() {
     return 0;
 }
 
-double CpuSeconds() {
+// Context switches of this process, every thread.
+uint64_t HostSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_nvcsw + usage.ru_nivcsw);
+}
+
+double HostCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long PeakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// User and system CPU seconds of a process, from /proc/PID/stat.
+double ProcessCpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');  // the command name may hold blanks
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+        if (i == 15) {
+            stime = std::strtoull(field.c_str(), nullptr, 10);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void RaiseDescriptorLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
+// Peak resident memory of a process in KiB (VmHWM).
+long PeakRssKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     }
+    return 0;
 }
 
-// devsim with the fleet, its output in a file beside the fleet.
-pid_t StartDevsim(const std::string& fleetPath, const std::string& logPath) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        FILE* log = std::freopen(logPath.c_str(), "w", stdout);
-        if (log == nullptr) _exit(127);
-        dup2(1, 2);
-        execl(VEXIO_DEVSIM_PATH, VEXIO_DEVSIM_PATH, "--fleet", fleetPath.c_str(), "--control", kControl,
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < deadline) {
-        std::ifstream log(logPath);
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        if (text.find("ready") != std::string::npos) return pid;
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
+// What the clocks and counters say at a phase boundary.
+struct Sample {
+    Clock::time_point wall;
+    double host = 0;
+    double devsims = 0;
+    uint64_t switches = 0;
+    uint64_t delivered = 0;
+    uint64_t gaps = 0;
+};
+
+struct Phase {
+    const char* name;
+    Sample begin;
+    Sample end;
+    std::string lost;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int devices = 1000;
-    int seconds = 60;
-    int alarmsPerSecond = 10000;
-    bool withStreams = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--devices=", 0) == 0) {
-            devices = std::atoi(arg.c_str() + 10);
-        } else if (arg.rfind("--seconds=", 0) == 0) {
-            seconds = std::atoi(arg.c_str() + 10);
-        } else if (arg == "--no-streams") {
-            withStreams = false;
-        } else if (arg.rfind("--alarms-per-second=", 0) == 0) {
-            alarmsPerSecond = std::atoi(arg.c_str() + 20);
-        } else {
-            std::fprintf(stderr, "usage: vexio_scale [--devices=N] [--seconds=S] [--alarms-per-second=R] [--no-streams]\n");
-            return 2;
-        }
+    Options options;
+    if (!ParseOptions(argc, argv, &options)) return Usage(stderr, 2);
+    const bool devsimsGiven = options.devsims != 0;
+
+    // Descriptors: one a login's connection here; two a device in a devsim.
+    const size_t limit = devsim_launch::RaiseDescriptorLimit();
+    const size_t devices = static_cast<size_t>(options.devices);
+    if (limit < devices + kOtherDescriptors) {
+        std::fprintf(stderr,
+                     "vexio_scale: %zu devices need about %zu open descriptors in this process (one for each "
+                     "login's connection), but it may have %zu: raise the limit (ulimit -n)\n",
+                     devices, devices + kOtherDescriptors, limit);
+        return 1;
     }
-    if (devices < 1 || devices > 62500 || seconds < 1 || alarmsPerSecond < 0) {
-        std::fprintf(stderr, "vexio_scale: arguments out of range\n");
+    const size_t perDevsim = limit > kOtherDescriptors ? (limit - kOtherDescriptors) / 2 : 0;
+    const size_t needed = (devices + perDevsim - 1) / std::max<size_t>(1, perDevsim);
+    if (!devsimsGiven) options.devsims = static_cast<int>(std::max<size_t>(1, needed));
+    if (static_cast<size_t>(options.devsims) < needed) {
+        std::fprintf(stderr,
+                     "vexio_scale: %zu devices in %d vexio-devsim process(es) are too many for one process's %zu "
+                     "descriptors (two a device: %zu devices at most): use --devsims=%zu or more\n",
+                     devices, options.devsims, limit, perDevsim, needed);
         return 2;
     }
-    RaiseDescriptorLimit();
+    const int devsimCount = std::min(options.devsims, options.devices);
 
-    const std::string fleetPath = "/tmp/vexio-scale-" + std::to_string(getpid()) + ".json";
-    const std::string logPath = "/tmp/vexio-scale-" + std::to_string(getpid()) + ".devsim.log";
-    {
-        std::ofstream fleet(fleetPath);
+    // The fleet by address range, one document and one log per devsim.
+    const std::string stem = "/tmp/vexio-scale-" + std::to_string(getpid());
+    std::vector<std::string> fleetPaths;
+    std::vector<std::string> logPaths;
+    for (int d = 0; d < devsimCount; ++d) {
+        const int first = static_cast<int>(static_cast<int64_t>(options.devices) * d / devsimCount);
+        const int last = static_cast<int>(static_cast<int64_t>(options.devices) * (d + 1) / devsimCount);
+        fleetPaths.push_back(stem + "-fleet" + std::to_string(d) + ".json");
+        logPaths.push_back(stem + "-devsim" + std::to_string(d) + ".log");
+        std::ofstream fleet(fleetPaths.back());
         fleet << R"({"devices": [)";
-        for (int i = 0; i < devices; ++i) {
-            fleet << (i ? "," : "") << R"({"address": ")" << Address(i)
+        for (int i = first; i < last; ++i) {
+            fleet << (i > first ? "," : "") << R"({"address": ")" << Address(i)
                   << R"(", "port": 39000, "channels": 1, "fps": 25, "bitrateKbps": 256, "serial": "SCALE-)" << i
                   << R"(", "users": [{"name": "scale", "password": "scale-Test-1"}]})";
         }
         fleet << "]}";
+        if (!fleet) {
+            std::fprintf(stderr, "vexio_scale: cannot write %s\n", fleetPaths.back().c_str());
+            return 1;
+        }
     }
-    const pid_t devsim = StartDevsim(fleetPath, logPath);
-    if (devsim < 0) {
-        std::fprintf(stderr, "vexio_scale: vexio-devsim did not come up (see %s)\n", logPath.c_str());
-        return 1;
+    auto removeFiles = [&](bool logsToo) {
+        for (const std::string& path : fleetPaths) std::remove(path.c_str());
+        if (logsToo) {
+            for (const std::string& path : logPaths) std::remove(path.c_str());
+        }
+    };
+
+    // The others first, then the one the plugin reaches, with them as its peers.
+    std::vector<std::unique_ptr<devsim_launch::Process>> devsims(static_cast<size_t>(devsimCount));
+    for (int d = devsimCount - 1; d >= 0; --d) {
+        std::vector<std::string> args = {"--fleet", fleetPaths[static_cast<size_t>(d)], "--control", Control(d)};
+        if (d == 0) {
+            for (int p = 1; p < devsimCount; ++p) {
+                args.push_back("--peer");
+                args.push_back(Control(p));
+            }
+        }
+        devsims[static_cast<size_t>(d)] = std::make_unique<devsim_launch::Process>();
+        std::string error;
+        if (devsims[static_cast<size_t>(d)]->Start(VEXIO_DEVSIM_PATH, args, Control(d), logPaths[static_cast<size_t>(d)],
+                                                   120000, &error) != devsim_launch::Started::kReady) {
+            std::fprintf(stderr, "vexio_scale: vexio-devsim on %s did not come up:\n%s", Control(d).c_str(),
+                         error.c_str());
+            devsims.clear();
+            removeFiles(false);
+            return 1;
+        }
     }
-    int rc = 0;
-    if (TRSIM_Connect(kControl) != 0 || DeviceObject_Init(nullptr) != 0) {
+    auto devsimCpu = [&] {
+        double cpu = 0;
+        for (const auto& p : devsims) cpu += ProcessCpuSeconds(p->Pid());
+        return cpu;
+    };
+
+    if (TRSIM_Connect(Control(0).c_str()) != 0 || DeviceObject_Init(nullptr) != 0) {
         std::fprintf(stderr, "vexio_scale: the plugin did not start against devsim\n");
-        kill(devsim, SIGTERM);
-        waitpid(devsim, nullptr, 0);
+        devsims.clear();
+        removeFiles(false);
         return 1;
     }
     const int threadsAtStart = ThreadCount();
-    const double cpuAtStart = CpuSeconds();
 
-    // Log in and subscribe every device object.
-    std::vector<VexioDevice> objects(static_cast<size_t>(devices));
-    std::atomic<int> loginFailures{0};
-    const auto loginBegin = Clock::now();
-    {
+    std::vector<std::string> addresses;
+    for (int i = 0; i < options.devices; ++i) addresses.push_back(Address(i));
+    std::vector<StreamCounter> counters(devices);
+    auto sample = [&] {
+        Sample s;
+        s.wall = Clock::now();
+        s.host = HostCpuSeconds();
+        s.switches = HostSwitches();
+        s.devsims = devsimCpu();
+        for (const StreamCounter& c : counters) {
+            s.delivered += c.delivered.load(std::memory_order_relaxed);
+            s.gaps += c.lost.load(std::memory_order_relaxed);
+        }
+        return s;
+    };
+    // Work for the host threads: each takes every kWorkers-th device.
+    auto onWorkers = [&](const std::function<void(int)>& work) {
         std::vector<std::thread> workers;
-        const int threads = 16;
-        for (int t = 0; t < threads; ++t) {
+        for (int t = 0; t < kWorkers; ++t) {
             workers.emplace_back([&, t] {
-                for (int i = t; i < devices; i += threads) {
-                    VexioDevice dev = DeviceObject_CreateInstance();
-                    objects[static_cast<size_t>(i)] = dev;
-                    VexioDevLoginPara login;
-                    std::memset(&login, 0, sizeof login);
-                    std::snprintf(login.szDevIp, sizeof login.szDevIp, "%s", Address(i).c_str());
-                    login.nPort = kPort;
-                    std::snprintf(login.szUserName, sizeof login.szUserName, "%s", kUser);
-                    std::snprintf(login.szPassword, sizeof login.szPassword, "%s", kPassword);
-                    if (DeviceObject_OpenDevice(dev, &login) != 0 ||
-                        DeviceObject_SetEventCallBack(dev, &CountingEvents, nullptr) != 0) {
-                        ++loginFailures;
-                    }
-                }
+                for (int i = t; i < options.devices; i += kWorkers) work(i);
             });
         }
         for (std::thread& w : workers) w.join();
-    }
-    const double loginSeconds = std::chrono::duration<double>(Clock::now() - loginBegin).count();
+    };
 
-    // A live stream per device.
-    std::vector<VexioDevice> streams(static_cast<size_t>(devices));
-    std::vector<std::unique_ptr<StreamCounter>> counters;
-    std::vector<std::string> addresses;
-    for (int i = 0; i < devices; ++i) addresses.push_back(Address(i));
-    int streamFailures = 0;
-    for (int i = 0; i < devices && withStreams; ++i) {
-        counters.push_back(std::make_unique<StreamCounter>());
-        streams[static_cast<size_t>(i)] = DeviceObject_CreateInstance();
+    // ---- log-in: log in and subscribe every device object, start the streams ----
+    std::vector<VexioDevice> objects(devices, nullptr);
+    std::vector<VexioDevice> streams(devices, nullptr);
+    std::atomic<int> loginFailures{0};
+    std::atomic<int> streamFailures{0};
+    // Time spent in each step of the log-in phase, all threads together (us).
+    std::atomic<uint64_t> openUs{0};
+    std::atomic<uint64_t> subscribeUs{0};
+    std::atomic<uint64_t> startUs{0};
+    auto since = [](Clock::time_point begin) {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin).count());
+    };
+    std::vector<Phase> phases;
+    phases.push_back(Phase{"log-in", sample(), Sample(), ""});
+    onWorkers([&](int i) {
+        VexioDevice dev = DeviceObject_CreateInstance();
+        objects[static_cast<size_t>(i)] = dev;
+        VexioDevLoginPara login;
+        std::memset(&login, 0, sizeof login);
+        std::snprintf(login.szDevIp, sizeof login.szDevIp, "%s", addresses[static_cast<size_t>(i)].c_str());
+        login.nPort = kPort;
+        std::snprintf(login.szUserName, sizeof login.szUserName, "%s", kUser);
+        std::snprintf(login.szPassword, sizeof login.szPassword, "%s", kPassword);
+        auto begin = Clock::now();
+        const bool opened = DeviceObject_OpenDevice(dev, &login) == 0;
+        openUs += since(begin);
+        begin = Clock::now();
+        if (!opened || DeviceObject_SetEventCallBack(dev, &CountingEvents, nullptr) != 0) ++loginFailures;
+        subscribeUs += since(begin);
+        if (!options.streams) return;
+        VexioDevice stream = DeviceObject_CreateInstance();
+        streams[static_cast<size_t>(i)] = stream;
         VexioStreamRequest request;
         std::memset(&request, 0, sizeof request);
         request.pszDevAddr = addresses[static_cast<size_t>(i)].c_str();
@@ -223,31 +379,35 @@ int main(int argc, char** argv) {
         request.pszUserName = kUser;
         request.pszPassword = kPassword;
         request.pszUrl = "";
-        if (DeviceObject_StartStream(streams[static_cast<size_t>(i)], &request, &CountingStream,
-                                     counters.back().get()) != 0) {
+        begin = Clock::now();
+        if (DeviceObject_StartStream(stream, &request, &CountingStream, &counters[static_cast<size_t>(i)]) != 0) {
             ++streamFailures;
         }
-    }
+        startUs += since(begin);
+    });
+    phases.back().end = sample();
+    phases.back().lost = std::to_string(loginFailures.load()) + " log-in(s) and " +
+                         std::to_string(streamFailures.load()) + " stream start(s) failed";
 
-    // Alarms across the fleet at the asked rate, device after device, while
-    // the streams run: every 10 ms the alarms then due go out as one batch
-    // (one control request answered by devsim). The thread count is sampled
-    // meanwhile.
+    // ---- run: the streams, and alarms across the fleet at the asked rate,
+    // device after device: every 10 ms the alarms then due go out as one
+    // batch (one control request answered by devsim) ----
     constexpr auto kStep = std::chrono::milliseconds(10);
     std::atomic<uint64_t> alarmsPushed{0};
     std::atomic<uint64_t> alarmsReached{0};
     std::atomic<int> batchFailures{0};
     double pushSeconds = 0;  // until the last batch was answered
-    const auto runBegin = Clock::now();
-    const auto runEnd = runBegin + std::chrono::seconds(seconds);
+    phases.push_back(Phase{"run", sample(), Sample(), ""});
+    const auto runBegin = phases.back().begin.wall;
+    const auto runEnd = runBegin + std::chrono::seconds(options.seconds);
     std::thread pusher([&] {
         std::vector<TRSIM_ALARM> batch;
         size_t next = 0;
         uint64_t pushed = 0;
-        const auto steps = std::chrono::seconds(seconds) / kStep;
-        for (int64_t step = 1; step <= steps && alarmsPerSecond > 0; ++step) {
+        const auto steps = std::chrono::seconds(options.seconds) / kStep;
+        for (int64_t step = 1; step <= steps && options.alarmsPerSecond > 0; ++step) {
             std::this_thread::sleep_until(runBegin + step * kStep);
-            const uint64_t due = static_cast<uint64_t>(alarmsPerSecond) * static_cast<uint64_t>(step) *
+            const uint64_t due = static_cast<uint64_t>(options.alarmsPerSecond) * static_cast<uint64_t>(step) *
                                  static_cast<uint64_t>(kStep.count()) / 1000;
             while (pushed < due) {
                 const size_t count = static_cast<size_t>(std::min<uint64_t>(due - pushed, TRSIM_MAX_PUSHED_ALARMS));
@@ -278,29 +438,58 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     pusher.join();
-    const double runSeconds = std::chrono::duration<double>(Clock::now() - runBegin).count();
-    for (VexioDevice dev : streams) {
-        if (dev != nullptr) DeviceObject_StopStream(dev);
-    }
-    TRSIM_WaitIdle(10000);
+    phases.back().end = sample();
 
-    unsigned long long produced = 0;
+    // ---- stop: every stream, from the host threads ----
+    std::vector<double> stopSeconds(devices, 0);
+    phases.push_back(Phase{"stop", sample(), Sample(), ""});
+    onWorkers([&](int i) {
+        VexioDevice stream = streams[static_cast<size_t>(i)];
+        if (stream == nullptr) return;
+        const auto begin = Clock::now();
+        DeviceObject_StopStream(stream);
+        stopSeconds[static_cast<size_t>(i)] = std::chrono::duration<double>(Clock::now() - begin).count();
+    });
+    phases.back().end = sample();
+    TRSIM_WaitIdle(30000);
+
+    const Sample& runStart = phases[1].begin;
+    const Sample& runStop = phases[1].end;
+    const uint64_t events = g_alarmEvents.load();
+    const uint64_t eventsLost = alarmsReached.load() > events ? alarmsReached.load() - events : 0;
+    phases[0].lost += ", " + std::to_string(phases[0].end.gaps - phases[0].begin.gaps) + " packet(s)";
+    phases[1].lost = std::to_string(runStop.gaps - runStart.gaps) + " packet(s), " + std::to_string(eventsLost) +
+                     " event(s)";
+    phases[2].lost = std::to_string(phases[2].end.gaps - phases[2].begin.gaps) + " packet(s)";
+
+    // The SDK's own count of what it handed over, against the host's.
+    unsigned long long handed = 0;
     for (const std::string& address : addresses) {
         unsigned long long packets = 0;
         unsigned long long bytes = 0;
         TRSIM_StreamStats(address.c_str(), kPort, 1, &packets, &bytes);
-        produced += packets;
+        handed += packets;
     }
     uint64_t delivered = 0;
     uint64_t gaps = 0;
-    for (const auto& c : counters) {
-        delivered += c->delivered.load();
-        gaps += c->lost.load();
+    uint64_t bytes = 0;
+    for (const StreamCounter& c : counters) {
+        delivered += c.delivered.load();
+        gaps += c.lost.load();
+        bytes += c.bytes.load();
     }
-    const uint64_t packetsLost = gaps + (produced > delivered ? produced - delivered : 0);
-    const uint64_t events = g_alarmEvents.load();
-    const uint64_t eventsLost = alarmsReached.load() > events ? alarmsReached.load() - events : 0;
-    const double cpu = CpuSeconds() - cpuAtStart;
+    const uint64_t packetsLost = gaps + (handed > delivered ? handed - delivered : 0);
+    const int liveStreams = options.streams ? options.devices - streamFailures.load() : 0;
+    const double runSeconds = std::chrono::duration<double>(runStop.wall - runStart.wall).count();
+    const double expected = static_cast<double>(liveStreams) * kFps * runSeconds;
+    const uint64_t runDelivered = runStop.delivered - runStart.delivered;
+    std::vector<long> devsimPeakKb;
+    for (const auto& p : devsims) devsimPeakKb.push_back(PeakRssKb(p->Pid()));
+    const long hostPeakKb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    }();
 
     for (VexioDevice dev : streams) {
         if (dev != nullptr) DeviceObject_DestroyInstance(dev);
@@ -311,34 +500,80 @@ int main(int argc, char** argv) {
     }
     DeviceObject_Fini();
     TRSIM_Connect(nullptr);
-    kill(devsim, SIGTERM);
-    int status = 0;
-    waitpid(devsim, &status, 0);
+    bool devsimsClean = true;
+    for (auto& p : devsims) devsimsClean = p->Stop(SIGTERM) == 0 && devsimsClean;
 
-    std::printf("scale: %d devices in one vexio-devsim, %d live streams at 25 frames/s for %.1f s\n", devices,
-                withStreams ? devices - streamFailures : 0, runSeconds);
-    std::printf("  log-in of every device object   %.2f s (%d failed)\n", loginSeconds, loginFailures.load());
-    std::printf("  packets produced  %llu, delivered %llu, lost %llu\n", produced,
-                static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(packetsLost));
+    // ---- the figures ----
+    std::printf("scale: %d devices in %d vexio-devsim process(es)%s, %d live streams at %d frames/s, %d alarms/s "
+                "asked, for %.1f s\n",
+                options.devices, devsimCount, devsimsGiven ? "" : " (as the descriptor limit asks)", liveStreams, kFps,
+                options.alarmsPerSecond, runSeconds);
+    std::printf("  phase     wall      CPU this process        CPU the devsims         lost\n");
+    for (const Phase& p : phases) {
+        const double wall = std::chrono::duration<double>(p.end.wall - p.begin.wall).count();
+        const double host = p.end.host - p.begin.host;
+        const double sims = p.end.devsims - p.begin.devsims;
+        std::printf("  %-7s %7.2f s  %7.2f s (%6.1f%% of one core)  %7.2f s (%6.1f%% of one core)  %s\n", p.name, wall,
+                    host, wall > 0 ? 100.0 * host / wall : 0.0, sims, wall > 0 ? 100.0 * sims / wall : 0.0,
+                    p.lost.c_str());
+    }
+    std::printf("  log-in    %.2f ms to open, %.2f ms to subscribe, %.2f ms to start the stream, on average a device "
+                "(%d threads)\n",
+                openUs.load() / 1e3 / options.devices, subscribeUs.load() / 1e3 / options.devices,
+                options.streams ? startUs.load() / 1e3 / options.devices : 0.0, kWorkers);
+    std::printf("  packets   delivered %llu (handed over by the SDK %llu), lost %llu; in the run %llu of about %.0f "
+                "due (%.1f%%)\n",
+                static_cast<unsigned long long>(delivered), handed, static_cast<unsigned long long>(packetsLost),
+                static_cast<unsigned long long>(runDelivered), expected,
+                expected > 0 ? 100.0 * static_cast<double>(runDelivered) / expected : 0.0);
+    const double runHost = runStop.host - runStart.host;
+    std::printf("  host CPU  %.2f us a delivered packet in the run (alarms included), %.3f context switches a packet\n",
+                runDelivered > 0 ? 1e6 * runHost / static_cast<double>(runDelivered) : 0.0,
+                runDelivered > 0 ? static_cast<double>(runStop.switches - runStart.switches) /
+                                       static_cast<double>(runDelivered)
+                                 : 0.0);
+    if (delivered > 0) {
+        std::printf("  stream    %.0f bytes a packet on average (a one-second loop of %d of them is shared by "
+                    "every stream of a devsim)\n",
+                    static_cast<double>(bytes) / static_cast<double>(delivered), kFps);
+    }
     const double alarmRate = pushSeconds > 0 ? static_cast<double>(alarmsPushed.load()) / pushSeconds : 0.0;
-    std::printf("  alarms pushed     %llu in %.1f s: %.0f/s (asked %d/s, %d batch(es) refused), reaching %llu logins\n",
-                static_cast<unsigned long long>(alarmsPushed.load()), pushSeconds, alarmRate, alarmsPerSecond,
-                batchFailures.load(), static_cast<unsigned long long>(alarmsReached.load()));
-    std::printf("  events delivered  %llu, lost %llu\n", static_cast<unsigned long long>(events),
-                static_cast<unsigned long long>(eventsLost));
-    std::printf("  CPU time          %.2f s (%.1f%% of one core)\n", cpu,
-                runSeconds > 0 ? 100.0 * cpu / (runSeconds + loginSeconds) : 0.0);
-    std::printf("  peak resident     %.1f MiB\n", static_cast<double>(PeakRssKb()) / 1024.0);
-    std::printf("  threads           %d at start, %d at the peak\n", threadsAtStart, peakThreads);
-    std::printf("  vexio-devsim      %s\n", WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "stopped cleanly"
-                                                                                          : "did not stop cleanly");
-    if (loginFailures.load() != 0 || streamFailures != 0 || packetsLost != 0 || eventsLost != 0) rc = 1;
+    std::printf("  alarms    pushed %llu in %.1f s: %.0f/s (asked %d/s, %d batch(es) refused), reaching %llu logins; "
+                "events delivered %llu, lost %llu\n",
+                static_cast<unsigned long long>(alarmsPushed.load()), pushSeconds, alarmRate, options.alarmsPerSecond,
+                batchFailures.load(), static_cast<unsigned long long>(alarmsReached.load()),
+                static_cast<unsigned long long>(events), static_cast<unsigned long long>(eventsLost));
+    if (liveStreams > 0) {
+        double slowest = 0;
+        double total = 0;
+        for (double s : stopSeconds) {
+            slowest = std::max(slowest, s);
+            total += s;
+        }
+        std::printf("  stop      every stream in %.2f s (%d threads): DeviceObject_StopStream took %.2f ms at most, "
+                    "%.2f ms on average\n",
+                    std::chrono::duration<double>(phases[2].end.wall - phases[2].begin.wall).count(), kWorkers,
+                    1e3 * slowest, 1e3 * total / liveStreams);
+    }
+    long devsimKb = 0;
+    for (long kb : devsimPeakKb) devsimKb += kb;
+    std::printf("  memory    peak resident: this process %.1f MiB; the devsims %.1f MiB together (%.1f KiB a device)\n",
+                static_cast<double>(hostPeakKb) / 1024.0, static_cast<double>(devsimKb) / 1024.0,
+                static_cast<double>(devsimKb) / options.devices);
+    std::printf("  threads   this process: %d at start, %d at the peak (one of them pushes the alarms)\n",
+                threadsAtStart, peakThreads);
+    std::printf("  vexio-devsim %s\n", devsimsClean ? "stopped cleanly" : "did not stop cleanly");
+
+    int rc = 0;
+    if (loginFailures.load() != 0 || streamFailures.load() != 0 || packetsLost != 0 || eventsLost != 0) rc = 1;
     if (alarmsReached.load() < alarmsPushed.load() || batchFailures.load() != 0) rc = 1;  // every device listens
-    // The pushing fell behind the asked rate.
-    if (alarmsPerSecond > 0 && alarmRate < 0.99 * alarmsPerSecond) rc = 1;
-    // The pushing thread is the program's own; the SDK's network link has one.
-    std::printf("  (one of the threads pushes alarms for this program)\n");
-    std::remove(fleetPath.c_str());
-    if (rc == 0) std::remove(logPath.c_str());
+    // The pushing or the streams fell behind the asked rate.
+    if (options.alarmsPerSecond > 0 && alarmRate < 0.99 * options.alarmsPerSecond) rc = 1;
+    if (expected > 0 && static_cast<double>(runDelivered) < 0.99 * expected) rc = 1;
+    if (!devsimsClean) rc = 1;
+    removeFiles(rc == 0);
+    if (rc != 0) {
+        for (const std::string& path : logPaths) std::printf("  devsim's output: %s\n", path.c_str());
+    }
     return rc;
 }

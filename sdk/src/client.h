@@ -53,6 +53,7 @@ public:
     uint32_t QueryIOControlState(TR_HANDLE handle, int type, void* state, int maxLength, int* count);
     int OnAlarm(const std::vector<uint64_t>& sessions, const std::string& address, int port, uint32_t command,
                 const std::vector<uint8_t>& buffer) override;
+    int OnAlarms(const std::vector<AlarmReach>& alarms) override;
 
     // ---- generic requests (client_requests.cpp) ----
     // On an established login: the device's reply, or TR_ERR_NOINIT /

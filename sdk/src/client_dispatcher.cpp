@@ -31,6 +31,21 @@ bool Dispatcher::Post(Task task) {
     return true;
 }
 
+size_t Dispatcher::PostAll(std::vector<Task>* tasks) {
+    size_t taken = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_stopping) {
+            for (Task& task : *tasks) m_tasks.push_back(std::move(task));
+            taken = tasks->size();
+            m_posted += taken;
+        }
+    }
+    tasks->clear();
+    if (taken > 0) m_wake.notify_one();
+    return taken;
+}
+
 void Dispatcher::Stop() {
     std::deque<Task> dropped;
     std::thread thread;

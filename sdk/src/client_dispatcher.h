@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace trsdk {
 
@@ -25,6 +26,10 @@ public:
 
     // Schedule a task; false once the dispatcher is stopping.
     bool Post(Task task);
+    // Schedule several in their order with one wake of the thread; how many
+    // were taken (none once the dispatcher is stopping). The vector is left
+    // empty.
+    size_t PostAll(std::vector<Task>* tasks);
 
     // Drop the tasks not yet started and wait for the one running, so that no
     // task runs after Stop returns. Called from one of the dispatcher's own

@@ -79,35 +79,47 @@ uint32_t Client::QueryIOControlState(TR_HANDLE handle, int type, void* state, in
 
 int Client::OnAlarm(const std::vector<uint64_t>& sessions, const std::string& address, int port, uint32_t command,
                     const std::vector<uint8_t>& buffer) {
-    auto message = std::make_shared<const std::vector<uint8_t>>(buffer);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_dispatcher) return 0;
-    int reached = 0;
-    for (uint64_t session : sessions) {
-        const TR_HANDLE handle = static_cast<TR_HANDLE>(session);
-        const auto it = m_logins.find(handle);
-        if (it == m_logins.end() || !it->second.established) continue;
-        const bool posted = m_dispatcher->Post([this, handle, address, port, command, message] {
-            fMessCallBack cb = nullptr;
-            void* user = nullptr;
-            {
-                std::lock_guard<std::mutex> inner(m_mutex);
-                // A login ended before its turn gets no more messages.
-                if (m_logins.count(handle) == 0) return;
-                cb = m_messageCb;
-                user = m_messageUser;
+    return OnAlarms({AlarmReach{&sessions, &address, port, command, &buffer}});
+}
+
+int Client::OnAlarms(const std::vector<AlarmReach>& alarms) {
+    std::vector<Dispatcher::Task> tasks;
+    std::shared_ptr<Dispatcher> dispatcher;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_dispatcher) return 0;
+        dispatcher = m_dispatcher;
+        for (const AlarmReach& alarm : alarms) {
+            std::shared_ptr<const std::vector<uint8_t>> message;
+            for (uint64_t session : *alarm.sessions) {
+                const TR_HANDLE handle = static_cast<TR_HANDLE>(session);
+                const auto it = m_logins.find(handle);
+                if (it == m_logins.end() || !it->second.established) continue;
+                if (!message) message = std::make_shared<const std::vector<uint8_t>>(*alarm.buffer);
+                tasks.push_back([this, handle, address = *alarm.address, port = alarm.port,
+                                 command = alarm.command, message] {
+                    fMessCallBack cb = nullptr;
+                    void* user = nullptr;
+                    {
+                        std::lock_guard<std::mutex> inner(m_mutex);
+                        // A login ended before its turn gets no more messages.
+                        if (m_logins.count(handle) == 0) return;
+                        cb = m_messageCb;
+                        user = m_messageUser;
+                    }
+                    if (cb == nullptr) return;
+                    // Each delivery has a copy of its own, which the application may
+                    // write into; an empty message still comes with a buffer.
+                    std::vector<char> copy(message->begin(), message->end());
+                    copy.push_back('\0');
+                    cb(command, handle, copy.data(), static_cast<unsigned int>(message->size()), address.c_str(),
+                       port, user);
+                });
             }
-            if (cb == nullptr) return;
-            // Each delivery has a copy of its own, which the application may
-            // write into; an empty message still comes with a buffer.
-            std::vector<char> copy(message->begin(), message->end());
-            copy.push_back('\0');
-            cb(command, handle, copy.data(), static_cast<unsigned int>(message->size()), address.c_str(), port,
-               user);
-        });
-        if (posted) ++reached;
+        }
     }
-    return reached;
+    // One wake of the callback thread for the whole batch.
+    return static_cast<int>(dispatcher->PostAll(&tasks));
 }
 
 }  // namespace trsdk

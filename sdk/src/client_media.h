@@ -37,11 +37,55 @@ public:
 
     std::mutex deliverMutex;  // held while a step delivers
     std::atomic<bool> stopped{false};
+    // The stream thread that runs it (an index into the pool, -1 until it
+    // first runs): a stream stays with its thread, so its steps keep their order.
+    std::atomic<int> thread{-1};
 };
 
 // Start running the stream; its first step is due at `firstDue`. False when
 // no stream thread could be had.
 bool StartStream(const std::shared_ptr<Stream>& stream, Clock::time_point firstDue);
+
+// For its life on the thread that made it, streams started on that thread
+// (StartStream) wait for its end, and then go to their stream threads with
+// one wake of each thread: the link hands a round of packets of many streams
+// over in one batch.
+class ArrivalBatch {
+public:
+    // A stream that first runs during the batch is given the stream thread
+    // of index `affinity` (modulo their number): the link's I/O thread
+    // number, so that each round of an I/O thread wakes one stream thread.
+    explicit ArrivalBatch(size_t affinity);
+    ~ArrivalBatch();
+    ArrivalBatch(const ArrivalBatch&) = delete;
+    ArrivalBatch& operator=(const ArrivalBatch&) = delete;
+
+private:
+    bool m_outer;  // the first of nested batches
+};
+
+// Packets of a device-side stream that arrived and wait for a stream thread
+// to deliver them. Each refers to the link's receive buffer: nothing is
+// copied.
+class Arrivals {
+public:
+    struct Packet {
+        uint32_t dataType;
+        net::MediaBytes bytes;
+    };
+    // Keep a packet; false when `limit` packets wait already (it is dropped).
+    bool Add(uint32_t dataType, const net::MediaBytes& bytes, size_t limit);
+    // Everything waiting, into *out (emptied first); the two swap their
+    // storage, so that a stream that takes again and again allocates nothing.
+    void Take(std::vector<Packet>* out);
+    // Packets taken and not delivered, back before those that came
+    // meanwhile, up to the limit; *packets is emptied.
+    void PutBack(std::vector<Packet>* packets, size_t limit);
+
+private:
+    std::mutex m_mutex;  // guards m_packets
+    std::vector<Packet> m_packets;
+};
 // Stop it: see the file comment.
 void StopStream(Stream& stream);
 // TR_Cleanup: stop every stream and end the stream threads (a later stream
@@ -78,7 +122,7 @@ template <class T>
 class ArrivalSink final : public net::MediaSink {
 public:
     explicit ArrivalSink(const std::shared_ptr<T>& target) : m_target(target) {}
-    void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) override {
+    void OnMedia(uint32_t dataType, const net::MediaBytes& packet) override {
         if (auto target = m_target.lock()) target->Arrived(target, dataType, packet);
     }
 

@@ -18,6 +18,14 @@ namespace {
 // own callback does not wait for itself.
 thread_local Stream* t_current = nullptr;
 
+// Streams started on this thread while an ArrivalBatch is open.
+struct Started {
+    std::shared_ptr<Stream> stream;
+    Clock::time_point at;
+};
+thread_local std::vector<Started>* t_batch = nullptr;
+thread_local size_t t_affinity = 0;  // the open batch's
+
 struct Due {
     Clock::time_point at;
     uint64_t order;  // first come first served among equal times
@@ -34,6 +42,16 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_queue.push(Due{at, m_order++, std::move(stream)});
         }
+        m_wake.notify_one();
+    }
+
+    // Several at once, with one wake.
+    void AddAll(std::vector<Started>* started) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (Started& s : *started) m_queue.push(Due{s.at, m_order++, std::move(s.stream)});
+        }
+        started->clear();
         m_wake.notify_one();
     }
 
@@ -117,26 +135,24 @@ public:
 
     bool Start(const std::shared_ptr<Stream>& stream, Clock::time_point at) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        try {
-            if (m_workers.empty()) {
-                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-                const unsigned count = std::min(4u, cores);
-                for (unsigned i = 0; i < count; ++i) m_workers.push_back(std::make_unique<Worker>());
-            }
-        } catch (const std::exception&) {
-            return false;
-        }
-        Worker* least = m_workers.front().get();
-        size_t leastLoad = least->Load();
-        for (const auto& w : m_workers) {
-            const size_t load = w->Load();
-            if (load < leastLoad) {
-                least = w.get();
-                leastLoad = load;
-            }
-        }
-        least->Add(stream, at);
+        Worker* worker = WorkerOf(*stream);
+        if (worker == nullptr) return false;
+        worker->Add(stream, at);
         return true;
+    }
+
+    // Streams started during a batch: each thread woken once.
+    void StartAll(std::vector<Started>* started, size_t affinity) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Started& s : *started) {
+            if (WorkerOf(*s.stream, &affinity) == nullptr) break;  // no stream thread can be had
+            m_byWorker.resize(m_workers.size());
+            m_byWorker[static_cast<size_t>(s.stream->thread.load())].push_back(std::move(s));
+        }
+        started->clear();
+        for (size_t i = 0; i < m_byWorker.size(); ++i) {
+            if (!m_byWorker[i].empty()) m_workers[i]->AddAll(&m_byWorker[i]);
+        }
     }
 
     void StopAll() {
@@ -155,8 +171,42 @@ public:
     }
 
 private:
+    // The stream's thread, chosen when it first runs (the one `affinity`
+    // names, else the least loaded); null when no stream thread can be had.
+    // With m_mutex held.
+    Worker* WorkerOf(Stream& stream, const size_t* affinity = nullptr) {
+        try {
+            if (m_workers.empty()) {
+                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+                const unsigned count = std::min(4u, cores);
+                for (unsigned i = 0; i < count; ++i) m_workers.push_back(std::make_unique<Worker>());
+            }
+        } catch (const std::exception&) {
+        }
+        if (m_workers.empty()) return nullptr;
+        const int known = stream.thread.load();
+        if (known >= 0 && static_cast<size_t>(known) < m_workers.size()) return m_workers[static_cast<size_t>(known)].get();
+        if (affinity != nullptr) {
+            const size_t chosen = *affinity % m_workers.size();
+            stream.thread.store(static_cast<int>(chosen));
+            return m_workers[chosen].get();
+        }
+        size_t least = 0;
+        size_t leastLoad = m_workers[0]->Load();
+        for (size_t i = 1; i < m_workers.size(); ++i) {
+            const size_t load = m_workers[i]->Load();
+            if (load < leastLoad) {
+                least = i;
+                leastLoad = load;
+            }
+        }
+        stream.thread.store(static_cast<int>(least));
+        return m_workers[least].get();
+    }
+
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Worker>> m_workers;
+    std::vector<std::vector<Started>> m_byWorker;  // StartAll's, kept for its storage
 };
 
 struct CounterTable {
@@ -172,7 +222,49 @@ CounterTable& Counters() {
 }  // namespace
 
 bool StartStream(const std::shared_ptr<Stream>& stream, Clock::time_point firstDue) {
+    if (t_batch != nullptr) {
+        t_batch->push_back(Started{stream, firstDue});
+        return true;
+    }
     return Pool::Instance().Start(stream, firstDue);
+}
+
+ArrivalBatch::ArrivalBatch(size_t affinity) : m_outer(t_batch == nullptr) {
+    if (!m_outer) return;
+    // Each thread that opens batches keeps the storage of its own.
+    thread_local std::vector<Started> started;
+    t_batch = &started;
+    t_affinity = affinity;
+}
+
+ArrivalBatch::~ArrivalBatch() {
+    if (!m_outer) return;
+    std::vector<Started>* started = t_batch;
+    t_batch = nullptr;
+    if (!started->empty()) Pool::Instance().StartAll(started, t_affinity);
+}
+
+bool Arrivals::Add(uint32_t dataType, const net::MediaBytes& bytes, size_t limit) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_packets.size() >= limit) return false;
+    m_packets.push_back(Packet{dataType, bytes});
+    return true;
+}
+
+void Arrivals::Take(std::vector<Packet>* out) {
+    out->clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out->swap(m_packets);
+}
+
+void Arrivals::PutBack(std::vector<Packet>* packets, size_t limit) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const size_t room = limit > m_packets.size() ? limit - m_packets.size() : 0;
+        const size_t kept = std::min(room, packets->size());
+        m_packets.insert(m_packets.begin(), packets->begin(), packets->begin() + static_cast<std::ptrdiff_t>(kept));
+    }
+    packets->clear();
 }
 
 void StopStream(Stream& stream) {

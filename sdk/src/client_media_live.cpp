@@ -2,7 +2,6 @@
 // TR_MakeKeyFrame.
 #include <algorithm>
 #include <cinttypes>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,15 +45,11 @@ public:
     // the link's thread and are delivered on a stream thread.
     void SetRemote() { m_remote = true; }
     bool remote() const { return m_remote; }
-    void Arrived(const std::shared_ptr<LiveStream>& self, uint32_t dataType, const std::vector<uint8_t>& packet) {
+    void Arrived(const std::shared_ptr<LiveStream>& self, uint32_t dataType, const net::MediaBytes& packet) {
         if (stopped.load()) return;
-        {
-            std::lock_guard<std::mutex> lock(m_arrivedMutex);
-            // A consumer that does not keep up loses the newest packets, as
-            // on a real link; the sequence numbers show it.
-            if (m_arrived.size() >= kMaxArrived) return;
-            m_arrived.emplace_back(dataType, packet);
-        }
+        // A consumer that does not keep up loses the newest packets, as on a
+        // real link; the sequence numbers show it.
+        if (!m_arrived.Add(dataType, packet, kMaxArrived)) return;
         Kick(self);
     }
     // Deliver what arrived so far (the callback was just set); an
@@ -84,11 +79,7 @@ private:
     Clock::time_point DeliverArrived() {
         // Cleared first: a packet that arrives from now on schedules another step.
         m_scheduled.store(false);
-        std::deque<std::pair<uint32_t, std::vector<uint8_t>>> batch;
-        {
-            std::lock_guard<std::mutex> lock(m_arrivedMutex);
-            batch.swap(m_arrived);
-        }
+        m_arrived.Take(&m_delivering);
         fRealDataCallBackEx cb = nullptr;
         void* user = nullptr;
         {
@@ -99,22 +90,21 @@ private:
         if (cb == nullptr) {
             // The device was quicker than TR_SetRealDataCallBackEx: kept for
             // the callback to come.
-            std::lock_guard<std::mutex> lock(m_arrivedMutex);
-            while (!batch.empty() && m_arrived.size() < kMaxArrived) {
-                m_arrived.push_front(std::move(batch.back()));
-                batch.pop_back();
-            }
+            m_arrived.PutBack(&m_delivering, kMaxArrived);
             return Clock::time_point::max();
         }
-        for (auto& packet : batch) {
+        for (const Arrivals::Packet& packet : m_delivering) {
             if (stopped.load()) break;  // stopped from inside the callback
-            const uint32_t length = static_cast<uint32_t>(packet.second.size());
-            if (packet.first == TR_DATA_STREAM) {
+            const uint32_t length = static_cast<uint32_t>(packet.bytes.size);
+            if (packet.dataType == TR_DATA_STREAM) {
                 m_counters->packets.fetch_add(1, std::memory_order_relaxed);
                 m_counters->bytes.fetch_add(length, std::memory_order_relaxed);
             }
-            cb(m_handle, packet.first, packet.second.data(), length, 0, user);
+            // The packet where the link received it.
+            cb(m_handle, packet.dataType, const_cast<unsigned char*>(packet.bytes.data), length, 0, user);
         }
+        // The link's buffers go back as soon as their packets were delivered.
+        m_delivering.clear();
         return Clock::time_point::max();
     }
 
@@ -180,8 +170,8 @@ private:
     bool m_parked = false;  // guarded by m_cbMutex: no step is scheduled until Kick
     bool m_remote = false;  // set before the stream is known to anyone
     std::atomic<bool> m_scheduled{false};
-    std::mutex m_arrivedMutex;  // guards m_arrived
-    std::deque<std::pair<uint32_t, std::vector<uint8_t>>> m_arrived;
+    Arrivals m_arrived;
+    std::vector<Arrivals::Packet> m_delivering;  // only the delivering step
 };
 
 using LiveTable = HandleTable<LiveStream>;

@@ -10,17 +10,18 @@
 namespace trsdk {
 namespace media {
 
+// The filler bytes of a simulated packet: byte i of the packet (its header
+// counted) is FillerByte(i).
+inline uint8_t FillerByte(size_t i) { return static_cast<uint8_t>(i * 31u + 7u); }
+
 class PacketBuffer {
 public:
     // Stream data of bitrateKbps at fps: an ordinary packet carries
     // bitrate / fps, a key frame four times that.
     PacketBuffer(int fps, int bitrateKbps) {
-        const int64_t perFrame = static_cast<int64_t>(bitrateKbps) * 1000 / 8 / (fps > 0 ? fps : 1);
-        m_frameBytes = static_cast<uint32_t>(perFrame < 64 ? 64 : perFrame);
+        m_frameBytes = FrameBytesOf(fps, bitrateKbps);
         m_bytes.resize(sizeof(TRSIM_PACKET_HEADER) + static_cast<size_t>(m_frameBytes) * 4);
-        for (size_t i = sizeof(TRSIM_PACKET_HEADER); i < m_bytes.size(); ++i) {
-            m_bytes[i] = static_cast<uint8_t>(i * 31u + 7u);
-        }
+        for (size_t i = sizeof(TRSIM_PACKET_HEADER); i < m_bytes.size(); ++i) m_bytes[i] = FillerByte(i);
     }
 
     // Fill in the header; returns the packet's whole length.
@@ -36,6 +37,11 @@ public:
         return static_cast<uint32_t>(sizeof(header)) + payload;
     }
     uint32_t FrameBytes(bool keyFrame) const { return keyFrame ? m_frameBytes * 4 : m_frameBytes; }
+    // An ordinary frame's payload bytes for bitrateKbps at fps (a key frame has four times as many).
+    static uint32_t FrameBytesOf(int fps, int bitrateKbps) {
+        const int64_t perFrame = static_cast<int64_t>(bitrateKbps) * 1000 / 8 / (fps > 0 ? fps : 1);
+        return static_cast<uint32_t>(perFrame < 64 ? 64 : perFrame);
+    }
     // A short packet of another data type.
     static constexpr uint32_t kSideBytes = 40;
 

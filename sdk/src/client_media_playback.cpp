@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,13 +58,11 @@ public:
     }
     bool remote() const { return m_remote; }
     TR_HANDLE login() const { return m_login; }
-    void Arrived(const std::shared_ptr<Playback>& self, uint32_t dataType, const std::vector<uint8_t>& packet) {
+    void Arrived(const std::shared_ptr<Playback>& self, uint32_t dataType, const net::MediaBytes& packet) {
         if (stopped.load()) return;
-        {
-            std::lock_guard<std::mutex> lock(m_arrivedMutex);
-            if (m_arrived.size() >= kMaxArrived && dataType != net::kPlaybackEnd) return;
-            m_arrived.emplace_back(dataType, packet);
-        }
+        // The end of the span is kept whatever waits before it.
+        const size_t limit = dataType == net::kPlaybackEnd ? static_cast<size_t>(-1) : kMaxArrived;
+        if (!m_arrived.Add(dataType, packet, limit)) return;
         if (!m_scheduled.exchange(true)) StartStream(self, Clock::now());
     }
 
@@ -104,30 +101,29 @@ private:
     Clock::time_point DeliverArrived() {
         // Cleared first: a packet that arrives from now on schedules another step.
         m_scheduled.store(false);
-        std::deque<std::pair<uint32_t, std::vector<uint8_t>>> batch;
-        {
-            std::lock_guard<std::mutex> lock(m_arrivedMutex);
-            batch.swap(m_arrived);
-        }
-        for (auto& packet : batch) {
+        m_arrived.Take(&m_delivering);
+        for (const Arrivals::Packet& packet : m_delivering) {
             if (stopped.load() || m_ended) break;
-            if (packet.first == net::kPlaybackEnd) {
+            if (packet.dataType == net::kPlaybackEnd) {
                 // The whole span went out: report the end.
                 m_ended = true;
                 if (m_posCb != nullptr) m_posCb(m_handle, m_totalKB, -1, m_posUser);
                 break;
             }
-            const uint32_t length = static_cast<uint32_t>(packet.second.size());
-            if (m_dataCb != nullptr) m_dataCb(m_handle, packet.first, packet.second.data(), length, m_dataUser);
-            if (packet.first != TR_DATA_STREAM || length < sizeof(TRSIM_PACKET_HEADER)) continue;
+            const uint32_t length = static_cast<uint32_t>(packet.bytes.size);
+            // The packet where the link received it.
+            unsigned char* data = const_cast<unsigned char*>(packet.bytes.data);
+            if (m_dataCb != nullptr) m_dataCb(m_handle, packet.dataType, data, length, m_dataUser);
+            if (packet.dataType != TR_DATA_STREAM || length < sizeof(TRSIM_PACKET_HEADER)) continue;
             TRSIM_PACKET_HEADER header;
-            std::memcpy(&header, packet.second.data(), sizeof header);
+            std::memcpy(&header, data, sizeof header);
             m_sequence = header.qwSequence + 1;
             if (m_posCb != nullptr && m_sequence % static_cast<uint64_t>(m_fps) == 0 && !stopped.load()) {
                 const double done = static_cast<double>(m_sequence) / static_cast<double>(m_frames);
                 m_posCb(m_handle, m_totalKB, static_cast<int>(done * m_totalKB), m_posUser);
             }
         }
+        m_delivering.clear();
         return Clock::time_point::max();
     }
 
@@ -149,8 +145,8 @@ private:
     TR_HANDLE m_login = 0;
     bool m_ended = false;  // only the delivering step
     std::atomic<bool> m_scheduled{false};
-    std::mutex m_arrivedMutex;  // guards m_arrived
-    std::deque<std::pair<uint32_t, std::vector<uint8_t>>> m_arrived;
+    Arrivals m_arrived;
+    std::vector<Arrivals::Packet> m_delivering;  // only the delivering step
 };
 
 using PlaybackTable = HandleTable<Playback>;

@@ -111,6 +111,16 @@ struct DroppedSession {
     bool linkLost = false;
 };
 
+// One alarm message of a batch (LinkEvents::OnAlarms); it refers to what
+// the caller holds for the length of the call.
+struct AlarmReach {
+    const std::vector<uint64_t>* sessions;
+    const std::string* address;
+    int port;
+    uint32_t command;
+    const std::vector<uint8_t>* buffer;
+};
+
 // Unsolicited reports from the device side. Called without any lock of the
 // device side held, on whatever thread noticed the event.
 class LinkEvents {
@@ -122,6 +132,14 @@ public:
     // sessions; returns how many of them the message will reach.
     virtual int OnAlarm(const std::vector<uint64_t>& sessions, const std::string& address, int port,
                         uint32_t command, const std::vector<uint8_t>& buffer) = 0;
+    // Several alarm messages at once, in order, each as OnAlarm takes one;
+    // how many sessions they reach together. A receiver that can take a
+    // batch in one step (one lock, one wake) overrides it.
+    virtual int OnAlarms(const std::vector<AlarmReach>& alarms) {
+        int reached = 0;
+        for (const AlarmReach& a : alarms) reached += OnAlarm(*a.sessions, *a.address, a.port, a.command, *a.buffer);
+        return reached;
+    }
 };
 
 class DeviceLink {

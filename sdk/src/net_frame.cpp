@@ -11,6 +11,9 @@ uint32_t ReadLe32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
+// A media body's stream, data type and packet length words.
+constexpr size_t kMediaBodyHead = 16;
+
 bool KnownKind(uint8_t kind) {
     return kind >= static_cast<uint8_t>(FrameKind::kRequest) && kind <= static_cast<uint8_t>(FrameKind::kDropped);
 }
@@ -41,27 +44,40 @@ void FrameDecoder::Feed(const uint8_t* data, size_t size) {
     m_buffer.insert(m_buffer.end(), data, data + size);
 }
 
-FrameDecoder::Result FrameDecoder::Next(Frame* frame) {
-    if (m_malformed) return Result::kMalformed;
-    const size_t available = m_buffer.size() - m_start;
-    if (available < 4) return Result::kNeedMore;
-    const uint8_t* p = m_buffer.data() + m_start;
-    const uint32_t length = ReadLe32(p);
+ScanResult ScanFrame(const uint8_t* data, size_t size, FrameView* frame, size_t* frameBytes) {
+    *frameBytes = 0;
+    if (size < 4) return ScanResult::kNeedMore;
+    const uint32_t length = ReadLe32(data);
     // Checked before the rest arrives: an oversized length is refused at
     // once instead of being buffered.
-    if (length < kFrameHeaderBytes - 4 || length > kMaxFrameBytes - 4) {
-        m_malformed = true;
-        return Result::kMalformed;
+    if (length < kFrameHeaderBytes - 4 || length > kMaxFrameBytes - 4) return ScanResult::kMalformed;
+    if (size >= 5 && !KnownKind(data[4])) return ScanResult::kMalformed;
+    *frameBytes = 4 + static_cast<size_t>(length);
+    if (size < *frameBytes) return ScanResult::kNeedMore;
+    frame->kind = static_cast<FrameKind>(data[4]);
+    frame->id = ReadLe32(data + 5);
+    frame->body = data + kFrameHeaderBytes;
+    frame->size = *frameBytes - kFrameHeaderBytes;
+    return ScanResult::kFrame;
+}
+
+FrameDecoder::Result FrameDecoder::Next(Frame* frame) {
+    if (m_malformed) return Result::kMalformed;
+    FrameView view;
+    size_t bytes = 0;
+    switch (ScanFrame(m_buffer.data() + m_start, m_buffer.size() - m_start, &view, &bytes)) {
+        case ScanResult::kMalformed:
+            m_malformed = true;
+            return Result::kMalformed;
+        case ScanResult::kNeedMore:
+            return Result::kNeedMore;
+        case ScanResult::kFrame:
+            break;
     }
-    if (available >= 5 && !KnownKind(p[4])) {
-        m_malformed = true;
-        return Result::kMalformed;
-    }
-    if (available < 4 + static_cast<size_t>(length)) return Result::kNeedMore;
-    frame->kind = static_cast<FrameKind>(p[4]);
-    frame->id = ReadLe32(p + 5);
-    frame->body.assign(p + kFrameHeaderBytes, p + 4 + length);
-    m_start += 4 + static_cast<size_t>(length);
+    frame->kind = view.kind;
+    frame->id = view.id;
+    frame->body.assign(view.body, view.body + view.size);
+    m_start += bytes;
     return Result::kFrame;
 }
 
@@ -266,14 +282,44 @@ std::vector<uint8_t> EncodeMedia(const MediaPacket& packet) {
     return std::move(w.out());
 }
 
-bool DecodeMedia(const std::vector<uint8_t>& body, MediaPacket* packet) {
-    Reader r(body);
-    MediaPacket m;
+bool DecodeMedia(const uint8_t* body, size_t size, MediaView* packet) {
+    Reader r(body, size);
+    MediaView m;
+    uint32_t length = 0;
     r.U64(&m.stream);
     r.U32(&m.dataType);
-    r.Bytes(&m.data);
-    if (!r.Done()) return false;
-    *packet = std::move(m);
+    r.U32(&length);
+    // What follows the length word is the packet, exactly.
+    if (!r.ok() || size - kMediaBodyHead != length) return false;
+    m.data = body + kMediaBodyHead;
+    m.size = length;
+    *packet = m;
+    return true;
+}
+
+bool DecodeMedia(const std::vector<uint8_t>& body, MediaPacket* packet) {
+    MediaView view;
+    if (!DecodeMedia(body.data(), body.size(), &view)) return false;
+    packet->stream = view.stream;
+    packet->dataType = view.dataType;
+    packet->data.assign(view.data, view.data + view.size);
+    return true;
+}
+
+bool AppendMediaFrame(uint64_t stream, uint32_t dataType, const uint8_t* head, size_t headSize, const uint8_t* data,
+                      size_t dataSize, std::vector<uint8_t>* out) {
+    const size_t packet = headSize + dataSize;
+    if (packet > kMaxFrameBytes - kFrameHeaderBytes - kMediaBodyHead) return false;
+    Writer w;
+    w.U32(static_cast<uint32_t>(kFrameHeaderBytes - 4 + kMediaBodyHead + packet));
+    w.U8(static_cast<uint8_t>(FrameKind::kMedia));
+    w.U32(0);
+    w.U64(stream);
+    w.U32(dataType);
+    w.U32(static_cast<uint32_t>(packet));
+    out->insert(out->end(), w.out().begin(), w.out().end());
+    if (headSize > 0) out->insert(out->end(), head, head + headSize);
+    if (dataSize > 0) out->insert(out->end(), data, data + dataSize);
     return true;
 }
 
@@ -292,33 +338,42 @@ bool DecodeDropped(const std::vector<uint8_t>& body, uint64_t* session) {
     return true;
 }
 
-bool BodyValid(const Frame& frame) {
+bool BodyValid(const FrameView& frame) {
     switch (frame.kind) {
         case FrameKind::kRequest: {
             LinkRequest request;
-            return DecodeRequest(frame.body, &request);
+            return DecodeRequest(std::vector<uint8_t>(frame.body, frame.body + frame.size), &request);
         }
         case FrameKind::kAnswer: {
             LinkReply reply;
-            return DecodeReply(frame.body, &reply);
+            return DecodeReply(std::vector<uint8_t>(frame.body, frame.body + frame.size), &reply);
         }
         case FrameKind::kAlarm: {
             AlarmReport alarm;
-            return DecodeAlarm(frame.body, &alarm);
+            return DecodeAlarm(std::vector<uint8_t>(frame.body, frame.body + frame.size), &alarm);
         }
         case FrameKind::kMedia: {
-            MediaPacket packet;
-            return DecodeMedia(frame.body, &packet);
+            MediaView packet;
+            return DecodeMedia(frame.body, frame.size, &packet);
         }
         case FrameKind::kPing:
         case FrameKind::kPong:
-            return frame.body.empty();
+            return frame.size == 0;
         case FrameKind::kDropped: {
             uint64_t session = 0;
-            return DecodeDropped(frame.body, &session);
+            return DecodeDropped(std::vector<uint8_t>(frame.body, frame.body + frame.size), &session);
         }
     }
     return false;
+}
+
+bool BodyValid(const Frame& frame) {
+    FrameView view;
+    view.kind = frame.kind;
+    view.id = frame.id;
+    view.body = frame.body.data();
+    view.size = frame.body.size();
+    return BodyValid(view);
 }
 
 }  // namespace net

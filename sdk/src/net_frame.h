@@ -51,6 +51,22 @@ struct Frame {
 // The frame as bytes on the wire; false when it would exceed kMaxFrameBytes.
 bool EncodeFrame(FrameKind kind, uint32_t id, const std::vector<uint8_t>& body, std::vector<uint8_t>* out);
 
+// A frame where it lies in a buffer: its body is the buffer's bytes.
+struct FrameView {
+    FrameKind kind = FrameKind::kPing;
+    uint32_t id = 0;
+    const uint8_t* body = nullptr;
+    size_t size = 0;
+};
+
+enum class ScanResult { kFrame, kNeedMore, kMalformed };
+// The frame at the start of `size` bytes: kFrame with the frame and its
+// length on the wire (*frameBytes), kNeedMore when it has not arrived whole
+// (*frameBytes then holds its whole length once its length word is there,
+// else 0), or kMalformed (a length out of bounds or an unknown kind, seen
+// as soon as those bytes are there).
+ScanResult ScanFrame(const uint8_t* data, size_t size, FrameView* frame, size_t* frameBytes);
+
 // Cuts a byte stream into frames. Once malformed it stays so.
 class FrameDecoder {
 public:
@@ -143,6 +159,19 @@ struct MediaPacket {
 };
 std::vector<uint8_t> EncodeMedia(const MediaPacket& packet);
 bool DecodeMedia(const std::vector<uint8_t>& body, MediaPacket* packet);
+// A media body read in place: its bytes stay where they are.
+struct MediaView {
+    uint64_t stream = 0;
+    uint32_t dataType = 0;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+bool DecodeMedia(const uint8_t* body, size_t size, MediaView* packet);
+// A whole media frame appended to out, its bytes the concatenation of
+// `head` and `data` (a packet header and its payload, say), without a body
+// built first; false (nothing appended) when it would exceed kMaxFrameBytes.
+bool AppendMediaFrame(uint64_t stream, uint32_t dataType, const uint8_t* head, size_t headSize, const uint8_t* data,
+                      size_t dataSize, std::vector<uint8_t>* out);
 
 std::vector<uint8_t> EncodeDropped(uint64_t session);
 bool DecodeDropped(const std::vector<uint8_t>& body, uint64_t* session);
@@ -150,6 +179,7 @@ bool DecodeDropped(const std::vector<uint8_t>& body, uint64_t* session);
 // Whether a kind's body decodes (the empty bodies of kPing and kPong
 // included); what a reader checks before it acts on a frame.
 bool BodyValid(const Frame& frame);
+bool BodyValid(const FrameView& frame);
 
 }  // namespace net
 }  // namespace trsdk

@@ -4,11 +4,13 @@
 //
 // Over TCP every login has a connection of its own to the device's address
 // and port; control requests (session 0) travel on one connection to
-// devsim's control port. One I/O thread serves every connection: it sends
-// keep-alives, notices a dead or silent peer and reports the logins it had
-// as dropped through the link events.
+// devsim's control port. A few I/O threads (as many as the machine's cores
+// warrant, at most eight) share the logins' connections, one more serves the
+// control connection; they send keep-alives, notice a dead or silent peer
+// and report the logins it had as dropped through the link events.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,12 +43,20 @@ bool HasDevice(const std::string& address, int port);
 int FlushReports(int timeoutMs);
 
 // ---- streams made on the device side (devsim) ----
-// Where a device-side stream's packets go, on the link's I/O thread: the
-// sink only takes them over; it must not call into the link.
+// A packet where the link received it: `owner` keeps those bytes as long as
+// it is held, so that the packet reaches the application without a copy.
+struct MediaBytes {
+    std::shared_ptr<const void> owner;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
+// Where a device-side stream's packets go, on one of the link's I/O
+// threads: the sink only takes them over; it must not call into the link.
 class MediaSink {
 public:
     virtual ~MediaSink() = default;
-    virtual void OnMedia(uint32_t dataType, const std::vector<uint8_t>& packet) = 0;
+    virtual void OnMedia(uint32_t dataType, const MediaBytes& packet) = 0;
 };
 
 // Whether live streams and playbacks come from the device (devsim is the link).

@@ -169,7 +169,15 @@ void CloseSocket(SocketHandle socket) {
 }
 
 IoStatus ReceiveSome(SocketHandle socket, uint8_t* buffer, size_t size, size_t* count) {
-    return Outcome(recv(socket, buffer, size, 0), count);
+    const IoStatus status = Outcome(recv(socket, buffer, size, 0), count);
+    // The link answers little of what it receives: its acknowledgements may
+    // wait and go out together rather than one for each read (the kernel
+    // takes the setting back now and then, so it is set after every read).
+    if (status == IoStatus::kDone) {
+        const int off = 0;
+        setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &off, sizeof off);
+    }
+    return status;
 }
 
 IoStatus SendSome(SocketHandle socket, const uint8_t* data, size_t size, size_t* count) {

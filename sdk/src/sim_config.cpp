@@ -517,6 +517,26 @@ bool BuildModel(const SimDevice& device, const Json::Value* overrides, Json::Val
     return true;
 }
 
+Json::Value SeededModel(const SimDevice& device) {
+    const int channels = device.facts.channels;
+    Json::Value root(Json::objectValue);
+    root["device"] = Json::Value(Json::objectValue);
+    root["channels"] = Json::Value(Json::arrayValue);
+    for (int c = 0; c < channels; ++c) root["channels"].append(Json::Value(Json::objectValue));
+    for (ConfigSeeder seeder : Tables().seeders) seeder(device, &root);
+    return root;
+}
+
+Json::Value& DeviceModel(SimDevice& device) {
+    if (device.config.isNull()) {
+        // Without overrides the model cannot be refused: it is what the
+        // document's reading would have built, from the same facts.
+        std::string reason;
+        BuildModel(device, nullptr, &device.config, &reason);
+    }
+    return device.config;
+}
+
 uint32_t ReadBinary(const Json::Value& model, const BinaryCommand& command, int channel, uint32_t size,
                     std::vector<uint8_t>* out) {
     const bool all = command.scope == Scope::Channel && command.allChannels && channel == -1;

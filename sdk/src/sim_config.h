@@ -163,6 +163,14 @@ bool SizeWordsHold(const std::vector<SizeWord>& words, const void* structures, u
 // value of the same kind. False with the reason.
 bool BuildModel(const SimDevice& device, const Json::Value* overrides, Json::Value* model, std::string* reason);
 
+// The device's model (SimDevice::config), built from the device's facts the
+// first time it is needed. With the fleet's lock held.
+Json::Value& DeviceModel(SimDevice& device);
+// The model as far as the seeders fill it (no table defaults, no
+// overrides): what a reader of a few seeded facts takes from a device whose
+// model is not built yet, instead of building it.
+Json::Value SeededModel(const SimDevice& device);
+
 // The model value at a path, or null (the path does not exist). "channel."
 // paths resolve against `channel` (counted from 0).
 const Json::Value* ModelValue(const Json::Value& model, const std::string& path, int channel = -1);

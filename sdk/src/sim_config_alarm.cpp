@@ -192,7 +192,7 @@ void SeedAlarm(const SimDevice& device, Json::Value* model) {
 uint32_t GetPtzOptAttr(OpContext& context) {
     const BinaryCommand* command = FindCommand("PtzOptAttr", static_cast<uint32_t>(context.request.type));
     if (command == nullptr) return TR_ERR_PARAM;
-    return ReadBinary(context.device.config, *command, -1, command->size, &context.reply.payload);
+    return ReadBinary(DeviceModel(context.device), *command, -1, command->size, &context.reply.payload);
 }
 
 const OpRow kRows[] = {

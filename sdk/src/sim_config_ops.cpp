@@ -14,13 +14,13 @@ namespace {
 // ---- binary view ----
 uint32_t ReadCommand(OpContext& context, const BinaryCommand* command) {
     if (command == nullptr) return TR_ERR_NOT_SUPPORTED;
-    return ReadBinary(context.device.config, *command, context.request.channel, context.request.answerSize,
+    return ReadBinary(DeviceModel(context.device), *command, context.request.channel, context.request.answerSize,
                       &context.reply.payload);
 }
 
 uint32_t WriteCommand(OpContext& context, const BinaryCommand* command) {
     if (command == nullptr) return TR_ERR_NOT_SUPPORTED;
-    return WriteBinary(&context.device.config, *command, context.request.channel, context.request.payload);
+    return WriteBinary(&DeviceModel(context.device), *command, context.request.channel, context.request.payload);
 }
 
 const BinaryCommand* Command(OpContext& context, const char* family) {
@@ -37,7 +37,7 @@ uint32_t ReadDocument(OpContext& context) {
     const StructuredName* name = FindName(context.request.name);
     if (name == nullptr) return TR_ERR_NOT_SUPPORTED;
     std::string text;
-    const uint32_t error = GetDocument(context.device.config, *name, context.request.channel, &text);
+    const uint32_t error = GetDocument(DeviceModel(context.device), *name, context.request.channel, &text);
     if (error != TR_NOERROR) return error;
     context.reply.payload.assign(text.begin(), text.end());
     return TR_NOERROR;
@@ -51,7 +51,7 @@ uint32_t WriteDocument(OpContext& context) {
     // request has no buffer at all.
     const char* text = reinterpret_cast<const char*>(payload.data());
     const std::string document = payload.empty() ? std::string() : std::string(text, strnlen(text, payload.size()));
-    return SetDocument(&context.device.config, *name, context.request.channel, document);
+    return SetDocument(&DeviceModel(context.device), *name, context.request.channel, document);
 }
 
 // Older devices know only the binary structures.

@@ -28,9 +28,9 @@ uint32_t Fleet::Listen(uint64_t session, bool start, bool extended) {
     if (start && extended && device->second.facts.softwareVersion < kListenExVersion) return TR_ERR_NOT_SUPPORTED;
     int& listens = it->second.listens;
     if (start) {
-        ++listens;
+        if (++listens == 1) SetListening(session, it->second.device, true);
     } else if (listens > 0) {
-        --listens;
+        if (--listens == 0) SetListening(session, it->second.device, false);
     }
     return TR_NOERROR;
 }
@@ -69,33 +69,31 @@ int Fleet::PushAlarm(const std::string& address, int port, uint32_t command, con
 
 int Fleet::PushAlarms(const std::vector<AlarmPush>& alarms) {
     if (alarms.empty()) return 0;
-    // The listening logins of each device, gathered once for the batch.
-    std::map<DeviceKey, std::vector<uint64_t>> listening;
-    std::vector<const std::vector<uint64_t>*> reaches(alarms.size(), nullptr);
+    std::vector<Listening> reaches(alarms.size());
     LinkEvents* events = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& session : m_sessions) {
-            if (session.second.listens > 0) listening[session.second.device].push_back(session.first);
-        }
         for (size_t i = 0; i < alarms.size(); ++i) {
             const DeviceKey key(alarms[i].address, alarms[i].port);
-            const auto device = m_devices.find(key);
-            if (device != m_devices.end()) NoteAlarmInputs(&device->second, alarms[i].command, alarms[i].buffer);
-            const auto sessions = listening.find(key);
-            if (sessions != listening.end()) reaches[i] = &sessions->second;
+            if (RaisesAlarmInputs(alarms[i].command)) {
+                const auto device = m_devices.find(key);
+                if (device != m_devices.end()) NoteAlarmInputs(&device->second, alarms[i].command, alarms[i].buffer);
+            }
+            const auto sessions = m_listening.find(key);
+            if (sessions != m_listening.end()) reaches[i] = sessions->second;
         }
         events = m_events;
     }
-    // Reported without the fleet's lock, as disconnects are.
+    // Reported without the fleet's lock, as disconnects are, and as one batch.
     if (events == nullptr) return 0;
-    int reached = 0;
+    std::vector<AlarmReach> batch;
+    batch.reserve(alarms.size());
     for (size_t i = 0; i < alarms.size(); ++i) {
-        if (reaches[i] == nullptr) continue;
-        reached += events->OnAlarm(*reaches[i], alarms[i].address, alarms[i].port, alarms[i].command,
-                                   alarms[i].buffer);
+        if (!reaches[i]) continue;
+        batch.push_back(AlarmReach{reaches[i].get(), &alarms[i].address, alarms[i].port, alarms[i].command,
+                                   &alarms[i].buffer});
     }
-    return reached;
+    return batch.empty() ? 0 : events->OnAlarms(batch);
 }
 
 void Fleet::ArmScenarios() {

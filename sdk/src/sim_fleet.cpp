@@ -1,6 +1,8 @@
 // The simulated fleet: devices, users and the logins they hold.
 #include "sim_fleet.h"
 
+#include <algorithm>
+
 #include "trnetsdk.h"
 
 namespace trsdk {
@@ -15,7 +17,27 @@ void Fleet::Reset() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_devices.clear();
     m_sessions.clear();
+    m_listening.clear();
     m_scenarioWake.notify_all();
+}
+
+void Fleet::SetListening(uint64_t session, const DeviceKey& device, bool listening) {
+    Listening& entry = m_listening[device];
+    auto sessions = entry ? std::make_shared<std::vector<uint64_t>>(*entry) : std::make_shared<std::vector<uint64_t>>();
+    const auto at = std::lower_bound(sessions->begin(), sessions->end(), session);
+    const bool listed = at != sessions->end() && *at == session;
+    if (listening && !listed) sessions->insert(at, session);
+    if (!listening && listed) sessions->erase(at);
+    if (sessions->empty()) {
+        m_listening.erase(device);
+    } else {
+        entry = std::move(sessions);
+    }
+}
+
+Fleet::Sessions::iterator Fleet::EraseSession(Sessions::iterator session) {
+    if (session->second.listens > 0) SetListening(session->first, session->second.device, false);
+    return m_sessions.erase(session);
 }
 
 void Fleet::Add(const std::vector<SimDevice>& devices) {
@@ -34,7 +56,7 @@ int Fleet::Disconnect(const std::string& address, int port) {
         for (auto it = m_sessions.begin(); it != m_sessions.end();) {
             if (it->second.device.first == address && it->second.device.second == port) {
                 dropped.push_back(DroppedSession{it->first, address, port});
-                it = m_sessions.erase(it);
+                it = EraseSession(it);
             } else {
                 ++it;
             }
@@ -98,7 +120,10 @@ LoginReply Fleet::Login(const LoginRequest& request) {
 
 uint32_t Fleet::Logout(uint64_t session) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_sessions.erase(session) != 0 ? TR_NOERROR : TR_ERR_INVALID_HANDLE;
+    const auto it = m_sessions.find(session);
+    if (it == m_sessions.end()) return TR_ERR_INVALID_HANDLE;
+    EraseSession(it);
+    return TR_NOERROR;
 }
 
 uint32_t Fleet::Reboot(uint64_t session) {

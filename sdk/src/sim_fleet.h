@@ -6,8 +6,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -114,6 +116,8 @@ struct SimDevice {
     SimEvents events;
     // Configuration (sim_config.h): fleet keys "name" and "audioChannels",
     // and the model built from them, the facts and the "config" overrides.
+    // A model is large: a device whose document overrides nothing gets its
+    // model when it is first used (DeviceModel), until then it is null.
     std::string name;
     uint8_t audioChannels = 0;
     Json::Value config;
@@ -139,8 +143,10 @@ struct SimDevice {
 // device's own, already read (a "disks" array sets their disk count).
 bool ReadDeviceStatus(const Json::Value& object, int index, DeviceFacts* facts, SimStatus* status,
                       std::string* reason);
-// An alarm message the device sends raises the alarm inputs it flags.
+// An alarm message the device sends raises the alarm inputs it flags; only
+// messages of the commands RaisesAlarmInputs names flag any.
 void NoteAlarmInputs(SimDevice* device, uint32_t command, const std::vector<uint8_t>& buffer);
+bool RaisesAlarmInputs(uint32_t command);
 // Whether the device is switched off now (it then refuses logins as an
 // unreachable device); sim_net_ops.cpp.
 bool SwitchedOff(SimDevice& device);
@@ -225,10 +231,26 @@ private:
         std::string user;
         int listens = 0;  // started and not yet stopped listenings; alarm messages reach it while above 0
     };
+    using Sessions = std::map<uint64_t, Session>;
+    using Listening = std::shared_ptr<const std::vector<uint64_t>>;
+    // With m_mutex held: a session's listening began or ended; a session
+    // ends (its listening with it). Both keep m_listening in step.
+    void SetListening(uint64_t session, const DeviceKey& device, bool listening);
+    Sessions::iterator EraseSession(Sessions::iterator session);
 
     std::mutex m_mutex;  // guards everything below
     std::map<DeviceKey, SimDevice> m_devices;
-    std::map<uint64_t, Session> m_sessions;
+    Sessions m_sessions;
+    // The listening sessions of each device, by id, kept as sessions start
+    // and stop listening: an alarm finds its receivers without a look at
+    // every session. A list is replaced, never changed, so that reports on
+    // their way keep the one they were given.
+    struct DeviceKeyHash {
+        size_t operator()(const DeviceKey& key) const {
+            return std::hash<std::string>()(key.first) * 31u + key.second;
+        }
+    };
+    std::unordered_map<DeviceKey, Listening, DeviceKeyHash> m_listening;
     LinkEvents* m_events = nullptr;
     bool m_scenarioThread = false;           // started on the first scenario
     std::condition_variable m_scenarioWake;  // devices added or forgotten

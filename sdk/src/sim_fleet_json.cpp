@@ -146,9 +146,11 @@ bool ReadDevice(const Json::Value& object, int index, SimDevice* device, std::st
     device->offSeconds = static_cast<int>(offSeconds);
     device->clockOffsetSeconds = clockOffset;
     // The configuration model last: it starts from everything read above.
-    const Json::Value* overrides = object.isMember("config") ? &object["config"] : nullptr;
+    // Overrides are checked against it now; a device without them gets its
+    // model at its first use (DeviceModel), which keeps a large fleet small.
+    if (!object.isMember("config")) return true;
     std::string why;
-    if (!BuildModel(*device, overrides, &device->config, &why)) return r.Fail("\"config\": " + why);
+    if (!BuildModel(*device, &object["config"], &device->config, &why)) return r.Fail("\"config\": " + why);
     return true;
 }
 

@@ -172,9 +172,9 @@ uint32_t Preset(SimHead* head, uint32_t command, const PtzArgs& args, PtzClock::
 
 // ---- cruise routes: the "PtzTour" document of the channel ----
 Json::Value* Route(OpContext& context, int channel, int32_t index) {
-    Json::Value* count = MutableModelValue(&context.device.config, "channel.PtzTour.Count", channel);
+    Json::Value* count = MutableModelValue(&DeviceModel(context.device), "channel.PtzTour.Count", channel);
     if (count == nullptr || index < 0 || index >= count->asInt() || index >= kTourRoutes) return nullptr;
-    return MutableModelValue(&context.device.config, "channel.PtzTour.Tours[" + std::to_string(index) + "]", channel);
+    return MutableModelValue(&DeviceModel(context.device), "channel.PtzTour.Tours[" + std::to_string(index) + "]", channel);
 }
 
 int Positions(const Json::Value& route) {
@@ -449,7 +449,7 @@ uint32_t Abilities(OpContext& context) {
     const StructuredName* name = FindName(context.request.name);
     if (name == nullptr) return TR_ERR_NOT_SUPPORTED;
     std::string text;
-    const uint32_t got = GetDocument(context.device.config, *name, context.request.channel, &text);
+    const uint32_t got = GetDocument(DeviceModel(context.device), *name, context.request.channel, &text);
     if (got != TR_NOERROR) return got;
     context.reply.payload.assign(text.begin(), text.end());
     return TR_NOERROR;

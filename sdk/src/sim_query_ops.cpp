@@ -71,7 +71,7 @@ uint32_t Ability(OpContext& context) {
 
 // ---- TR_QueryChannelName: one slot per channel, as many as the caller holds ----
 uint32_t ChannelNames(OpContext& context) {
-    const Json::Value& model = context.device.config;
+    const Json::Value& model = DeviceModel(context.device);
     const Json::Value* channels = ModelValue(model, "channels");
     const uint32_t count = channels != nullptr ? channels->size() : 0;
     const uint32_t fits = std::min(count, context.request.answerSize / TR_CHANNEL_NAME_SLOT);

@@ -21,14 +21,17 @@ int Fleet::Move(const std::string& address, int port, const std::string& newAddr
         if (it == m_devices.end() || newAddress.empty() || m_devices.count(to) != 0) return -1;
         SimDevice device = std::move(it->second);
         m_devices.erase(it);
+        // The model keeps what it was built with at the old address (its
+        // gateway, its MAC address); only the address changes.
+        Json::Value& model = DeviceModel(device);
         device.address = newAddress;
-        Json::Value* configured = MutableModelValue(&device.config, "device.Net.Ethernet.Address");
+        Json::Value* configured = MutableModelValue(&model, "device.Net.Ethernet.Address");
         if (configured != nullptr) *configured = newAddress;
         m_devices.emplace(to, std::move(device));
         for (auto session = m_sessions.begin(); session != m_sessions.end();) {
             if (session->second.device == from) {
                 dropped.push_back(DroppedSession{session->first, address, port});
-                session = m_sessions.erase(session);
+                session = EraseSession(session);
             } else {
                 ++session;
             }

@@ -120,6 +120,8 @@ bool ReadDeviceStatus(const Json::Value& object, int index, DeviceFacts* facts, 
     return true;
 }
 
+bool RaisesAlarmInputs(uint32_t command) { return command == TR_ALARM_ALARM_EX || command == TR_COMM_ALARM; }
+
 void NoteAlarmInputs(SimDevice* device, uint32_t command, const std::vector<uint8_t>& buffer) {
     std::vector<int32_t>& states = device->status.alarmInputs;
     const uint8_t* flags = nullptr;

@@ -118,9 +118,13 @@ uint32_t SearchEntry(OpContext& context) {
     TR_DEVICE_NET_INFO entry{};
     std::memcpy(entry.szIP, device.address.data(), std::min(device.address.size(), sizeof(entry.szIP)));
     entry.nPort = device.port;
-    PutText(device.config, "device.Net.Ethernet.SubnetMask", entry.szSubmask, sizeof(entry.szSubmask));
-    PutText(device.config, "device.Net.Ethernet.Gateway", entry.szGateway, sizeof(entry.szGateway));
-    PutText(device.config, "device.Net.Ethernet.MacAddress", entry.szMac, sizeof(entry.szMac));
+    // A search reaches every device: one whose model is not built yet answers
+    // from what its model would be seeded with.
+    const Json::Value seeded = device.config.isNull() ? SeededModel(device) : Json::Value();
+    const Json::Value& model = device.config.isNull() ? seeded : device.config;
+    PutText(model, "device.Net.Ethernet.SubnetMask", entry.szSubmask, sizeof(entry.szSubmask));
+    PutText(model, "device.Net.Ethernet.Gateway", entry.szGateway, sizeof(entry.szGateway));
+    PutText(model, "device.Net.Ethernet.MacAddress", entry.szMac, sizeof(entry.szMac));
     const std::string& series = device.status.series;
     std::memcpy(entry.szDeviceType, series.data(), std::min(series.size(), sizeof(entry.szDeviceType)));
     ReplyWith(context, entry);

@@ -27,8 +27,11 @@ void CToriaEventMgr::NotifyConnStatus(CToriaDeviceObjectImplement* dev, int32_t 
                                       std::atomic<int64_t>* loginHandle) {
     const int64_t loginId = loginHandle != nullptr ? loginHandle->load() : 0;
     // Without an object, the report concerns the subscriber of the login.
-    DevicePin pinned = dev == nullptr ? PinSubEventDev(loginId) : DevicePin();
-    if (dev == nullptr) dev = pinned.get();
+    DevicePin pinned;
+    if (dev == nullptr) {
+        PinSubEventDev(loginId, &pinned);
+        dev = pinned.get();
+    }
     const int32_t known = dev != nullptr ? dev->m_nConnStatus.load() : -1;
     const int reported = dev != nullptr ? dev->m_isReport.load() : 0;
     VX_LOG(2, "[loginId=" VX_PRId64 ", nConnStatus=%d, m_nConnStatus=%d, m_isReport=%d]Event.Deliver start", loginId,

@@ -35,83 +35,162 @@ CToriaEventMgr::~CToriaEventMgr() {
 
 // ---- subscriber list ---------------------------------------------------------------
 
+void CToriaEventMgr::Index(Subscriber* subscriber) {
+    std::vector<Subscriber*>& listed = m_byLogin[subscriber->login];
+    // Few objects share a login: the place in the list's order is found by
+    // walking them.
+    auto at = listed.begin();
+    while (at != listed.end() && (*at)->entries.front() < subscriber->entries.front()) ++at;
+    listed.insert(at, subscriber);
+}
+
+void CToriaEventMgr::Unindex(Subscriber* subscriber) {
+    const auto it = m_byLogin.find(subscriber->login);
+    if (it == m_byLogin.end()) return;
+    std::vector<Subscriber*>& listed = it->second;
+    for (auto at = listed.begin(); at != listed.end(); ++at) {
+        if (*at == subscriber) {
+            listed.erase(at);
+            break;
+        }
+    }
+    if (listed.empty()) m_byLogin.erase(it);
+}
+
+void CToriaEventMgr::ForgetIfUnused(Subscriber* subscriber) {
+    if (subscriber->entries.empty() && subscriber->pins == nullptr && subscriber->removers == 0) {
+        m_byDevice.erase(subscriber->dev);
+    }
+}
+
+CToriaEventMgr::Subscriber* CToriaEventMgr::FirstSubscriber(int64_t loginId) {
+    const auto it = m_byLogin.find(loginId);
+    if (it == m_byLogin.end()) return nullptr;
+    // An object whose login ended since it was indexed (its handle is 0 or
+    // another one now) no longer counts for this login.
+    for (Subscriber* subscriber : it->second) {
+        if (subscriber->dev->m_hLoginHandle.load() == loginId) return subscriber;
+    }
+    return nullptr;
+}
+
 void CToriaEventMgr::SetSubEventDev(CToriaDeviceObjectImplement* dev, int subscribe) {
     std::lock_guard<std::mutex> lock(m_subMutex);
     VX_LOG(2, "SetSubEventDev enter");
     VX_LOG(2, "[nSetOrCancel=%d]", subscribe);
     if (subscribe != 0) {
-        m_subscribers.push_back(dev);
+        Subscriber& subscriber = m_byDevice[dev];
+        subscriber.dev = dev;
+        const int64_t login = dev->m_hLoginHandle.load();
+        if (!subscriber.entries.empty()) Unindex(&subscriber);
+        subscriber.login = login;
+        subscriber.entries.push_back(++m_nextEntry);
+        ++m_entryCount;
+        Index(&subscriber);
         return;
     }
-    for (auto it = m_subscribers.begin(); it != m_subscribers.end(); ++it) {
-        if (*it == dev) {
-            m_subscribers.erase(it);
-            // the object's next connection report is delivered whatever its status
-            dev->m_isReport.store(0);
-            dev->m_nConnStatus.store(-1);
-            return;
-        }
-    }
+    const auto it = m_byDevice.find(dev);
+    if (it == m_byDevice.end() || it->second.entries.empty()) return;
+    Subscriber& subscriber = it->second;
+    // The first entry of the object goes: its place in the order is its next one's.
+    Unindex(&subscriber);
+    subscriber.entries.erase(subscriber.entries.begin());
+    --m_entryCount;
+    if (!subscriber.entries.empty()) Index(&subscriber);
+    // the object's next connection report is delivered whatever its status
+    dev->m_isReport.store(0);
+    dev->m_nConnStatus.store(-1);
+    ForgetIfUnused(&subscriber);
 }
 
 void CToriaEventMgr::RemoveSubEventDev(CToriaDeviceObjectImplement* dev) {
     std::unique_lock<std::mutex> lock(m_subMutex);
-    m_subscribers.remove(dev);
-    const std::thread::id self = std::this_thread::get_id();
-    for (const auto& pin : m_pins) {
-        if (pin->dev == dev) pin->revoked.store(true);
+    const auto it = m_byDevice.find(dev);
+    if (it == m_byDevice.end()) return;
+    Subscriber* subscriber = &it->second;
+    if (!subscriber->entries.empty()) {
+        Unindex(subscriber);
+        m_entryCount -= subscriber->entries.size();
+        subscriber->entries.clear();
     }
+    for (DevicePin* pin = subscriber->pins; pin != nullptr; pin = pin->m_next) pin->m_revoked.store(true);
     // A pin of this thread cannot be waited for: it belongs to a callback
     // further up this very stack, which stops using the object on return.
+    const std::thread::id self = std::this_thread::get_id();
+    ++m_pinWaiters;
+    ++subscriber->removers;  // the node stays while this call looks at it
     m_pinCv.wait(lock, [&] {
-        for (const auto& pin : m_pins) {
-            if (pin->dev == dev && pin->thread != self) return false;
+        for (DevicePin* pin = subscriber->pins; pin != nullptr; pin = pin->m_next) {
+            if (pin->m_thread != self) return false;
         }
         return true;
     });
+    --subscriber->removers;
+    --m_pinWaiters;
+    // Entries added again meanwhile (a host subscribing an object it is
+    // destroying) keep the node; so do this thread's own pins until they end.
+    ForgetIfUnused(subscriber);
+}
+
+void CToriaEventMgr::RekeySubEventDev(CToriaDeviceObjectImplement* dev) {
+    std::lock_guard<std::mutex> lock(m_subMutex);
+    const auto it = m_byDevice.find(dev);
+    if (it == m_byDevice.end() || it->second.entries.empty()) return;
+    Subscriber& subscriber = it->second;
+    const int64_t login = dev->m_hLoginHandle.load();
+    if (login == subscriber.login) return;
+    Unindex(&subscriber);
+    subscriber.login = login;
+    Index(&subscriber);
 }
 
 size_t CToriaEventMgr::SubscriberCount() {
     std::lock_guard<std::mutex> lock(m_subMutex);
-    return m_subscribers.size();
+    return m_entryCount;
 }
 
-CToriaEventMgr::DevicePin CToriaEventMgr::PinSubEventDev(int64_t loginId) {
+void CToriaEventMgr::PinSubEventDev(int64_t loginId, DevicePin* pin) {
     std::lock_guard<std::mutex> lock(m_subMutex);
-    for (CToriaDeviceObjectImplement* dev : m_subscribers) {
-        if (dev->m_hLoginHandle.load() != loginId) continue;
-        auto state = std::make_shared<DevicePin::State>();
-        state->dev = dev;
-        state->thread = std::this_thread::get_id();
-        m_pins.push_back(state);
-        return DevicePin(this, std::move(state));
-    }
-    return DevicePin();
+    if (pin->m_dev != nullptr) return;  // already holds an object
+    Subscriber* subscriber = FirstSubscriber(loginId);
+    if (subscriber == nullptr) return;
+    pin->m_owner = this;
+    pin->m_subscriber = subscriber;
+    pin->m_dev = subscriber->dev;
+    pin->m_thread = std::this_thread::get_id();
+    pin->m_revoked.store(false);
+    pin->m_prev = nullptr;
+    pin->m_next = subscriber->pins;
+    if (subscriber->pins != nullptr) subscriber->pins->m_prev = pin;
+    subscriber->pins = pin;
 }
 
-void CToriaEventMgr::ReleasePin(const std::shared_ptr<DevicePin::State>& state) {
+void CToriaEventMgr::ReleasePin(DevicePin* pin) {
+    bool waiters = false;
     {
         std::lock_guard<std::mutex> lock(m_subMutex);
-        m_pins.remove(state);
+        // The node stays while it has pins.
+        Subscriber* subscriber = pin->m_subscriber;
+        if (pin->m_prev != nullptr) {
+            pin->m_prev->m_next = pin->m_next;
+        } else {
+            subscriber->pins = pin->m_next;
+        }
+        if (pin->m_next != nullptr) pin->m_next->m_prev = pin->m_prev;
+        ForgetIfUnused(subscriber);
+        waiters = m_pinWaiters > 0;
     }
-    m_pinCv.notify_all();
-}
-
-CToriaEventMgr::DevicePin::DevicePin(DevicePin&& other) noexcept
-    : m_owner(other.m_owner), m_state(std::move(other.m_state)) {
-    other.m_owner = nullptr;
+    if (waiters) m_pinCv.notify_all();
 }
 
 CToriaEventMgr::DevicePin::~DevicePin() {
-    if (m_owner != nullptr && m_state) m_owner->ReleasePin(m_state);
+    if (m_owner != nullptr && m_subscriber != nullptr) m_owner->ReleasePin(this);
 }
 
 CToriaDeviceObjectImplement* CToriaEventMgr::FindSubEventDev(int64_t loginId) {
     std::lock_guard<std::mutex> lock(m_subMutex);
-    for (CToriaDeviceObjectImplement* dev : m_subscribers) {
-        if (dev->m_hLoginHandle.load() == loginId) return dev;
-    }
-    return nullptr;
+    Subscriber* subscriber = FirstSubscriber(loginId);
+    return subscriber != nullptr ? subscriber->dev : nullptr;
 }
 
 // ---- SDK callbacks -----------------------------------------------------------------
@@ -199,7 +278,8 @@ void CToriaEventMgr::DisconnectProcFunc() {
                entry.port);
         {
             // Pinned: a host destroying the object meanwhile waits for the teardown.
-            DevicePin dev = PinSubEventDev(entry.loginId);
+            DevicePin dev;
+            PinSubEventDev(entry.loginId, &dev);
             if (dev) {
                 dev->DisconnectFuncDevice(entry.loginId);
             } else {

@@ -6,11 +6,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/singleton.h"
@@ -20,11 +20,20 @@ class CToriaDeviceObjectImplement;
 namespace vexio {
 
 class CToriaEventMgr : public singleton<CToriaEventMgr> {
+    struct Subscriber;
+
 public:
     CToriaEventMgr() = default;
     ~CToriaEventMgr() override;
 
     // ---- subscriber list ----
+    // The list keeps its entries in the order they were added; an index from
+    // login handle to the subscribed objects of that login, kept with it,
+    // makes finding a login's first subscriber independent of the list's
+    // length. An object is listed under the handle it held when it
+    // subscribed; one whose login changes while it is subscribed is listed
+    // again through RekeySubEventDev.
+    //
     // Add (flag 1) or remove (flag 0) one entry of dev.
     void SetSubEventDev(CToriaDeviceObjectImplement* dev, int subscribe);
     // Remove every entry of dev (DestroyInstance). Waits until no other
@@ -34,40 +43,43 @@ public:
     void RemoveSubEventDev(CToriaDeviceObjectImplement* dev);
     // First subscribed device object whose login handle is loginId; null when none.
     CToriaDeviceObjectImplement* FindSubEventDev(int64_t loginId);
+    // dev's login handle changed (a new login of a subscribed object): its
+    // entries are found under the new handle from now on. Nothing for an
+    // object that is not subscribed.
+    void RekeySubEventDev(CToriaDeviceObjectImplement* dev);
     // Entries in the subscriber list (tests, diagnostics).
     size_t SubscriberCount();
 
     // FindSubEventDev for a caller that goes on using the object after the
-    // list's lock is released: the object stays alive (RemoveSubEventDev waits)
-    // until the pin is dropped.
+    // list's lock is released: the object stays alive (RemoveSubEventDev
+    // waits) until the pin ends. A pin lives on its user's stack and is
+    // linked into the object's list of pins: pinning allocates nothing.
     class DevicePin {
     public:
         DevicePin() = default;
-        DevicePin(DevicePin&& other) noexcept;
-        DevicePin& operator=(DevicePin&&) = delete;
+        ~DevicePin();
         DevicePin(const DevicePin&) = delete;
         DevicePin& operator=(const DevicePin&) = delete;
-        ~DevicePin();
 
-        CToriaDeviceObjectImplement* get() const { return m_state ? m_state->dev : nullptr; }
-        CToriaDeviceObjectImplement* operator->() const { return get(); }
-        explicit operator bool() const { return get() != nullptr; }
+        CToriaDeviceObjectImplement* get() const { return m_dev; }
+        CToriaDeviceObjectImplement* operator->() const { return m_dev; }
+        explicit operator bool() const { return m_dev != nullptr; }
         // False once RemoveSubEventDev ran for the object on this very thread.
-        bool Alive() const { return m_state && !m_state->revoked.load(); }
-
-        struct State {
-            CToriaDeviceObjectImplement* dev = nullptr;
-            std::thread::id thread;
-            std::atomic<bool> revoked{false};
-        };
+        bool Alive() const { return m_dev != nullptr && !m_revoked.load(); }
 
     private:
         friend class CToriaEventMgr;
-        DevicePin(CToriaEventMgr* owner, std::shared_ptr<State> state) : m_owner(owner), m_state(std::move(state)) {}
         CToriaEventMgr* m_owner = nullptr;
-        std::shared_ptr<State> m_state;
+        Subscriber* m_subscriber = nullptr;
+        CToriaDeviceObjectImplement* m_dev = nullptr;
+        std::thread::id m_thread;
+        std::atomic<bool> m_revoked{false};
+        // The object's other pins (guarded by the owner's m_subMutex).
+        DevicePin* m_prev = nullptr;
+        DevicePin* m_next = nullptr;
     };
-    DevicePin PinSubEventDev(int64_t loginId);
+    // Pin the first subscriber of loginId; the pin stays empty when there is none.
+    void PinSubEventDev(int64_t loginId, DevicePin* pin);
 
     // ---- SDK callbacks ----
     int EventMsgCb(uint32_t command, int64_t loginId, char* buffer, uint32_t length, const char* address,
@@ -95,7 +107,22 @@ public:
 
 private:
     void DisconnectProcFunc();
-    void ReleasePin(const std::shared_ptr<DevicePin::State>& state);
+
+    // What the list knows of one device object: its entries and the
+    // deliveries in progress to it. Kept while either exists.
+    struct Subscriber {
+        CToriaDeviceObjectImplement* dev = nullptr;
+        int64_t login = 0;              // the handle it is indexed under while it has entries
+        std::vector<uint64_t> entries;  // order numbers of its entries in the list, ascending
+        DevicePin* pins = nullptr;      // deliveries in progress to dev
+        int removers = 0;               // RemoveSubEventDev calls waiting for those
+    };
+    // All with m_subMutex held.
+    void Index(Subscriber* subscriber);
+    void Unindex(Subscriber* subscriber);
+    void ForgetIfUnused(Subscriber* subscriber);
+    Subscriber* FirstSubscriber(int64_t loginId);
+    void ReleasePin(DevicePin* pin);
 
     struct DisconnectEntry {
         int64_t loginId;
@@ -104,11 +131,17 @@ private:
         uint32_t user;
     };
 
-    std::mutex m_subMutex;
-    std::list<CToriaDeviceObjectImplement*> m_subscribers;
-    // Objects in use outside the lock (guarded by m_subMutex); m_pinCv
-    // wakes RemoveSubEventDev when one is released.
-    std::list<std::shared_ptr<DevicePin::State>> m_pins;
+    std::mutex m_subMutex;  // guards everything down to m_pinCv
+    // Every object with entries or pins; the nodes stay where they are.
+    std::unordered_map<CToriaDeviceObjectImplement*, Subscriber> m_byDevice;
+    // Objects with entries by the login handle they are indexed under, in
+    // the list's order (the order number of their first entry).
+    std::unordered_map<int64_t, std::vector<Subscriber*>> m_byLogin;
+    uint64_t m_nextEntry = 0;
+    size_t m_entryCount = 0;
+    // RemoveSubEventDev calls waiting for pins; m_pinCv wakes them when a
+    // pin ends.
+    int m_pinWaiters = 0;
     std::condition_variable m_pinCv;
 
     std::mutex m_queueMutex;

@@ -14,7 +14,8 @@ constexpr uint32_t kEventSourceConnection = 0;
 // Word at offset 10292.
 constexpr uint32_t kEventLevel = 5;
 
-// The local time of now, the source word and the level word.
+// The local time of now, the source word and the level word; the two words
+// that carry nothing are 0. The type and the text are the caller's.
 void StampEventRecord(VexioEventRecord* record, uint32_t source);
 
 // Copy text into the text field over its full length: cut to leave room for

@@ -3,7 +3,8 @@
 //
 // Every read from the SDK's buffer is checked against the length the SDK
 // passed; a flag or field beyond it produces no event. The record lives on
-// the handler's own stack, so concurrent messages never share one.
+// the handler's own stack, so concurrent messages never share one, and it is
+// built only once the message has a receiver.
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,8 @@ namespace vexio {
 
 void StampEventRecord(VexioEventRecord* record, uint32_t source) {
     const platform::LocalTime now = platform::Now();
+    record->dwReserved1 = 0;
+    record->dwReserved2 = 0;
     record->nMicrosecond = now.microsecond;
     record->nSecond = now.second;
     record->nMinute = now.minute;
@@ -309,11 +312,14 @@ int CToriaEventMgr::EventMsgCb(uint32_t command, int64_t loginId, char* buffer, 
            port, loginId, command);
     if (buffer == nullptr) return 0;
 
-    VexioEventRecord record{};
-    StampEventRecord(&record, kEventSourceAlarm);
-
-    DevicePin dev = PinSubEventDev(loginId);
+    DevicePin dev;
+    PinSubEventDev(loginId, &dev);
     if (!dev || dev->m_pfnEventCB.load() == nullptr) return 0;
+    // Built once someone receives it. Not cleared first: every field is
+    // written below before the record is handed over (each event kind
+    // writes the whole text field).
+    VexioEventRecord record;
+    StampEventRecord(&record, kEventSourceAlarm);
     // The counts are the receiving object's, as its login reported them.
     const VexioDvrInfo info = dev->DvrInfo();
     Delivery delivery(dev, &record, reinterpret_cast<const uint8_t*>(buffer), length);

@@ -108,7 +108,12 @@ const char* QualifiedName(const char* prettyFunction, char* out, int outSize) {
 
 void LogWrite(uint32_t level, LogForm form, const LogSite& site, uint32_t code, const char* traceA,
               const char* traceB, const char* fmt, ...) {
-    char line[kLogBufferSize] = {};
+    // Nobody to hand the line to: nothing is formatted. The callback read
+    // here is the one the line goes to.
+    const VexioLogCallback cb = g_logCallback.load(std::memory_order_acquire);
+    if (cb == nullptr) return;
+    // Not cleared first: the formatting writes the terminating NUL.
+    char line[kLogBufferSize];
     char name[kNameSize];
     QualifiedName(site.prettyFunction, name, kNameSize);
     const uint32_t shown = code & 0x7FFFFFFFu;
@@ -116,7 +121,7 @@ void LogWrite(uint32_t level, LogForm form, const LogSite& site, uint32_t code, 
     const char* b = traceB != nullptr ? traceB : "";
 
     // snprintf with the whole buffer writes at most kLogBufferSize - 1
-    // characters, so the last byte stays NUL.
+    // characters and terminates them; a longer line is cut there.
     int n = 0;
     switch (form) {
         case LogForm::Plain:
@@ -135,17 +140,18 @@ void LogWrite(uint32_t level, LogForm form, const LogSite& site, uint32_t code, 
             n = std::snprintf(line, sizeof(line), "[%s(%d)] <%s,%s> - [0x%08x] - ", name, site.line, a, b, shown);
             break;
     }
-    if (n < 0) n = 0;
+    if (n < 0) {
+        n = 0;
+        line[0] = '\0';
+    }
     if (n < kLogBufferSize - 1 && fmt != nullptr) {
         va_list args;
         va_start(args, fmt);
-        std::vsnprintf(line + n, sizeof(line) - static_cast<size_t>(n), fmt, args);
+        const int text = std::vsnprintf(line + n, sizeof(line) - static_cast<size_t>(n), fmt, args);
         va_end(args);
+        if (text < 0) line[n] = '\0';  // a text that cannot be formatted is left out
     }
-    line[kLogBufferSize - 1] = '\0';
-
-    const VexioLogCallback cb = g_logCallback.load(std::memory_order_acquire);
-    if (cb != nullptr) cb(level, kModuleTag, line);
+    cb(level, kModuleTag, line);
 }
 
 }  // namespace vexio

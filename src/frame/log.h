@@ -35,7 +35,9 @@ struct LogSite {
 };
 
 // Low-level writer. code is the standard code (bit 31 is cleared when
-// printed); traceA/traceB are the trace identifiers of traced forms.
+// printed); traceA/traceB are the trace identifiers of traced forms. Without
+// a log callback the line is dropped before anything is formatted, so a
+// line costs next to nothing where no host listens.
 void LogWrite(uint32_t level, LogForm form, const LogSite& site, uint32_t code, const char* traceA,
               const char* traceB, const char* fmt, ...)
 #if defined(__MINGW32__)

@@ -66,6 +66,8 @@ uint32_t CToriaDeviceObjectImplement::OpenDevice(const VexioDevLoginPara* login)
     if (vexio::CTRHandleMgr::Instance()->QueryLoginId(&key, &handle, &info, this) == 0) {
         SetLoginResult(info, address, login->nPort);  // replaces the earlier login's facts in one step
         const int64_t replaced = m_hLoginHandle.exchange(handle.load());
+        // A subscribed object receives the events of its new login.
+        if (replaced != handle.load()) vexio::CToriaEventMgr::Instance()->RekeySubEventDev(this);
         VX_LOG(3, "[ip=%s,port=%d,handle=" VX_PRId64 "]VexioPlugin: Login succ!", ipv4.c_str(), port, handle.load());
         // (0 when a disconnect worker tore the earlier login down meanwhile.)
         if (replaced != 0) vexio::CTRHandleMgr::Instance()->LogoutDevice(&earlier.key, replaced);

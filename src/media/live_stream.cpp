@@ -2,6 +2,7 @@
 // ForceIFrame.
 #include <string>
 
+#include "events/event_mgr.h"
 #include "frame/channel.h"
 #include "frame/error.h"
 #include "frame/log.h"
@@ -69,6 +70,8 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
         trace.Failed(kStartStream, code, sdkErr, this, "TR_Login fail");
         return code;
     }
+    // The stream's login is the object's now, also for its events.
+    vexio::CToriaEventMgr::Instance()->RekeySubEventDev(this);
 
     const int64_t play = TR_RealPlayEx(m_hLoginHandle.load(), m_nChannel, nullptr, req->nStreamType + 2);
     if (play == 0) {

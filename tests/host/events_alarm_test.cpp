@@ -237,6 +237,26 @@ TEST_F(EventTranslation, OnlyTheFirstSubscriberOfALoginReceivesItsEvents) {
     EXPECT_EQ(secondEvents.Events()[0].dev, second);
 }
 
+// An object opened again on another device keeps its place in the list: as
+// the earlier subscriber of the login it now shares, it receives that
+// login's events.
+TEST_F(EventTranslation, AnObjectOpenedAgainReceivesTheEventsOfItsNewLogin) {
+    VexioDevice moved = Subscribed(kRecorder20);
+    EventRecorder cameraEvents;
+    VexioDevice camera = LoggedIn(kOlderCamera);
+    ASSERT_EQ(api().SetEventCallBack(camera, &EventRecorder::Callback, &cameraEvents), 0u);
+    const VexioDevLoginPara login = LoginRecord(kOlderCamera);
+    ASSERT_EQ(api().OpenDevice(moved, &login), 0u);
+
+    Push(kOlderCamera, TR_MOTION_ALARM_EX, {1});
+    ASSERT_EQ(events.Events().size(), 1u);
+    EXPECT_EQ(events.Events()[0].dev, moved);
+    EXPECT_TRUE(cameraEvents.Events().empty());
+    // Its earlier login was given back, and with it the listening.
+    Push(kRecorder20, TR_MOTION_ALARM_EX, {1}, 0);
+    EXPECT_EQ(events.Events().size(), 1u);
+}
+
 // A host that destroys the object from inside its event callback receives
 // no further events of that message, and nothing touches the object again.
 TEST_F(EventTranslation, DestroyingTheObjectInsideItsCallbackEndsTheMessage) {

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -503,6 +504,200 @@ TEST_F(DevsimLink, PlaybackIsPacedPausedAndEndedByTheDevice) {
     EXPECT_TRUE(WaitFor([&] { return paused.Count() >= atPause + 5; }, 5000));
     EXPECT_FALSE(paused.Ended());
     EXPECT_EQ(TR_StopPlayBack(second), 1);
+}
+
+// A client that reads slowly has media waiting in devsim; an answer to its
+// request goes out ahead of the media that has not begun to go out.
+TEST(DevsimOutput, AnAnswerGoesOutAheadOfWaitingMedia) {
+    devsim_test::Devsim devsim{R"({"devices": [{"address": ")" + DeviceAddress(7) +
+                               R"(", "port": 39000, "fps": 25, "bitrateKbps": 4000,
+                                   "users": [{"name": "admin", "password": "rec-Adm1n"}]}]})"};
+    ASSERT_TRUE(devsim.Start());
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(DeviceAddress(7), kPort, 4096));
+    trsdk::LoginRequest login;
+    login.session = 11;
+    login.user = "admin";
+    login.password = kPassword;
+    peer.Send(FrameKind::kRequest, 1, trsdk::net::EncodeRequest(trsdk::net::MakeLogin(login)));
+    Frame frame;
+    ASSERT_TRUE(peer.Next(&frame));
+    // Many streams on the one connection, read by no one for a while: more
+    // than the sockets' buffers hold (a few MB) piles up in devsim.
+    constexpr uint32_t kStreams = 40;
+    for (uint32_t stream = 1; stream <= kStreams; ++stream) {
+        trsdk::LinkRequest start = trsdk::net::MakeStreamCall(trsdk::net::kStartLiveCall, 11, 0, stream);
+        start.type = 2;
+        peer.Send(FrameKind::kRequest, 100 + stream, trsdk::net::EncodeRequest(start));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    constexpr uint32_t kKeyFrame = 7;
+    trsdk::LinkRequest key;
+    key.operation = trsdk::net::kKeyFrameCall;
+    key.session = 11;
+    key.channel = 0;
+    peer.Send(FrameKind::kRequest, kKeyFrame, trsdk::net::EncodeRequest(key));
+    for (uint32_t stream = 1; stream <= kStreams; ++stream) {
+        peer.Send(FrameKind::kRequest, 200 + stream,
+                  trsdk::net::EncodeRequest(trsdk::net::MakeStreamCall(trsdk::net::kStopLiveCall, 11, -1, stream)));
+    }
+    size_t before = 0;
+    size_t after = 0;
+    bool answered = false;
+    while (peer.Next(&frame, 2000)) {
+        if (frame.kind == FrameKind::kMedia) {
+            ++(answered ? after : before);
+        } else if (frame.kind == FrameKind::kAnswer && frame.id == kKeyFrame) {
+            answered = true;
+        }
+    }
+    ASSERT_TRUE(answered);
+    EXPECT_GT(before, 0u);
+    // Media made before the request, still waiting in devsim when it was answered.
+    EXPECT_GT(after, 0u);
+}
+
+// A site of two devsims: the one the client reaches passes on what concerns
+// the other's devices (alarms of a batch, a single alarm, a disconnect, a
+// reset).
+TEST(DevsimSite, ControlRequestsReachThePeerThatHasTheDevice) {
+    auto device = [](int n) {
+        return R"({"address": ")" + DeviceAddress(n) +
+               R"(", "port": 39000, "users": [{"name": "admin", "password": "rec-Adm1n"}]})";
+    };
+    devsim_test::Devsim other{R"({"devices": [)" + device(8) + "]}"};
+    ASSERT_TRUE(other.Start());
+    devsim_test::Devsim first{R"({"devices": [)" + device(9) + "]}", {"--peer", other.Control()}};
+    ASSERT_TRUE(first.Start());
+    ASSERT_EQ(TRSIM_Connect(first.Control().c_str()), 0);
+    DisconnectRecorder disconnects;
+    ASSERT_EQ(TR_Init(&DisconnectRecorder::Callback, &disconnects), 1);
+    const TR_HANDLE there = TR_Login(DeviceAddress(8).c_str(), kPort, "admin", kPassword, nullptr, nullptr);
+    const TR_HANDLE here = TR_Login(DeviceAddress(9).c_str(), kPort, "admin", kPassword, nullptr, nullptr);
+    ASSERT_NE(there, 0);
+    ASSERT_NE(here, 0);
+    ASSERT_EQ(TR_StartListen(there), 1);
+    ASSERT_EQ(TR_StartListen(here), 1);
+
+    std::vector<TRSIM_ALARM> batch(3);
+    const int devices[] = {9, 8, 8};
+    for (size_t i = 0; i < batch.size(); ++i) {
+        std::snprintf(batch[i].szAddress, sizeof batch[i].szAddress, "%s", DeviceAddress(devices[i]).c_str());
+        batch[i].wPort = kPort;
+        batch[i].dwCommand = TR_MOTION_ALARM_EX;
+        batch[i].wLength = 1;
+        batch[i].byBuffer[0] = 1;
+    }
+    EXPECT_EQ(TRSIM_PushAlarms(batch.data(), 3), 3);
+    const uint8_t motion[1] = {1};
+    EXPECT_EQ(TRSIM_PushAlarm(DeviceAddress(8).c_str(), kPort, TR_MOTION_ALARM_EX, motion, 1), 1);
+    unsigned long long packets = 0;
+    unsigned long long bytes = 0;
+    EXPECT_EQ(TRSIM_StreamStats(DeviceAddress(8).c_str(), kPort, 1, &packets, &bytes), 0);
+    EXPECT_EQ(TRSIM_StreamStats(DeviceAddress(10).c_str(), kPort, 1, &packets, &bytes), -1);  // nobody's
+    EXPECT_EQ(TRSIM_Disconnect(DeviceAddress(8).c_str(), kPort), 1);
+    ASSERT_EQ(TRSIM_WaitIdle(5000), 0);
+    EXPECT_TRUE(WaitFor([&] { return disconnects.Reports().size() == 1; }, 5000));
+    EXPECT_EQ(TRSIM_Reset(), 0);
+    EXPECT_EQ(TR_Login(DeviceAddress(8).c_str(), kPort, "admin", kPassword, nullptr, nullptr), 0);
+    TR_Cleanup();
+    EXPECT_EQ(TRSIM_Connect(std::getenv("TRSIM_DEVSIM")), 0);
+    TRSIM_Reset();
+}
+
+// Starting devsim: only its ready line for the control port counts; a
+// control port taken is said so in devsim's own words, and the test support
+// goes on to another port.
+TEST(DevsimStart, TheExactReadyLineAndATakenControlPort) {
+    const std::string control = "127.0.0.1:39411";
+    struct Line {
+        std::string text;
+        bool ready;
+    };
+    const Line lines[] = {
+        {devsim_launch::ReadyLine(control, 3), true},
+        {"vexio-devsim: control on 127.0.0.1:39411, 0 device port(s); ready", true},
+        {"vexio-devsim: cannot listen for control on 127.0.0.1:39411: Address already in use", false},
+        {"vexio-devsim: control on 127.0.0.1:39412, 3 device port(s); ready", false},
+        {"vexio-devsim: control on 127.0.0.1:39411, three device port(s); ready", false},
+        {devsim_launch::ReadyLine(control, 3) + " now", false},
+        {"already ready", false},
+    };
+    for (const Line& line : lines) EXPECT_EQ(devsim_launch::IsReadyLine(line.text, control), line.ready) << line.text;
+
+    // A port held by another listener.
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
+    at.sin_port = htons(static_cast<uint16_t>(39400 + (getpid() * 7) % 500));  // the support's first choice
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(listen(holder, 4), 0);
+    const std::string taken = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+
+    const std::string fleetPath = "/tmp/devsim-start-test-" + std::to_string(getpid()) + ".json";
+    std::ofstream(fleetPath) << R"({"devices": []})";
+    devsim_launch::Process process;
+    std::string error;
+    EXPECT_EQ(process.Start(VEXIO_DEVSIM_PATH, {"--fleet", fleetPath, "--control", taken}, taken, "", 10000, &error),
+              devsim_launch::Started::kPortTaken);
+    EXPECT_NE(error.find("cannot listen for control on " + taken + ": Address already in use"), std::string::npos)
+        << error;
+    std::remove(fleetPath.c_str());
+
+    devsim_test::Devsim devsim{R"({"devices": []})"};
+    ASSERT_TRUE(devsim.Start());
+    EXPECT_NE(devsim.Control(), taken);
+    close(holder);
+}
+
+// devsim says plainly when its descriptors cannot hold the fleet, and a
+// connection it has no descriptor for is refused with a line, not left
+// waiting.
+TEST(DevsimStart, TooFewDescriptorsAreSaidPlainly) {
+    std::string fleet = R"({"devices": [)";
+    for (int n = 1; n <= 20; ++n) {
+        fleet += std::string(n > 1 ? "," : "") + R"({"address": ")" + DeviceAddress(40 + n) +
+                 R"(", "port": 39000, "users": [{"name": "admin", "password": "rec-Adm1n"}]})";
+    }
+    fleet += "]}";
+    const std::string fleetPath = "/tmp/devsim-limit-test-" + std::to_string(getpid()) + ".json";
+    std::ofstream(fleetPath) << fleet;
+    const std::string control = "127.0.0.1:" + std::to_string(39400 + (getpid() * 11 + 3) % 500);
+    devsim_launch::Process process;
+    std::string error;
+    // The shell lowers the limit for devsim alone, as `ulimit -n` does.
+    ASSERT_EQ(process.Start("/bin/sh",
+                            {"-c", "ulimit -n 48 && exec \"$0\" \"$@\"", VEXIO_DEVSIM_PATH, "--fleet", fleetPath,
+                             "--control", control},
+                            control, "", 10000, &error),
+              devsim_launch::Started::kReady)
+        << error;
+    std::remove(fleetPath.c_str());
+    EXPECT_NE(process.Output().find("20 devices need about 104 open descriptors"), std::string::npos)
+        << process.Output();
+    EXPECT_NE(process.Output().find("but this process may have 48"), std::string::npos);
+
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    bool refused = false;
+    for (int i = 0; i < 40 && !refused; ++i) {
+        peers.push_back(std::make_unique<RawPeer>());
+        ASSERT_TRUE(peers.back()->Connect(DeviceAddress(41), kPort));
+        process.ReadSome(50);
+        refused = process.Output().find("the limit of open descriptors is reached") != std::string::npos;
+    }
+    EXPECT_TRUE(refused) << process.Output();
+    // Connections beyond the limit are closed at once; the ones taken stay.
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<RawPeer>());
+        ASSERT_TRUE(peers.back()->Connect(DeviceAddress(41), kPort));
+    }
+    EXPECT_TRUE(peers.back()->Closed(3000));
+    EXPECT_FALSE(peers.front()->Closed(100));
+    peers.clear();
+    EXPECT_EQ(process.Stop(SIGTERM), 0);
 }
 
 TEST(DevsimConnect, RefusesWhereNoDevsimAnswers) {

@@ -170,6 +170,60 @@ TEST(NetFrame, BodiesMustDecodeExactly) {
     }
 }
 
+// A media frame written whole (header and payload in one go) is the frame
+// EncodeFrame makes of its body; read in place, its packet lies within the
+// frame's bytes.
+TEST(NetFrame, MediaFramesAreWrittenWholeAndReadInPlace) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> head;
+        std::vector<uint8_t> data;
+    };
+    const std::vector<Case> cases = {
+        {"header and payload", {1, 2, 3, 4}, std::vector<uint8_t>(3000, 0x5A)},
+        {"payload alone", {}, {9, 8, 7}},
+        {"an empty packet (the end of a playback)", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> wire = {0xEE};  // what was already there stays
+        ASSERT_TRUE(trsdk::net::AppendMediaFrame(77, 3, c.head.data(), c.head.size(), c.data.data(), c.data.size(),
+                                                 &wire));
+        trsdk::net::MediaPacket packet;
+        packet.stream = 77;
+        packet.dataType = 3;
+        packet.data = c.head;
+        packet.data.insert(packet.data.end(), c.data.begin(), c.data.end());
+        std::vector<uint8_t> expected = {0xEE};
+        const std::vector<uint8_t> frame = Encoded(FrameKind::kMedia, 0, trsdk::net::EncodeMedia(packet));
+        expected.insert(expected.end(), frame.begin(), frame.end());
+        EXPECT_EQ(wire, expected);
+
+        trsdk::net::FrameView view;
+        size_t bytes = 0;
+        ASSERT_EQ(trsdk::net::ScanFrame(wire.data() + 1, wire.size() - 1, &view, &bytes), trsdk::net::ScanResult::kFrame);
+        EXPECT_EQ(bytes, wire.size() - 1);
+        trsdk::net::MediaView media;
+        ASSERT_TRUE(trsdk::net::DecodeMedia(view.body, view.size, &media));
+        EXPECT_EQ(media.stream, 77u);
+        EXPECT_EQ(media.dataType, 3u);
+        EXPECT_EQ(std::vector<uint8_t>(media.data, media.data + media.size), packet.data);
+        EXPECT_EQ(media.data + media.size, wire.data() + wire.size());
+        // Cut short anywhere, the frame waits for its rest; its length is
+        // known once the length word is there.
+        for (size_t cut : {size_t{0}, size_t{3}, size_t{4}, bytes - 1}) {
+            size_t whole = 99;
+            EXPECT_EQ(trsdk::net::ScanFrame(wire.data() + 1, cut, &view, &whole), trsdk::net::ScanResult::kNeedMore);
+            EXPECT_EQ(whole, cut >= 4 ? bytes : 0u) << "cut at " << cut;
+        }
+    }
+    // Too large for a frame: refused, nothing appended.
+    std::vector<uint8_t> wire;
+    const std::vector<uint8_t> huge(trsdk::net::kMaxFrameBytes, 0);
+    EXPECT_FALSE(trsdk::net::AppendMediaFrame(1, 0, nullptr, 0, huge.data(), huge.size(), &wire));
+    EXPECT_TRUE(wire.empty());
+}
+
 // Records what the device side was asked and answers with fixed facts.
 class RecordingDevices final : public trsdk::DeviceLink {
 public:

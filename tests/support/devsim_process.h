@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "devsim_launch.h"
 #include "net_frame.h"
 
 namespace devsim_test {
@@ -51,98 +53,77 @@ inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 // A vexio-devsim process serving a fleet document; its output is kept.
 class Devsim {
 public:
-    explicit Devsim(std::string fleet) : m_fleet(std::move(fleet)) {
+    // `extra`: more of devsim's arguments (--peer ADDRESS:PORT, ...).
+    explicit Devsim(std::string fleet, std::vector<std::string> extra = {})
+        : m_fleet(std::move(fleet)), m_extra(std::move(extra)) {
         static int made = 0;
         m_fleetPath = std::string("/tmp/devsim-test-") + std::to_string(getpid()) + "-" + std::to_string(++made) +
                       ".json";
         std::ofstream(m_fleetPath) << m_fleet;
     }
     ~Devsim() {
-        Kill(SIGKILL);
-        Reap();
+        m_process.Stop(SIGKILL);
         std::remove(m_fleetPath.c_str());
+        // A sanitizer's report in devsim's output fails the test that ran it.
+        EXPECT_EQ(m_process.Output().find("Sanitizer"), std::string::npos) << m_process.Output();
     }
 
-    // Start it on a free control port; false when it did not come up.
+    // Start it on a free control port: a port another devsim holds is left
+    // for the next one. False, with devsim's own words, when it did not
+    // come up.
     bool Start() {
         for (int attempt = 0; attempt < 20; ++attempt) {
             m_control = "127.0.0.1:" + std::to_string(39400 + (getpid() * 7 + attempt * 13) % 500);
-            if (Launch()) return true;
+            const devsim_launch::Started started = Launch();
+            if (started == devsim_launch::Started::kReady) return true;
+            if (started == devsim_launch::Started::kFailed) return false;
         }
+        ADD_FAILURE() << "vexio-devsim found no free control port";
         return false;
     }
 
     // Start it again on the control port it had.
-    bool Restart() { return !m_control.empty() && Launch(); }
+    bool Restart() { return !m_control.empty() && Launch() == devsim_launch::Started::kReady; }
 
     const std::string& Control() const { return m_control; }
     const std::string& Fleet() const { return m_fleet; }
 
-    void Kill(int signal) {
-        if (m_pid > 0) kill(m_pid, signal);
-    }
+    void Kill(int signal) { m_process.Signal(signal); }
 
     // Exit status after the process ended (-1 while running or killed).
-    int Reap() {
-        if (m_pid <= 0) return m_status;
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        ReadUntil("\x01", 200);  // whatever is left
-        close(m_out);
-        m_out = -1;
-        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return m_status;
-    }
+    int Reap() { return m_process.Reap(); }
 
     // Read its output until a line contains needle; true when one did.
     bool ReadUntil(const std::string& needle, int timeoutMs, size_t from = 0) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
-            if (m_output.find(needle, from) != std::string::npos) return true;
+            if (m_process.Output().find(needle, from) != std::string::npos) return true;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return false;
-            pollfd p{m_out, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(m_out, buffer, sizeof buffer);
-            if (n <= 0) return m_output.find(needle, from) != std::string::npos;
-            m_output.append(buffer, static_cast<size_t>(n));
+            if (!m_process.ReadSome(static_cast<int>(std::min<long long>(left, 100)))) {
+                return m_process.Output().find(needle, from) != std::string::npos;
+            }
         }
     }
-    const std::string& Output() const { return m_output; }
+    const std::string& Output() const { return m_process.Output(); }
 
 private:
-    bool Launch() {
-        int out[2];
-        if (pipe(out) != 0) return false;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            dup2(out[1], 2);
-            close(out[0]);
-            close(out[1]);
-            execl(VEXIO_DEVSIM_PATH, VEXIO_DEVSIM_PATH, "--fleet", m_fleetPath.c_str(), "--control",
-                  m_control.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+    devsim_launch::Started Launch() {
+        std::string error;
+        std::vector<std::string> args = {"--fleet", m_fleetPath, "--control", m_control};
+        args.insert(args.end(), m_extra.begin(), m_extra.end());
+        const devsim_launch::Started started = m_process.Start(VEXIO_DEVSIM_PATH, args, m_control, "", 10000, &error);
+        if (started == devsim_launch::Started::kFailed) {
+            ADD_FAILURE() << "vexio-devsim did not come up on " << m_control << ":\n" << error;
         }
-        close(out[1]);
-        m_pid = pid;
-        m_out = out[0];
-        m_status = -1;
-        if (ReadUntil("ready", 10000, m_output.size())) return true;
-        Kill(SIGKILL);
-        Reap();
-        return false;
+        return started;
     }
 
     std::string m_fleet;
+    std::vector<std::string> m_extra;
     std::string m_fleetPath;
     std::string m_control;
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_status = -1;
-    std::string m_output;
+    devsim_launch::Process m_process;
 };
 
 // A raw TCP peer speaking frames, as another client process or a device would.
@@ -151,8 +132,11 @@ public:
     ~RawPeer() {
         if (m_fd >= 0) close(m_fd);
     }
-    bool Connect(const std::string& address, uint16_t port) {
+    // receiveBuffer: the socket's receive buffer in bytes, when not 0 (a
+    // small one keeps a sender's data in the sender).
+    bool Connect(const std::string& address, uint16_t port, int receiveBuffer = 0) {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in peer{};
         peer.sin_family = AF_INET;
         peer.sin_port = htons(port);

@@ -2,20 +2,56 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "client_media_packets.h"
+#include "net_frame.h"
 #include "trnetsdk.h"
 
 namespace devsim {
 
-using Clock = std::chrono::steady_clock;
+namespace {
+
+using Clock = LivePacer::Clock;
+using trsdk::media::PacketBuffer;
+
+constexpr size_t kHeaderBytes = sizeof(TRSIM_PACKET_HEADER);
+
+// Payload filler of at least `bytes` bytes, shared by every stream: byte j
+// is what byte j after the header of an in-process packet is. Never freed
+// (streams keep pointing into it); a larger need gets a larger one.
+const uint8_t* FillerPayload(size_t bytes) {
+    static std::mutex* mutex = new std::mutex();
+    static std::vector<std::unique_ptr<uint8_t[]>>* made = new std::vector<std::unique_ptr<uint8_t[]>>();
+    static size_t largest = 0;
+    std::lock_guard<std::mutex> lock(*mutex);
+    if (bytes > largest || made->empty()) {
+        const size_t size = std::max<size_t>(bytes, 64u << 10);
+        std::unique_ptr<uint8_t[]> filler(new uint8_t[kHeaderBytes + size]);
+        for (size_t i = 0; i < kHeaderBytes + size; ++i) filler[i] = trsdk::media::FillerByte(i);
+        made->push_back(std::move(filler));
+        largest = size;
+    }
+    return made->back().get() + kHeaderBytes;
+}
+
+}  // namespace
 
 struct LivePacer::Live {
-    Live(int channel_, int fps_, int bitrateKbps) : channel(channel_), fps(std::max(1, fps_)), packets(fps, bitrateKbps) {}
+    Live(uint64_t peer_, uint64_t stream_, int channel_, int fps_, int bitrateKbps)
+        : peer(peer_),
+          stream(stream_),
+          channel(channel_),
+          fps(std::max(1, fps_)),
+          frameBytes(PacketBuffer::FrameBytesOf(fps_, bitrateKbps)),
+          filler(FillerPayload(static_cast<size_t>(frameBytes) * 4)) {}
 
+    const uint64_t peer;
+    const uint64_t stream;
     const int channel;
     const int fps;
-    trsdk::media::PacketBuffer packets;
+    const uint32_t frameBytes;  // of an ordinary filler frame; a key frame has four times as many
+    const uint8_t* const filler;
     Clock::time_point start = Clock::now();
     Clock::time_point due = Clock::now();
     uint64_t sequence = 0;
@@ -29,6 +65,8 @@ struct LivePacer::Live {
     double speed = 1.0;
     bool paused = false;
     bool ended = false;
+    // Stopped, or its connection ended: its places in the queue are stale.
+    bool removed = false;
 
     // Real pictures, when the build has them: the loop and the next frame of it.
     std::shared_ptr<const VideoLoop> video;
@@ -37,15 +75,30 @@ struct LivePacer::Live {
     bool videoPending = false;
     VideoLoops::Wanted wanted{StreamKind::kMain, 0, 1, 0};
 
-    bool Waiting() const { return paused || ended; }
+    bool Waiting() const { return paused || ended || removed; }
+
+    // A packet of our header and `size` payload bytes.
+    void Emit(std::vector<uint8_t>* out, uint32_t type, uint64_t n, uint64_t timeMs, bool key, const uint8_t* payload,
+              size_t size) const {
+        TRSIM_PACKET_HEADER header;
+        header.dwMagic = TRSIM_PACKET_MAGIC;
+        header.dwChannel = static_cast<uint32_t>(channel);
+        header.qwSequence = n;
+        header.qwTimeMs = timeMs;
+        header.dwPayloadLength = static_cast<uint32_t>(size);
+        header.dwFlags = key ? TRSIM_PACKET_KEY_FRAME : 0u;
+        trsdk::net::AppendMediaFrame(stream, type, reinterpret_cast<const uint8_t*>(&header), sizeof header, payload,
+                                     size, out);
+    }
+
+    void Side(std::vector<uint8_t>* out, uint64_t n, uint64_t timeMs) const {
+        Emit(out, TR_DATA_SIDE, n, timeMs, false, filler, PacketBuffer::kSideBytes);
+    }
 
     // Stream data packet n: a frame of the loop (its own key flag) or filler.
-    void TakeFrame(uint64_t n, uint64_t timeMs, bool key,
-                   std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* out) {
-        const uint32_t ch = static_cast<uint32_t>(channel);
+    void TakeFrame(uint64_t n, uint64_t timeMs, bool key, std::vector<uint8_t>* out) {
         if (!video) {
-            const uint32_t length = packets.Make(ch, n, timeMs, key, packets.FrameBytes(key));
-            out->emplace_back(TR_DATA_STREAM, std::vector<uint8_t>(packets.data(), packets.data() + length));
+            Emit(out, TR_DATA_STREAM, n, timeMs, key, filler, key ? frameBytes * 4u : frameBytes);
             return;
         }
         // Each key frame (every second, or asked for) starts the loop again at
@@ -53,33 +106,18 @@ struct LivePacer::Live {
         if (key) loopIndex = 0;
         const VideoLoop::Frame& frame = video->frames[loopIndex];
         loopIndex = (loopIndex + 1) % video->frames.size();
-        TRSIM_PACKET_HEADER header;
-        header.dwMagic = TRSIM_PACKET_MAGIC;
-        header.dwChannel = ch;
-        header.qwSequence = n;
-        header.qwTimeMs = timeMs;
-        header.dwPayloadLength = static_cast<uint32_t>(frame.bytes.size());
-        header.dwFlags = frame.key ? TRSIM_PACKET_KEY_FRAME : 0u;
-        std::vector<uint8_t> packet(sizeof header + frame.bytes.size());
-        std::memcpy(packet.data(), &header, sizeof header);
-        std::memcpy(packet.data() + sizeof header, frame.bytes.data(), frame.bytes.size());
-        out->emplace_back(TR_DATA_STREAM, std::move(packet));
+        Emit(out, TR_DATA_STREAM, n, timeMs, frame.key, frame.bytes.data(), frame.bytes.size());
     }
 
     // The packets due now, into out; advances due.
-    void Step(std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* out) {
-        const uint32_t ch = static_cast<uint32_t>(channel);
-        auto take = [&](uint32_t type, uint32_t length) {
-            out->emplace_back(type, std::vector<uint8_t>(packets.data(), packets.data() + length));
-        };
+    void Step(std::vector<uint8_t>* out) {
         if (playback) {
-            playbackOut = out;
-            PlaybackStep(take);
+            PlaybackStep(out);
             return;
         }
         if (!headSent) {
             headSent = true;
-            take(TR_DATA_SIDE, packets.Make(ch, sideSequence++, 0, false, trsdk::media::PacketBuffer::kSideBytes));
+            Side(out, sideSequence++, 0);
             return;  // the first frame is due at the start
         }
         const uint64_t n = sequence++;
@@ -87,168 +125,134 @@ struct LivePacer::Live {
         const uint64_t timeMs = n * 1000 / static_cast<uint64_t>(fps);
         TakeFrame(n, timeMs, key, out);
         keyRequested = false;
-        if ((n + 1) % (static_cast<uint64_t>(fps) * 2) == 0) {
-            take(TR_DATA_SIDE, packets.Make(ch, sideSequence++, timeMs, false, trsdk::media::PacketBuffer::kSideBytes));
-        }
+        if ((n + 1) % (static_cast<uint64_t>(fps) * 2) == 0) Side(out, sideSequence++, timeMs);
         // Frame n is due n / fps after the start: no drift.
         due = start + std::chrono::duration_cast<Clock::duration>(
                           std::chrono::microseconds(static_cast<int64_t>(sequence) * 1000000 / fps));
     }
 
-    std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* playbackOut = nullptr;
-    void PlaybackFrame(uint64_t n, bool key) { TakeFrame(n, n * 1000 / static_cast<uint64_t>(fps), key, playbackOut); }
-
-    template <typename Take>
-    void PlaybackStep(Take& take) {
-        const uint32_t ch = static_cast<uint32_t>(channel);
+    void PlaybackStep(std::vector<uint8_t>* out) {
         if (!headSent) {
             headSent = true;
-            take(TR_DATA_SIDE, packets.Make(ch, 0, 0, false, trsdk::media::PacketBuffer::kSideBytes));
+            Side(out, 0, 0);
             return;
         }
         if (sequence >= frames) {
             ended = true;
-            take(endType, 0);
+            trsdk::net::AppendMediaFrame(stream, endType, nullptr, 0, nullptr, 0, out);
             return;
         }
         const uint64_t n = sequence++;
         const bool key = n % static_cast<uint64_t>(fps) == 0;
-        PlaybackFrame(n, key);
-        due += std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(
-            static_cast<int64_t>(1e6 / (fps * speed))));
+        TakeFrame(n, n * 1000 / static_cast<uint64_t>(fps), key, out);
+        due += std::chrono::duration_cast<Clock::duration>(
+            std::chrono::microseconds(static_cast<int64_t>(1e6 / (fps * speed))));
     }
 };
 
-LivePacer::LivePacer(Send send, Flush flush)
-    : m_send(std::move(send)), m_flush(std::move(flush)), m_thread([this] { Run(); }) {}
+LivePacer::LivePacer(VideoLoops* video) : m_video(video) {}
 
-LivePacer::~LivePacer() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_quit = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
+LivePacer::~LivePacer() = default;
+
+void LivePacer::Add(uint64_t peer, uint64_t stream, std::shared_ptr<Live> live) {
+    live->video = m_video->TryGet(live->wanted, &live->videoPending);
+    std::shared_ptr<Live>& slot = m_streams[Key(peer, stream)];
+    if (slot) slot->removed = true;  // the stream id started again
+    slot = live;
+    Schedule(live);
 }
 
+void LivePacer::Schedule(const std::shared_ptr<Live>& live) { m_due.push(Due{live->due, m_order++, live}); }
+
 void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, StreamKind kind) {
-    auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
+    auto live = std::make_shared<Live>(peer, stream, channel, fps, bitrateKbps);
     live->wanted = VideoLoops::Wanted{kind, channel, live->fps, bitrateKbps};
-    live->video = m_video.TryGet(live->wanted, &live->videoPending);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_streams[std::make_pair(peer, stream)] = live;
-    }
-    m_wake.notify_all();
+    Add(peer, stream, std::move(live));
 }
 
 void LivePacer::StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
                               uint32_t endType) {
-    auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
+    auto live = std::make_shared<Live>(peer, stream, channel, fps, bitrateKbps);
     live->wanted = VideoLoops::Wanted{StreamKind::kMain, channel, live->fps, bitrateKbps};
-    live->video = m_video.TryGet(live->wanted, &live->videoPending);
     live->playback = true;
     live->frames = frames;
     live->endType = endType;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_streams[std::make_pair(peer, stream)] = live;
-    }
-    m_wake.notify_all();
+    Add(peer, stream, std::move(live));
 }
 
 bool LivePacer::Pause(uint64_t peer, uint64_t stream, bool paused) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = m_streams.find(std::make_pair(peer, stream));
-        if (it == m_streams.end() || !it->second->playback) return false;
-        Live& live = *it->second;
+    const auto it = m_streams.find(Key(peer, stream));
+    if (it == m_streams.end() || !it->second->playback) return false;
+    Live& live = *it->second;
+    const bool resumed = live.paused && !paused;
+    live.paused = paused;
+    if (resumed && !live.ended) {
         // Resumed where it stopped, from now.
-        if (live.paused && !paused) live.due = Clock::now();
-        live.paused = paused;
+        live.due = Clock::now();
+        Schedule(it->second);
     }
-    m_wake.notify_all();
     return true;
 }
 
 bool LivePacer::Speed(uint64_t peer, uint64_t stream, double speed) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_streams.find(std::make_pair(peer, stream));
+    const auto it = m_streams.find(Key(peer, stream));
     if (it == m_streams.end() || !it->second->playback || !(speed > 0)) return false;
     it->second->speed = speed;
     return true;
 }
 
 void LivePacer::Stop(uint64_t peer, uint64_t stream) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_streams.erase(std::make_pair(peer, stream));
+    const auto it = m_streams.find(Key(peer, stream));
+    if (it == m_streams.end()) return;
+    it->second->removed = true;
+    m_streams.erase(it);
 }
 
 void LivePacer::KeyFrame(uint64_t peer, int channel) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& entry : m_streams) {
-        if (entry.first.first == peer && entry.second->channel == channel) entry.second->keyRequested = true;
+    for (auto it = m_streams.lower_bound(Key(peer, 0)); it != m_streams.end() && it->first.first == peer; ++it) {
+        if (it->second->channel == channel) it->second->keyRequested = true;
     }
 }
 
 void LivePacer::DropPeer(uint64_t peer) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto it = m_streams.begin(); it != m_streams.end();) {
-        it = it->first.first == peer ? m_streams.erase(it) : std::next(it);
+    auto it = m_streams.lower_bound(Key(peer, 0));
+    while (it != m_streams.end() && it->first.first == peer) {
+        it->second->removed = true;
+        it = m_streams.erase(it);
     }
 }
 
-void LivePacer::Run() {
-    struct Out {
-        uint64_t peer;
-        uint64_t stream;
-        uint32_t type;
-        std::vector<uint8_t> packet;
-    };
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_quit) {
-        const auto now = Clock::now();
-        auto next = Clock::time_point::max();
-        std::vector<Out> out;
-        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> packets;
-        for (auto& entry : m_streams) {
-            Live& live = *entry.second;
-            if (live.Waiting()) continue;
-            if (live.videoPending) {
-                live.video = m_video.TryGet(live.wanted, &live.videoPending);
-                if (live.videoPending) {
-                    // Looked at again shortly; its frames are due from when they are ready.
-                    next = std::min(next, now + std::chrono::milliseconds(10));
-                    continue;
-                }
-                live.start = live.due = now;
-            }
-            // A stream that fell far behind (a stall) goes on from now.
-            if (now - live.due > std::chrono::seconds(2)) {
-                live.start = now - std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(
-                                       static_cast<int64_t>(live.sequence) * 1000000 / live.fps));
-                live.due = now;
-            }
-            while (live.due <= now && !live.Waiting()) {
-                packets.clear();
-                live.Step(&packets);
-                for (auto& p : packets) out.push_back(Out{entry.first.first, entry.first.second, p.first, std::move(p.second)});
-            }
-            if (!live.Waiting()) next = std::min(next, live.due);
-        }
-        if (!out.empty()) {
-            lock.unlock();
-            for (Out& o : out) m_send(o.peer, o.stream, o.type, std::move(o.packet));
-            m_flush();
-            lock.lock();
+Clock::time_point LivePacer::Pace(Clock::time_point now, const Output& output) {
+    // Each stream is in the queue at its due time; places left behind by a
+    // stop, a pause or a new due time are stale and passed over.
+    while (!m_due.empty() && m_due.top().at <= now) {
+        const Due entry = m_due.top();
+        m_due.pop();
+        Live& live = *entry.live;
+        if (live.Waiting() || live.due != entry.at) continue;
+        if (live.videoPending) {
+            live.video = m_video->TryGet(live.wanted, &live.videoPending);
+            // Looked at again shortly; its frames are due from when they are ready.
+            live.start = live.due = live.videoPending ? now + std::chrono::milliseconds(10) : now;
+            Schedule(entry.live);
             continue;
         }
-        if (next == Clock::time_point::max()) {
-            m_wake.wait(lock);
-        } else {
-            m_wake.wait_until(lock, next);
+        std::vector<uint8_t>* out = output(live.peer);
+        if (out == nullptr) {
+            // Its connection went away.
+            DropPeer(live.peer);
+            continue;
         }
+        // A stream that fell far behind (a stall) goes on from now.
+        if (now - live.due > std::chrono::seconds(2)) {
+            live.start = now - std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(
+                                   static_cast<int64_t>(live.sequence) * 1000000 / live.fps));
+            live.due = now;
+        }
+        while (live.due <= now && !live.Waiting()) live.Step(out);
+        if (!live.Waiting()) Schedule(entry.live);
     }
+    return m_due.empty() ? Clock::time_point::max() : m_due.top().at;
 }
 
 }  // namespace devsim

@@ -1,21 +1,22 @@
-// Live streams and playbacks made on the device side: one thread paces every
-// stream of every connection and hands each packet to the server for its
-// connection.
-// Packets are those of the SDK's in-process streams: a head packet of another
-// data type, then stream data numbered 0, 1, 2, ... at the device's frame
-// rate with a key frame every second (or when asked), and now and then an
-// audio description. Where the build encodes video (devsim_video.h) the
-// stream data after our packet header is a loop of H.264 frames; else filler.
+// Live streams and playbacks made on the device side. Each of the server's
+// threads paces the streams of its own connections with a LivePacer of its
+// own: a packet is appended, as a whole media frame, to its connection's
+// output when it is due, and nothing else happens to it before it is sent.
+// Packets are those of the SDK's in-process streams: a head packet of
+// another data type, then stream data numbered 0, 1, 2, ... at the device's
+// frame rate with a key frame every second (or when asked), and now and then
+// an audio description. Where the build encodes video (devsim_video.h) the
+// stream data after our packet header is a loop of H.264 frames; else
+// filler. A stream holds little of its own: the loop and the filler bytes
+// are shared by every stream.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <queue>
 #include <utility>
 #include <vector>
 
@@ -25,14 +26,17 @@ namespace devsim {
 
 class LivePacer {
 public:
-    // Where packets go: connection, the client's stream id, data type, bytes.
-    using Send = std::function<void(uint64_t peer, uint64_t stream, uint32_t dataType, std::vector<uint8_t> packet)>;
-    // Called once a round of packets was handed over.
-    using Flush = std::function<void()>;
+    using Clock = std::chrono::steady_clock;
+    // The media output of a connection (its frames are appended there), or
+    // null when the connection is gone.
+    using Output = std::function<std::vector<uint8_t>*(uint64_t peer)>;
 
-    LivePacer(Send send, Flush flush);
+    explicit LivePacer(VideoLoops* video);
     ~LivePacer();
+    LivePacer(const LivePacer&) = delete;
+    LivePacer& operator=(const LivePacer&) = delete;
 
+    // All on the pacer's own thread.
     void Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps,
                StreamKind kind = StreamKind::kMain);
     // A playback of `frames` frames: its head, the frames at the frame rate
@@ -47,21 +51,30 @@ public:
     void KeyFrame(uint64_t peer, int channel);
     // Every stream of a connection that ended.
     void DropPeer(uint64_t peer);
-    // Encode the pictures of these streams in the background (start-up).
-    void PrepareVideo(const std::vector<VideoLoops::Wanted>& wanted) { m_video.Prepare(wanted); }
+    size_t Streams() const { return m_streams.size(); }
+
+    // The packets due by `now` go to their connections' outputs; returns
+    // when the next one is due (Clock::time_point::max() when none is).
+    Clock::time_point Pace(Clock::time_point now, const Output& output);
 
 private:
     struct Live;
-    void Run();
+    using Key = std::pair<uint64_t, uint64_t>;  // connection, the client's stream id
+    struct Due {
+        Clock::time_point at;
+        uint64_t order;  // first come first served among equal times
+        std::shared_ptr<Live> live;
+        bool operator>(const Due& other) const {
+            return at != other.at ? at > other.at : order > other.order;
+        }
+    };
+    void Schedule(const std::shared_ptr<Live>& live);
+    void Add(uint64_t peer, uint64_t stream, std::shared_ptr<Live> live);
 
-    Send m_send;
-    Flush m_flush;
-    VideoLoops m_video;
-    std::mutex m_mutex;  // guards everything below
-    std::condition_variable m_wake;
-    std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Live>> m_streams;
-    bool m_quit = false;
-    std::thread m_thread;  // last: starts after the rest is built
+    VideoLoops* const m_video;
+    std::map<Key, std::shared_ptr<Live>> m_streams;
+    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;
+    uint64_t m_order = 0;
 };
 
 }  // namespace devsim

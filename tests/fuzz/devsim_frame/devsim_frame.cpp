@@ -1,6 +1,7 @@
 // The byte stream of the devsim link as either side reads it: frames cut
-// from the stream in pieces of any size, each frame's body decoded as its
-// kind says, and the link calls' answers read back as the client reads them.
+// from the stream in pieces of any size (devsim) and where they lie (the
+// client), each frame's body decoded as its kind says, and the link calls'
+// answers read back as the client reads them.
 //
 // Input: one byte that sets the size of the pieces the stream arrives in
 // (1 to 256 bytes), then the stream.
@@ -109,7 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     RoundTrip<trsdk::net::AlarmReport>(frame, trsdk::net::DecodeAlarm, trsdk::net::EncodeAlarm);
                     break;
                 case FrameKind::kMedia:
-                    RoundTrip<trsdk::net::MediaPacket>(frame, trsdk::net::DecodeMedia, trsdk::net::EncodeMedia);
+                    RoundTrip<trsdk::net::MediaPacket>(
+                        frame,
+                        static_cast<bool (*)(const std::vector<uint8_t>&, trsdk::net::MediaPacket*)>(
+                            trsdk::net::DecodeMedia),
+                        trsdk::net::EncodeMedia);
                     break;
                 default:
                     break;
@@ -119,6 +124,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Whatever is left is less than a frame: never more than the stream held.
     fuzz::Require(decoder.Buffered() <= stream.size(), "the decoder keeps no more than it was fed");
-    (void)frames;
+
+    // The client cuts the same stream in place: the same frames, and media
+    // read where they lie as the decoder's copies read them.
+    size_t pos = 0;
+    size_t scanned = 0;
+    for (;;) {
+        trsdk::net::FrameView view;
+        size_t bytes = 0;
+        const trsdk::net::ScanResult result = trsdk::net::ScanFrame(stream.data() + pos, stream.size() - pos, &view,
+                                                                    &bytes);
+        if (result != trsdk::net::ScanResult::kFrame) {
+            fuzz::Require((result == trsdk::net::ScanResult::kMalformed) == decoder.Malformed(),
+                          "cutting in place and by the decoder find the same fault");
+            break;
+        }
+        fuzz::Require(view.body >= stream.data() + pos && view.body + view.size == stream.data() + pos + bytes,
+                      "a frame's body lies within the frame");
+        ++scanned;
+        trsdk::net::MediaView media;
+        if (view.kind == FrameKind::kMedia && trsdk::net::DecodeMedia(view.body, view.size, &media)) {
+            std::vector<uint8_t> again;
+            fuzz::Require(trsdk::net::AppendMediaFrame(media.stream, media.dataType, media.data, media.size, nullptr, 0,
+                                                       &again),
+                          "a media frame read in place can be written again");
+            // Media frames are written with id 0; a reader takes any.
+            fuzz::Require(again.size() == bytes && std::equal(again.begin(), again.begin() + 5, stream.data() + pos) &&
+                              std::equal(again.begin() + trsdk::net::kFrameHeaderBytes, again.end(),
+                                         stream.data() + pos + trsdk::net::kFrameHeaderBytes),
+                          "a media frame written whole is the frame read");
+        }
+        pos += bytes;
+    }
+    fuzz::Require(scanned == frames, "cutting in place finds the frames the decoder finds");
     return 0;
 }
