@@ -1,6 +1,7 @@
 // Media on the simulated devices: stream profiles, the recordings of each
 // channel and snapshots.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "media_time.h"
@@ -58,6 +59,7 @@ uint32_t Fleet::OpenMedia(uint64_t session, int channel, MediaProfile* profile) 
     if (channel < 0 || channel >= device->second.facts.channels) return TR_ERR_CHANNEL;
     profile->fps = device->second.media.fps;
     profile->bitrateKbps = device->second.media.bitrateKbps;
+    profile->filler = device->second.media.filler;
     return TR_NOERROR;
 }
 
@@ -91,6 +93,7 @@ uint32_t Fleet::FindRecords(uint64_t session, int channel, int type, int64_t sta
 }
 
 uint32_t Fleet::Snapshot(uint64_t session, int channel, int quality, int imageSize, std::vector<uint8_t>* jpeg) {
+    int fps = 25;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto s = m_sessions.find(session);
@@ -98,6 +101,7 @@ uint32_t Fleet::Snapshot(uint64_t session, int channel, int quality, int imageSi
         const auto device = m_devices.find(s->second.device);
         if (device == m_devices.end()) return TR_ERR_INVALID_HANDLE;
         if (channel < 0 || channel >= device->second.facts.channels) return TR_ERR_CHANNEL;
+        fps = std::max(1, device->second.media.fps);
     }
     if (quality < 1 || quality > 6) return TR_ERR_PARAM;
     int width = 704;
@@ -116,10 +120,12 @@ uint32_t Fleet::Snapshot(uint64_t session, int channel, int quality, int imageSi
         default:
             return TR_ERR_PARAM;
     }
-    // Encoded without the fleet's lock: it takes a while.
-    if (!EncodeTestPicture(channel + 1, media_time::Text(media_time::LocalNow()), width, height, quality, jpeg)) {
-        return TR_ERR_SYSTEM;
-    }
+    // The picture the channel's video shows now: the frame of this moment
+    // within its second. Encoded without the fleet's lock: it takes a while.
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+    const int index = static_cast<int>(ms * fps / 1000);
+    if (!EncodeTestPicture(channel, index, fps, width, height, quality, jpeg)) return TR_ERR_SYSTEM;
     return TR_NOERROR;
 }
 

@@ -1,9 +1,8 @@
 #include "devsim_media.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "client_media_packets.h"
+#include "sim_media_stream.h"
 #include "trnetsdk.h"
 
 namespace devsim {
@@ -11,11 +10,12 @@ namespace devsim {
 using Clock = std::chrono::steady_clock;
 
 struct LivePacer::Live {
-    Live(int channel_, int fps_, int bitrateKbps) : channel(channel_), fps(std::max(1, fps_)), packets(fps, bitrateKbps) {}
+    Live(int channel_, int fps_, int bitrateKbps)
+        : channel(channel_), fps(std::max(1, fps_)), packets(channel_, fps, bitrateKbps, nullptr) {}
 
     const int channel;
     const int fps;
-    trsdk::media::PacketBuffer packets;
+    trsdk::sim::StreamPictures packets;
     Clock::time_point start = Clock::now();
     Clock::time_point due = Clock::now();
     uint64_t sequence = 0;
@@ -30,56 +30,28 @@ struct LivePacer::Live {
     bool paused = false;
     bool ended = false;
 
-    // Real pictures, when the build has them: the loop and the next frame of it.
-    std::shared_ptr<const VideoLoop> video;
-    size_t loopIndex = 0;
     // Its pictures are still being encoded: nothing is sent until they are.
     bool videoPending = false;
-    VideoLoops::Wanted wanted{StreamKind::kMain, 0, 1, 0};
+    VideoKey wanted;
 
     bool Waiting() const { return paused || ended; }
 
     // Stream data packet n: a frame of the loop (its own key flag) or filler.
     void TakeFrame(uint64_t n, uint64_t timeMs, bool key,
                    std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* out) {
-        const uint32_t ch = static_cast<uint32_t>(channel);
-        if (!video) {
-            const uint32_t length = packets.Make(ch, n, timeMs, key, packets.FrameBytes(key));
-            out->emplace_back(TR_DATA_STREAM, std::vector<uint8_t>(packets.data(), packets.data() + length));
-            return;
-        }
-        // Each key frame (every second, or asked for) starts the loop again at
-        // its first frame, the loop's one key frame.
-        if (key) loopIndex = 0;
-        const VideoLoop::Frame& frame = video->frames[loopIndex];
-        loopIndex = (loopIndex + 1) % video->frames.size();
-        TRSIM_PACKET_HEADER header;
-        header.dwMagic = TRSIM_PACKET_MAGIC;
-        header.dwChannel = ch;
-        header.qwSequence = n;
-        header.qwTimeMs = timeMs;
-        header.dwPayloadLength = static_cast<uint32_t>(frame.bytes.size());
-        header.dwFlags = frame.key ? TRSIM_PACKET_KEY_FRAME : 0u;
-        std::vector<uint8_t> packet(sizeof header + frame.bytes.size());
-        std::memcpy(packet.data(), &header, sizeof header);
-        std::memcpy(packet.data() + sizeof header, frame.bytes.data(), frame.bytes.size());
-        out->emplace_back(TR_DATA_STREAM, std::move(packet));
+        out->emplace_back(TR_DATA_STREAM, packets.Packet(n, timeMs, key));
     }
 
     // The packets due now, into out; advances due.
     void Step(std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* out) {
-        const uint32_t ch = static_cast<uint32_t>(channel);
-        auto take = [&](uint32_t type, uint32_t length) {
-            out->emplace_back(type, std::vector<uint8_t>(packets.data(), packets.data() + length));
-        };
         if (playback) {
             playbackOut = out;
-            PlaybackStep(take);
+            PlaybackStep();
             return;
         }
         if (!headSent) {
             headSent = true;
-            take(TR_DATA_SIDE, packets.Make(ch, sideSequence++, 0, false, trsdk::media::PacketBuffer::kSideBytes));
+            out->emplace_back(TR_DATA_SIDE, packets.SidePacket(sideSequence++, 0));
             return;  // the first frame is due at the start
         }
         const uint64_t n = sequence++;
@@ -88,7 +60,7 @@ struct LivePacer::Live {
         TakeFrame(n, timeMs, key, out);
         keyRequested = false;
         if ((n + 1) % (static_cast<uint64_t>(fps) * 2) == 0) {
-            take(TR_DATA_SIDE, packets.Make(ch, sideSequence++, timeMs, false, trsdk::media::PacketBuffer::kSideBytes));
+            out->emplace_back(TR_DATA_SIDE, packets.SidePacket(sideSequence++, timeMs));
         }
         // Frame n is due n / fps after the start: no drift.
         due = start + std::chrono::duration_cast<Clock::duration>(
@@ -98,17 +70,15 @@ struct LivePacer::Live {
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* playbackOut = nullptr;
     void PlaybackFrame(uint64_t n, bool key) { TakeFrame(n, n * 1000 / static_cast<uint64_t>(fps), key, playbackOut); }
 
-    template <typename Take>
-    void PlaybackStep(Take& take) {
-        const uint32_t ch = static_cast<uint32_t>(channel);
+    void PlaybackStep() {
         if (!headSent) {
             headSent = true;
-            take(TR_DATA_SIDE, packets.Make(ch, 0, 0, false, trsdk::media::PacketBuffer::kSideBytes));
+            playbackOut->emplace_back(TR_DATA_SIDE, packets.SidePacket(0, 0));
             return;
         }
         if (sequence >= frames) {
             ended = true;
-            take(endType, 0);
+            playbackOut->emplace_back(endType, std::vector<uint8_t>());
             return;
         }
         const uint64_t n = sequence++;
@@ -131,10 +101,11 @@ LivePacer::~LivePacer() {
     m_thread.join();
 }
 
-void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, StreamKind kind) {
+void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, StreamKind kind,
+                      bool pictures) {
     auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
-    live->wanted = VideoLoops::Wanted{kind, channel, live->fps, bitrateKbps};
-    live->video = m_video.TryGet(live->wanted, &live->videoPending);
+    live->wanted = VideoKey{kind, channel, live->fps};
+    if (pictures) live->packets.SetLoop(m_video.TryGet(live->wanted, &live->videoPending));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_streams[std::make_pair(peer, stream)] = live;
@@ -143,10 +114,10 @@ void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int 
 }
 
 void LivePacer::StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
-                              uint32_t endType) {
+                              uint32_t endType, bool pictures) {
     auto live = std::make_shared<Live>(channel, fps, bitrateKbps);
-    live->wanted = VideoLoops::Wanted{StreamKind::kMain, channel, live->fps, bitrateKbps};
-    live->video = m_video.TryGet(live->wanted, &live->videoPending);
+    live->wanted = VideoKey{StreamKind::kMain, channel, live->fps};
+    if (pictures) live->packets.SetLoop(m_video.TryGet(live->wanted, &live->videoPending));
     live->playback = true;
     live->frames = frames;
     live->endType = endType;
@@ -215,7 +186,7 @@ void LivePacer::Run() {
             Live& live = *entry.second;
             if (live.Waiting()) continue;
             if (live.videoPending) {
-                live.video = m_video.TryGet(live.wanted, &live.videoPending);
+                live.packets.SetLoop(m_video.TryGet(live.wanted, &live.videoPending));
                 if (live.videoPending) {
                     // Looked at again shortly; its frames are due from when they are ready.
                     next = std::min(next, now + std::chrono::milliseconds(10));

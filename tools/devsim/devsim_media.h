@@ -4,8 +4,10 @@
 // Packets are those of the SDK's in-process streams: a head packet of another
 // data type, then stream data numbered 0, 1, 2, ... at the device's frame
 // rate with a key frame every second (or when asked), and now and then an
-// audio description. Where the build encodes video (devsim_video.h) the
-// stream data after our packet header is a loop of H.264 frames; else filler.
+// audio description. The stream data after our packet header is the
+// device's video loop of H.264 frames (sim_media_video.h, the cache shared
+// with every device of this process), or filler for a device without
+// pictures; both made as the in-process streams make them (sim_media_stream.h).
 #pragma once
 
 #include <chrono>
@@ -19,9 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "devsim_video.h"
+#include "sim_media_video.h"
 
 namespace devsim {
+
+using trsdk::sim::StreamKind;
+using trsdk::sim::VideoKey;
 
 class LivePacer {
 public:
@@ -33,12 +38,13 @@ public:
     LivePacer(Send send, Flush flush);
     ~LivePacer();
 
+    // pictures false: the device's streams carry filler.
     void Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps,
-               StreamKind kind = StreamKind::kMain);
+               StreamKind kind = StreamKind::kMain, bool pictures = true);
     // A playback of `frames` frames: its head, the frames at the frame rate
     // times the speed, then a packet of data type `endType` (empty).
     void StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
-                       uint32_t endType);
+                       uint32_t endType, bool pictures = true);
     // Each false for a stream the connection does not have.
     bool Pause(uint64_t peer, uint64_t stream, bool paused);
     bool Speed(uint64_t peer, uint64_t stream, double speed);
@@ -47,8 +53,12 @@ public:
     void KeyFrame(uint64_t peer, int channel);
     // Every stream of a connection that ended.
     void DropPeer(uint64_t peer);
-    // Encode the pictures of these streams in the background (start-up).
-    void PrepareVideo(const std::vector<VideoLoops::Wanted>& wanted) { m_video.Prepare(wanted); }
+    // Encode the pictures of these streams in the background (start-up);
+    // `prepared` is told when they are all there.
+    void PrepareVideo(const std::vector<VideoKey>& wanted, std::function<void(size_t, double)> prepared) {
+        m_video.OnPrepared(std::move(prepared));
+        m_video.Prepare(wanted);
+    }
 
 private:
     struct Live;
@@ -56,7 +66,7 @@ private:
 
     Send m_send;
     Flush m_flush;
-    VideoLoops m_video;
+    trsdk::sim::VideoPreparer m_video;
     std::mutex m_mutex;  // guards everything below
     std::condition_variable m_wake;
     std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Live>> m_streams;

@@ -35,8 +35,9 @@ public:
     // Add the devices to the fleet and listen on the ports of new ones;
     // a line per device brought up and per port that cannot be had.
     void AddDevices(const std::vector<trsdk::sim::SimDevice>& devices);
-    // Encode the pictures of the devices' first channels now (start-up);
-    // any other stream's are encoded when it is first asked for.
+    // Encode the pictures of the devices' first channels now, in the
+    // background (start-up), with a line once they are all there; any
+    // other stream's are encoded when it is first asked for.
     void PrepareVideo(const std::vector<trsdk::sim::SimDevice>& devices);
     static constexpr int kPreparedChannels = 4;
     // Open the listener of a device address:port (once; a port once opened

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "devsim_server.h"
-#include "devsim_video.h"
+#include "sim_media_video.h"
 #include "net_link.h"
 #include "sim_fleet.h"
 
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     }
     server.AddDevices(devices);
     server.PrepareVideo(devices);
-    if (!devsim::VideoLoops::Available()) {
+    if (!trsdk::sim::PicturesAvailable()) {
         std::printf("vexio-devsim: this build has no H.264 encoder; streams carry filler\n");
     }
     struct sigaction action {};

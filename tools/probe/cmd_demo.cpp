@@ -3,7 +3,10 @@
 // all of them held.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <random>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +69,7 @@ struct Demo {
     std::vector<FleetDevice> fleet;
     VexioPluginInterface* iface = nullptr;
     std::vector<LoggedIn> devices;
+    std::string videoDir;  // where the media part saves its video
 };
 
 std::string Endpoint(const FleetDevice& d) { return d.address + ":" + std::to_string(d.port); }
@@ -404,7 +408,39 @@ void StepMedia(Demo& d) {
     const FleetDevice& device = d.fleet.front();
     d.report.Note("against " + Label(device));
     MediaTour(d.api, device.address, device.port, device.users.front().name, device.users.front().password,
-              [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); });
+              [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); }, d.videoDir,
+              [&d](const std::string& text) { d.report.Note(text); });
+}
+
+// The directory of the demo's saved video: out=DIR (made when missing),
+// else a new one in the system's directory for temporary files; false with
+// the reason printed.
+bool VideoDirectory(const std::vector<std::string>& args, std::string* dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!args.empty()) {
+        *dir = args.front().substr(4);
+        fs::create_directories(*dir, error);
+        if (error || !fs::is_directory(*dir)) {
+            std::fprintf(stderr, "vexio-probe: cannot make the directory %s\n", dir->c_str());
+            return false;
+        }
+        return true;
+    }
+    const fs::path temporary = fs::temp_directory_path(error);
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    for (int attempt = 0; !error && attempt < 100; ++attempt) {
+        const fs::path candidate = temporary / ("vexio-demo-" + std::to_string(pick() % 1000000));
+        // A new directory, never one that was there.
+        if (fs::create_directory(candidate, error) && !error) {
+            *dir = candidate.string();
+            return true;
+        }
+    }
+    std::fprintf(stderr, "vexio-probe: cannot make a directory for the demo's video in %s\n",
+                 temporary.string().c_str());
+    return false;
 }
 
 // ---- events: alarms, connection state, model, alarm outputs --------------------------
@@ -492,8 +528,8 @@ void PrintSummary(const Demo& d) {
 }  // namespace
 
 int RunDemo(Probe& probe, const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        std::fprintf(stderr, "vexio-probe: demo takes no arguments ('%s' given)\n", args.front().c_str());
+    if (args.size() > 1 || (args.size() == 1 && (args.front().rfind("out=", 0) != 0 || args.front().size() == 4))) {
+        std::fprintf(stderr, "vexio-probe: demo takes only out=DIR ('%s' given)\n", args.back().c_str());
         return kExitUsage;
     }
     const std::string& fleetPath = probe.FleetPath();
@@ -501,14 +537,16 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         std::fprintf(stderr, "vexio-probe: no fleet file found (conf/sim-fleet.json); pass --fleet PATH\n");
         return kExitFailed;
     }
-    Demo d{probe, probe.api(), Report(), {}, nullptr, {}};
+    Demo d{probe, probe.api(), Report(), {}, nullptr, {}, {}};
     std::string error;
     if (!ReadFleetFile(fleetPath, &d.fleet, &error) || !LoadFleetIntoSimulator(fleetPath, &error)) {
         std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
         return kExitFailed;
     }
-    std::printf("vexio-probe demo\n  module  %s\n  fleet   %s (%s device(s))\n", probe.options().modulePath.c_str(),
-                fleetPath.c_str(), std::to_string(d.fleet.size()).c_str());
+    if (!VideoDirectory(args, &d.videoDir)) return kExitFailed;
+    std::printf("vexio-probe demo\n  module  %s\n  fleet   %s (%s device(s))\n  video   %s\n",
+                probe.options().modulePath.c_str(), fleetPath.c_str(), std::to_string(d.fleet.size()).c_str(),
+                d.videoDir.c_str());
 
     if (StepStart(d)) {
         StepDevices(d);

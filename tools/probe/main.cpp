@@ -20,7 +20,10 @@ struct Subcommand {
 
 // Later subcommands are added here.
 const Subcommand kSubcommands[] = {
-    {"demo", "", "tour the plugin against the simulated fleet and print a summary (the default)", RunDemo},
+    {"demo", "[out=DIR]",
+     "tour the plugin against the simulated fleet and print a summary (the default); saves a live stream and a "
+     "playback as H.264 files into DIR (default: a new directory for temporary files)",
+     RunDemo},
     {"info", "ADDRESS PORT USER PASSWORD",
      "log in to one device, print the result code and the device facts, log out", RunInfo},
     {"live", "ADDRESS PORT USER PASSWORD CHANNEL [seconds=N] [stream=N] [out=FILE] [raw=FILE]",
