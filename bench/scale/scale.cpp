@@ -47,6 +47,16 @@ struct StreamCounter {
     bool first = true;
 };
 
+std::atomic<uint64_t> g_h264Packets{0};
+
+// Whether a stream data packet carries H.264 (an Annex B start code after
+// our header) rather than filler.
+bool CarriesH264(const VexioStreamData* d) {
+    if (d->dwLength < sizeof(TRSIM_PACKET_HEADER) + 4) return false;
+    const uint8_t* p = static_cast<const uint8_t*>(d->pData) + sizeof(TRSIM_PACKET_HEADER);
+    return p[0] == 0 && p[1] == 0 && (p[2] == 1 || (p[2] == 0 && p[3] == 1));
+}
+
 void CountingStream(void*, uint32_t type, void* descriptor, void* user) {
     if (type != VEXIO_DATA_STREAM) return;
     auto* c = static_cast<StreamCounter*>(user);
@@ -58,6 +68,7 @@ void CountingStream(void*, uint32_t type, void* descriptor, void* user) {
     c->first = false;
     c->next = h.qwSequence + 1;
     c->delivered.fetch_add(1, std::memory_order_relaxed);
+    if (CarriesH264(d)) g_h264Packets.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::atomic<uint64_t> g_alarmEvents{0};
@@ -95,6 +106,20 @@ void RaiseDescriptorLimit() {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+// Whether devsim's output holds the text (within the bound).
+bool WaitForLine(const std::string& logPath, const char* text, pid_t pid, std::chrono::seconds bound) {
+    const auto deadline = Clock::now() + bound;
+    while (Clock::now() < deadline) {
+        std::ifstream log(logPath);
+        const std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (all.find(text) != std::string::npos) return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 // devsim with the fleet, its output in a file beside the fleet.
@@ -167,6 +192,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexio_scale: vexio-devsim did not come up (see %s)\n", logPath.c_str());
         return 1;
     }
+    // The streams' pictures are encoded (devsim does it at start-up) before
+    // anything is measured.
+    const bool pictures = WaitForLine(logPath, "pictures ready", devsim, std::chrono::seconds(60));
     int rc = 0;
     if (TRSIM_Connect(kControl) != 0 || DeviceObject_Init(nullptr) != 0) {
         std::fprintf(stderr, "vexio_scale: the plugin did not start against devsim\n");
@@ -320,6 +348,11 @@ int main(int argc, char** argv) {
     std::printf("  log-in of every device object   %.2f s (%d failed)\n", loginSeconds, loginFailures.load());
     std::printf("  packets produced  %llu, delivered %llu, lost %llu\n", produced,
                 static_cast<unsigned long long>(delivered), static_cast<unsigned long long>(packetsLost));
+    const uint64_t h264 = g_h264Packets.load();
+    std::printf("  stream data       %s (%llu of %llu packets H.264; %s)\n",
+                h264 == delivered && delivered > 0 ? "H.264" : h264 == 0 ? "filler" : "H.264 and filler",
+                static_cast<unsigned long long>(h264), static_cast<unsigned long long>(delivered),
+                pictures ? "devsim encoded the pictures before the run" : "devsim reported no pictures ready");
     const double alarmRate = pushSeconds > 0 ? static_cast<double>(alarmsPushed.load()) / pushSeconds : 0.0;
     std::printf("  alarms pushed     %llu in %.1f s: %.0f/s (asked %d/s, %d batch(es) refused), reaching %llu logins\n",
                 static_cast<unsigned long long>(alarmsPushed.load()), pushSeconds, alarmRate, alarmsPerSecond,
