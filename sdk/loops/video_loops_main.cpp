@@ -33,10 +33,8 @@ int main(int argc, char** argv) {
     std::vector<std::shared_ptr<trsdk::sim::VideoLoop>> loops;
     for (int channel = 0; channel < trsdk::sim::kEmbeddedChannels; ++channel) {
         for (StreamKind kind : {StreamKind::kMain, StreamKind::kSub}) {
-            // Half the bit rate of a loop made in process: 60 frames in less
-            // of the module's size, the picture as clean.
             auto loop = trsdk::sim::EncodeLoop(kind, channel, trsdk::sim::kEmbeddedFps, trsdk::sim::kEmbeddedFrames,
-                                               trsdk::sim::LoopBitrateKbps(kind) / 2);
+                                               trsdk::sim::LoopBitrateKbps(kind));
             if (!loop) {
                 std::fprintf(stderr, "trsim_video_loops: encoding channel %d failed\n", channel + 1);
                 return 1;

@@ -75,6 +75,7 @@ double BoxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
     return sum / (static_cast<double>(box.width) * box.height);
 }
 
+#ifndef _WIN32
 // The luma of the pattern of a channel (counted from 0) in its first frame.
 std::vector<uint8_t> PatternLuma(int channel, int width, int height) {
     YuvPicture picture(width, height);
@@ -82,7 +83,6 @@ std::vector<uint8_t> PatternLuma(int channel, int width, int height) {
     return picture.y;
 }
 
-#ifndef _WIN32
 // The access units decoded one after the other: every picture's luma.
 struct Decoded {
     int width = 0;

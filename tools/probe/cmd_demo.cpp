@@ -3,14 +3,12 @@
 // all of them held.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
-#include <random>
-#include <system_error>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "demo_video.h"
 #include "probe.h"
 #include "trsim.h"
 
@@ -412,37 +410,6 @@ void StepMedia(Demo& d) {
               [&d](const std::string& text) { d.report.Note(text); });
 }
 
-// The directory of the demo's saved video: out=DIR (made when missing),
-// else a new one in the system's directory for temporary files; false with
-// the reason printed.
-bool VideoDirectory(const std::vector<std::string>& args, std::string* dir) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (!args.empty()) {
-        *dir = args.front().substr(4);
-        fs::create_directories(*dir, error);
-        if (error || !fs::is_directory(*dir)) {
-            std::fprintf(stderr, "vexio-probe: cannot make the directory %s\n", dir->c_str());
-            return false;
-        }
-        return true;
-    }
-    const fs::path temporary = fs::temp_directory_path(error);
-    std::random_device seed;
-    std::mt19937 pick(seed());
-    for (int attempt = 0; !error && attempt < 100; ++attempt) {
-        const fs::path candidate = temporary / ("vexio-demo-" + std::to_string(pick() % 1000000));
-        // A new directory, never one that was there.
-        if (fs::create_directory(candidate, error) && !error) {
-            *dir = candidate.string();
-            return true;
-        }
-    }
-    std::fprintf(stderr, "vexio-probe: cannot make a directory for the demo's video in %s\n",
-                 temporary.string().c_str());
-    return false;
-}
-
 // ---- events: alarms, connection state, model, alarm outputs --------------------------
 void StepEvents(Demo& d) {
     d.report.Section("events");
@@ -528,7 +495,7 @@ void PrintSummary(const Demo& d) {
 }  // namespace
 
 int RunDemo(Probe& probe, const std::vector<std::string>& args) {
-    if (args.size() > 1 || (args.size() == 1 && (args.front().rfind("out=", 0) != 0 || args.front().size() == 4))) {
+    if (args.size() > 1 || (args.size() == 1 && args.front().rfind("out=", 0) != 0)) {
         std::fprintf(stderr, "vexio-probe: demo takes only out=DIR ('%s' given)\n", args.back().c_str());
         return kExitUsage;
     }
@@ -543,7 +510,7 @@ int RunDemo(Probe& probe, const std::vector<std::string>& args) {
         std::fprintf(stderr, "vexio-probe: %s\n", error.c_str());
         return kExitFailed;
     }
-    if (!VideoDirectory(args, &d.videoDir)) return kExitFailed;
+    if (!DemoVideoDirectory(args, &d.videoDir)) return kExitFailed;
     std::printf("vexio-probe demo\n  module  %s\n  fleet   %s (%s device(s))\n  video   %s\n",
                 probe.options().modulePath.c_str(), fleetPath.c_str(), std::to_string(d.fleet.size()).c_str(),
                 d.videoDir.c_str());

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -16,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "demo_video.h"
 #include "probe.h"
 #include "trsim.h"
-#include "video_check.h"
 
 namespace probe {
 namespace {
@@ -43,7 +42,7 @@ public:
             return;
         }
         if (type == VEXIO_DATA_MEDIA_INFO || type == VEXIO_DATA_MEDIA_HEADER) ++self->m_blocks;
-        if (self->m_raw != nullptr && d->pData != nullptr) self->Write(d->pData, d->dwLength, self->m_raw);
+        if (self->m_raw != nullptr && d->pData != nullptr) std::fwrite(d->pData, 1, d->dwLength, self->m_raw);
         if (type != VEXIO_DATA_STREAM) return;
         ++self->m_packets;
         self->m_bytes += d->dwLength;
@@ -54,15 +53,8 @@ public:
                 // The payload as the header counts it, never past the packet.
                 const size_t room = d->dwLength - sizeof(h);
                 const size_t length = h.dwPayloadLength < room ? h.dwPayloadLength : room;
-                self->Write(static_cast<const uint8_t*>(d->pData) + sizeof(h), length, self->m_out);
+                std::fwrite(static_cast<const uint8_t*>(d->pData) + sizeof(h), 1, length, self->m_out);
             }
-            // The stream's own clock, for its frame rate.
-            if (self->m_packets == 1) {
-                self->m_firstSequence = h.qwSequence;
-                self->m_firstTimeMs = h.qwTimeMs;
-            }
-            self->m_lastSequence = h.qwSequence;
-            self->m_lastTimeMs = h.qwTimeMs;
             // A new sequence start (a seek) begins a new run.
             if (self->m_packets == 1 || h.qwSequence == 0) {
                 self->m_next = h.qwSequence + 1;
@@ -78,14 +70,10 @@ public:
     struct Figures {
         uint64_t packets, bytes, lost, disorder, blocks;
         bool ended;
-        bool writeFailed;  // a write to out or raw failed
-        double fps;        // frames per second of stream time (0 before two packets)
     };
     Figures Get() {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const uint64_t ms = m_lastTimeMs - m_firstTimeMs;
-        const double fps = m_packets > 1 && ms > 0 ? (m_lastSequence - m_firstSequence) * 1000.0 / ms : 0.0;
-        return Figures{m_packets, m_bytes, m_lost, m_disorder, m_blocks, m_ended, m_writeFailed, fps};
+        return Figures{m_packets, m_bytes, m_lost, m_disorder, m_blocks, m_ended};
     }
     bool WaitEnd(std::chrono::seconds bound) {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -93,20 +81,10 @@ public:
     }
 
 private:
-    // With m_mutex held.
-    void Write(const void* data, size_t length, FILE* to) {
-        if (!m_writeFailed && std::fwrite(data, 1, length, to) != length) m_writeFailed = true;
-    }
-
     std::mutex m_mutex;
     std::condition_variable m_cv;
     FILE* m_out;
     FILE* m_raw;
-    bool m_writeFailed = false;
-    uint64_t m_firstSequence = 0;
-    uint64_t m_firstTimeMs = 0;
-    uint64_t m_lastSequence = 0;
-    uint64_t m_lastTimeMs = 0;
     uint64_t m_packets = 0;
     uint64_t m_bytes = 0;
     uint64_t m_lost = 0;
@@ -206,62 +184,8 @@ FILE* OpenOut(const std::map<std::string, std::string>& extras, const char* mode
     return f;
 }
 
-// Close a file of out= or raw=; false, with the reason printed, when a
-// write to it failed or it did not close cleanly.
-bool CloseOut(FILE* f, const std::map<std::string, std::string>& extras, const char* key, bool writeFailed) {
-    if (f == nullptr) return true;
-    const bool closed = std::fclose(f) == 0;
-    if (closed && !writeFailed) return true;
-    std::fprintf(stderr, "vexio-probe: cannot write %s\n", extras.at(key).c_str());
-    return false;
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-using Check = std::function<bool(bool, const std::string&)>;
-using Note = std::function<void(const std::string&)>;
-
-// A file of the tour's saved video: null (and a failed check) when it
-// cannot be made; null without a check when nothing is to be saved.
-FILE* OpenSaved(const std::string& dir, const std::string& name, std::string* path, const Check& check) {
-    if (dir.empty()) return nullptr;
-    *path = dir + "/" + name;
-    FILE* f = std::fopen(path->c_str(), "wb");
-    if (f == nullptr) check(false, "cannot write " + *path);
-    return f;
-}
-
-// A saved stream as a player sees it: H.264 of the picture size at the
-// stream's own frame rate, one frame for every packet, decoding without an
-// error (where this build decodes).
-bool CheckSaved(const std::string& what, FILE* file, const std::string& path, const StreamStats::Figures& f,
-                int width, int height, const Check& check, const Note& note) {
-    if (file == nullptr) return path.empty();
-    const bool written = std::fclose(file) == 0 && !f.writeFailed;
-    VideoFacts facts;
-    const bool read = written && CheckVideoFile(path, &facts);
-    bool ok = read && facts.frames == static_cast<int>(f.packets);
-    if (facts.decoded) {
-        ok = ok && facts.width == width && facts.height == height && std::lround(facts.fps) == std::lround(f.fps);
-    }
-    std::string text = what + " saved to " + path + ": ";
-    if (!written) {
-        text += "cannot write it";
-    } else if (!read) {
-        text += facts.error;
-    } else {
-        text += DescribeVideo(facts) + (facts.decoded ? ", decodes without an error" : "");
-        if (!ok) {
-            text += "; the stream had " + std::to_string(f.packets) + " frames at " +
-                    std::to_string(std::lround(f.fps)) + " frames/s of " + std::to_string(width) + "x" +
-                    std::to_string(height);
-        }
-    }
-    check(ok, text);
-    if (ok && note) note("play it with: " + PlayCommand(path));
-    return ok;
 }
 
 }  // namespace
@@ -283,11 +207,7 @@ int RunLive(Probe& probe, const std::vector<std::string>& args) {
         if (out != nullptr) std::fclose(out);
         return kExitFailed;
     }
-    if (!StartPlugin(probe)) {
-        if (out != nullptr) std::fclose(out);
-        if (raw != nullptr) std::fclose(raw);
-        return kExitFailed;
-    }
+    if (!StartPlugin(probe)) return kExitFailed;
     int status = kExitOk;
     {
         const PluginApi& api = probe.api();
@@ -312,9 +232,9 @@ int RunLive(Probe& probe, const std::vector<std::string>& args) {
             PrintProgress(progress, "live", f, Seconds(begin), true);
             if (f.lost != 0 || f.disorder != 0 || f.packets == 0) status = kExitFailed;
         }
-        const bool failed = stats.Get().writeFailed;
-        if (!CloseOut(out, extras, "out", failed) | !CloseOut(raw, extras, "raw", failed)) status = kExitFailed;
     }
+    if (out != nullptr) std::fclose(out);
+    if (raw != nullptr) std::fclose(raw);
     probe.Fini();
     return status;
 }
@@ -394,11 +314,7 @@ int RunPlayback(Probe& probe, const std::vector<std::string>& args) {
         if (out != nullptr) std::fclose(out);
         return kExitFailed;
     }
-    if (!StartPlugin(probe)) {
-        if (out != nullptr) std::fclose(out);
-        if (raw != nullptr) std::fclose(raw);
-        return kExitFailed;
-    }
+    if (!StartPlugin(probe)) return kExitFailed;
     int status = kExitOk;
     {
         const PluginApi& api = probe.api();
@@ -439,9 +355,9 @@ int RunPlayback(Probe& probe, const std::vector<std::string>& args) {
             std::printf("end of playback reported\n");
             if (f.lost != 0 || f.disorder != 0) status = kExitFailed;
         }
-        const bool failed = stats.Get().writeFailed;
-        if (!CloseOut(out, extras, "out", failed) | !CloseOut(raw, extras, "raw", failed)) status = kExitFailed;
     }
+    if (out != nullptr) std::fclose(out);
+    if (raw != nullptr) std::fclose(raw);
     probe.Fini();
     return status;
 }
@@ -492,24 +408,19 @@ int RunSnapshot(Probe& probe, const std::vector<std::string>& args) {
 bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
                const std::string& password, const std::function<bool(bool, const std::string&)>& check,
                const std::string& videoDir, const std::function<void(const std::string&)>& note) {
-    // The simulated devices' main stream (also played back).
-    constexpr int kWidth = 640;
-    constexpr int kHeight = 360;
     Target t{address, port, user, password, 1};
     bool ok = true;
     // A few seconds of live video of two channels, the first one saved.
     {
-        std::string livePath;
-        FILE* liveFile = OpenSaved(videoDir, "live-channel1.h264", &livePath, check);
-        ok &= videoDir.empty() || liveFile != nullptr;
         DeviceHandle first(api);
         DeviceHandle second(api);
-        StreamStats a(liveFile);
+        StreamStats a;
         StreamStats b;
+        SavedStream saved(videoDir, "live-channel1.h264", &StreamStats::Callback, &a);
         StreamRecord ra(t);
         t.channel = 2;
         StreamRecord rb(t);
-        const uint32_t rcA = api.DeviceObject_StartStream(first.get(), &ra.record, &StreamStats::Callback, &a);
+        const uint32_t rcA = api.DeviceObject_StartStream(first.get(), &ra.record, &SavedStream::Callback, &saved);
         const uint32_t rcB = api.DeviceObject_StartStream(second.get(), &rb.record, &StreamStats::Callback, &b);
         ok &= check(rcA == 0 && rcB == 0, "StartStream of channels 1 and 2 -> " + DescribeCode(rcA) + ", " +
                                               DescribeCode(rcB));
@@ -522,7 +433,8 @@ bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, 
                         "live: description blocks, then " + std::to_string(f.packets) + " packets, " +
                             std::to_string(f.bytes) + " bytes, " + std::to_string(f.lost) + " lost");
         }
-        ok &= CheckSaved("live stream of channel 1", liveFile, livePath, a.Get(), kWidth, kHeight, check, note);
+        // The simulated devices' main stream: 640 x 360.
+        ok &= saved.Check("live stream of channel 1", 640, 360, check, note);
     }
     // The record list of channel 1 over the last two hours, and a short
     // playback from the first file.
@@ -561,24 +473,22 @@ bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, 
         ok &= check(rc == 0 && files >= 3, "FindRecordFiles of the last three hours: " + std::to_string(files) +
                                               " file(s), the first from " + TimeText(firstStart));
 
-        std::string playbackPath;
-        FILE* playbackFile = OpenSaved(videoDir, "playback-channel1.h264", &playbackPath, check);
-        ok &= videoDir.empty() || playbackFile != nullptr;
         DeviceHandle player(api);
-        StreamStats stats(playbackFile);
+        StreamStats stats;
+        SavedStream saved(videoDir, "playback-channel1.h264", &StreamStats::Callback, &stats);
         t.channel = 1;
         StreamRecord stream(t);
         VexioTime to = firstStart;
         to.dwSecond += 4;
         VexioPlayBackRequest request{&stream.record, &firstStart, &to};
-        const uint32_t started = api.DeviceObject_StartPlayBack(player.get(), &request, &StreamStats::Callback, &stats);
+        const uint32_t started = api.DeviceObject_StartPlayBack(player.get(), &request, &SavedStream::Callback, &saved);
         const uint32_t scaled = started == 0 ? api.DeviceObject_SetStreamScale(player.get(), 4.0) : started;
         const bool ended = started == 0 && stats.WaitEnd(std::chrono::seconds(30));
         api.DeviceObject_StopPlayBack(player.get());
         const StreamStats::Figures f = stats.Get();
         ok &= check(started == 0 && scaled == 0 && ended && f.packets > 0 && f.lost == 0,
                     "four seconds of playback at speed 4: " + std::to_string(f.packets) + " packets, end reported");
-        ok &= CheckSaved("playback of channel 1", playbackFile, playbackPath, f, kWidth, kHeight, check, note);
+        ok &= saved.Check("playback of channel 1", 640, 360, check, note);
 
         std::vector<uint8_t> picture(2 * 1024 * 1024);
         uint32_t written = 0;

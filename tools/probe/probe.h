@@ -276,8 +276,8 @@ int RunSnapshot(Probe& probe, const std::vector<std::string>& args);
 // The demo's media part against one device: two live channels, a record
 // list, a short playback and a snapshot; every step goes through check
 // (result, text). With videoDir, channel 1's live stream and the playback
-// are saved there as H.264 files and checked, with a line through note on
-// how to play each. True when all held.
+// are saved there and checked (demo_video.h), note telling how to play
+// them. True when all held.
 bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
                const std::string& password, const std::function<bool(bool, const std::string&)>& check,
                const std::string& videoDir = "", const std::function<void(const std::string&)>& note = nullptr);

@@ -1,11 +1,15 @@
-#include "video_check.h"
+#include "demo_video.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <vector>
+#include <random>
+#include <system_error>
+
+#include "trsim.h"
 
 #ifdef VEXIO_PROBE_DECODER
 extern "C" {
@@ -174,6 +178,109 @@ std::string PlayCommand(const std::string& path) {
     std::string quoted = "'";
     for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return "ffplay " + quoted + "'";
+}
+
+
+bool DemoVideoDirectory(const std::vector<std::string>& args, std::string* dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const std::string& arg : args) {
+        if (arg.rfind("out=", 0) != 0) continue;
+        *dir = arg.substr(4);
+        fs::create_directories(*dir, error);
+        if (dir->empty() || error || !fs::is_directory(*dir)) {
+            std::fprintf(stderr, "vexio-probe: cannot make the directory '%s'\n", dir->c_str());
+            return false;
+        }
+        return true;
+    }
+    const fs::path temporary = fs::temp_directory_path(error);
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    for (int attempt = 0; !error && attempt < 100; ++attempt) {
+        const fs::path candidate = temporary / ("vexio-demo-" + std::to_string(pick() % 1000000));
+        // A new directory, never one that was there.
+        if (fs::create_directory(candidate, error) && !error) {
+            *dir = candidate.string();
+            return true;
+        }
+    }
+    std::fprintf(stderr, "vexio-probe: cannot make a directory for the demo's video among the temporary files\n");
+    return false;
+}
+
+SavedStream::SavedStream(const std::string& dir, const std::string& name, VexioStreamDataCallback next,
+                         void* nextUser)
+    : m_next(next), m_nextUser(nextUser) {
+    if (dir.empty()) return;
+    m_path = dir + "/" + name;
+    m_file = std::fopen(m_path.c_str(), "wb");
+    m_openFailed = m_file == nullptr;
+}
+
+SavedStream::~SavedStream() {
+    if (m_file != nullptr) std::fclose(m_file);
+}
+
+void SavedStream::Callback(void* reserved, uint32_t type, void* descriptor, void* user) {
+    auto* self = static_cast<SavedStream*>(user);
+    const auto* d = static_cast<const VexioStreamData*>(descriptor);
+    if (type == VEXIO_DATA_STREAM && d->pData != nullptr && d->dwLength >= sizeof(TRSIM_PACKET_HEADER)) {
+        TRSIM_PACKET_HEADER h;
+        std::memcpy(&h, d->pData, sizeof(h));
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        if (h.dwMagic == TRSIM_PACKET_MAGIC) {
+            if (self->m_packets++ == 0) {
+                self->m_firstSequence = h.qwSequence;
+                self->m_firstTimeMs = h.qwTimeMs;
+            }
+            self->m_lastSequence = h.qwSequence;
+            self->m_lastTimeMs = h.qwTimeMs;
+            // The payload as the header counts it, never past the packet.
+            const size_t room = d->dwLength - sizeof(h);
+            const size_t length = h.dwPayloadLength < room ? h.dwPayloadLength : room;
+            if (self->m_file != nullptr && !self->m_writeFailed &&
+                std::fwrite(static_cast<const uint8_t*>(d->pData) + sizeof(h), 1, length, self->m_file) != length) {
+                self->m_writeFailed = true;
+            }
+        }
+    }
+    if (self->m_next != nullptr) self->m_next(reserved, type, descriptor, self->m_nextUser);
+}
+
+bool SavedStream::Check(const std::string& what, int width, int height,
+                        const std::function<bool(bool, const std::string&)>& check,
+                        const std::function<void(const std::string&)>& note) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_path.empty()) return true;
+    if (m_openFailed) return check(false, "cannot write " + m_path);
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    const bool written = closed && !m_writeFailed;
+    // The stream's own frame rate, from its packets' times.
+    const uint64_t ms = m_lastTimeMs - m_firstTimeMs;
+    const double fps = m_packets > 1 && ms > 0 ? (m_lastSequence - m_firstSequence) * 1000.0 / ms : 0.0;
+    VideoFacts facts;
+    const bool read = written && CheckVideoFile(m_path, &facts);
+    bool ok = read && m_packets > 0 && facts.frames == static_cast<int>(m_packets);
+    if (facts.decoded) {
+        ok = ok && facts.width == width && facts.height == height && std::lround(facts.fps) == std::lround(fps);
+    }
+    std::string text = what + " saved to " + m_path + ": ";
+    if (!written) {
+        text += "cannot write it";
+    } else if (!read) {
+        text += facts.error;
+    } else {
+        text += DescribeVideo(facts) + (facts.decoded ? ", decodes without an error" : "");
+        if (!ok) {
+            text += "; the stream had " + std::to_string(m_packets) + " frames at " + std::to_string(std::lround(fps)) +
+                    " frames/s of " + std::to_string(width) + "x" + std::to_string(height);
+        }
+    }
+    check(ok, text);
+    if (ok && note) note("play it with: " + PlayCommand(m_path));
+    return ok;
 }
 
 }  // namespace probe
