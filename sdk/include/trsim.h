@@ -136,7 +136,8 @@ TR_API int TR_CALL TRSIM_PushAlarms(const TRSIM_ALARM* alarms, int count);
  * channels' at start-up), the same for every device; the device's bit rate
  * does not change them. A device with "video": "filler" sends filler bytes
  * instead: bitrateKbps / fps per packet, four times that for a key frame.
- * A snapshot (TR_SnapPictureToFile) is the same pattern at that moment. */
+ * A snapshot (TR_SnapPictureToFile) is the same pattern, as the channel's
+ * video shows it at each key frame. */
 #pragma pack(push, 1)
 typedef struct TRSIM_PACKET_HEADER {
     uint32_t dwMagic;            /* TRSIM_PACKET_MAGIC */

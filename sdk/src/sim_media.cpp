@@ -1,7 +1,6 @@
 // Media on the simulated devices: stream profiles, the recordings of each
 // channel and snapshots.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "media_time.h"
@@ -93,7 +92,6 @@ uint32_t Fleet::FindRecords(uint64_t session, int channel, int type, int64_t sta
 }
 
 uint32_t Fleet::Snapshot(uint64_t session, int channel, int quality, int imageSize, std::vector<uint8_t>* jpeg) {
-    int fps = 25;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto s = m_sessions.find(session);
@@ -101,7 +99,6 @@ uint32_t Fleet::Snapshot(uint64_t session, int channel, int quality, int imageSi
         const auto device = m_devices.find(s->second.device);
         if (device == m_devices.end()) return TR_ERR_INVALID_HANDLE;
         if (channel < 0 || channel >= device->second.facts.channels) return TR_ERR_CHANNEL;
-        fps = std::max(1, device->second.media.fps);
     }
     if (quality < 1 || quality > 6) return TR_ERR_PARAM;
     int width = 704;
@@ -120,12 +117,10 @@ uint32_t Fleet::Snapshot(uint64_t session, int channel, int quality, int imageSi
         default:
             return TR_ERR_PARAM;
     }
-    // The picture the channel's video shows now: the frame of this moment
-    // within its second. Encoded without the fleet's lock: it takes a while.
-    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
-    const int index = static_cast<int>(ms * fps / 1000);
-    if (!EncodeTestPicture(channel, index, fps, width, height, quality, jpeg)) return TR_ERR_SYSTEM;
+    // The picture of the channel's video at each key frame: the same for
+    // every stream of the channel, whenever it started, and from one
+    // snapshot to the next. Encoded without the fleet's lock: it takes a while.
+    if (!EncodeTestPicture(channel, width, height, quality, jpeg)) return TR_ERR_SYSTEM;
     return TR_NOERROR;
 }
 

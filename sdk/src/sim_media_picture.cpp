@@ -19,10 +19,9 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-bool EncodeTestPicture(int channel, int index, int frames, int width, int height, int quality,
-                       std::vector<uint8_t>* jpeg) {
+bool EncodeTestPicture(int channel, int width, int height, int quality, std::vector<uint8_t>* jpeg) {
     YuvPicture picture(width, height);
-    picture.Draw(channel, index, frames);
+    picture.Draw(channel, 0, 1);
     const std::vector<uint8_t> rgb = picture.Rgb();
     static const int kQuality[] = {20, 35, 50, 65, 80, 95};
     const int q = kQuality[quality < 1 ? 0 : quality > 6 ? 5 : quality - 1];

@@ -1,7 +1,7 @@
 // The simulated devices' pictures through the host's door: live streams
 // and playbacks carry H.264 of the channel's test pattern (decoded where
 // the build has FFmpeg), a device can be asked for filler, and a snapshot
-// shows the same pattern.
+// shows the picture of the channel's key frames.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,7 +227,7 @@ TEST_F(MediaLibrary, ADeviceAskedForFillerSendsFillerOfItsBitRate) {
     }
 }
 
-TEST_F(MediaLibrary, ASnapshotShowsTheChannelsPatternWithItsNumber) {
+TEST_F(MediaLibrary, ASnapshotShowsTheChannelsKeyFramePictureWithItsNumber) {
     VexioDevice dev = Create();
     VexioDevLoginPara login;
     std::memset(&login, 0, sizeof(login));
@@ -266,6 +266,8 @@ TEST_F(MediaLibrary, ASnapshotShowsTheChannelsPatternWithItsNumber) {
     };
     EXPECT_LT(BoxDifference(picture, lumaAsGray(2), width, box), 12.0);
     EXPECT_GT(BoxDifference(picture, lumaAsGray(3), width, box), 40.0);
+    // And the rest of it is the video's key frame picture too.
+    EXPECT_LT(BoxDifference(picture, lumaAsGray(2), width, DigitBox{0, 0, width, height}), 12.0);
 }
 
 }  // namespace

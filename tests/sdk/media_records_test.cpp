@@ -192,6 +192,8 @@ TEST_F(MediaTest, SnapshotReturnsAJpegPictureInTheReceiveBuffer) {
         unsigned int error;
     };
     const Case cases[] = {
+        {"buffer one byte too small", [&](TR_SNAP_IN*, TR_SNAP_OUT* o) { o->dwPicBufLen = length - 1; },
+         TR_ERR_BUFFER_SMALL},
         {"channel past the last", [](TR_SNAP_IN* i, TR_SNAP_OUT*) { i->stuParam.Channel = 4; }, TR_ERR_CHANNEL},
         {"quality 0", [](TR_SNAP_IN* i, TR_SNAP_OUT*) { i->stuParam.Quality = 0; }, TR_ERR_PARAM},
         {"image size 3", [](TR_SNAP_IN* i, TR_SNAP_OUT*) { i->stuParam.ImageSize = 3; }, TR_ERR_PARAM},
@@ -210,24 +212,6 @@ TEST_F(MediaTest, SnapshotReturnsAJpegPictureInTheReceiveBuffer) {
         EXPECT_EQ(TR_GetLastError(), c.error);
         EXPECT_EQ(o.dwPicBufRetLen, 0u);
     }
-    // A buffer one byte too small for the picture is refused. The picture is
-    // the channel's video at that moment, whose length changes from one
-    // frame to the next: a few tries, none of them ever overrunning.
-    bool refused = false;
-    for (int attempt = 0; attempt < 5 && !refused; ++attempt) {
-        TR_SNAP_OUT o = out;
-        ASSERT_EQ(TR_SnapPictureToFile(login, &in, &o, 8000), 1);
-        o.dwPicBufLen = o.dwPicBufRetLen - 1;
-        o.dwPicBufRetLen = 0;
-        if (TR_SnapPictureToFile(login, &in, &o, 8000) == 0) {
-            EXPECT_EQ(TR_GetLastError(), TR_ERR_BUFFER_SMALL);
-            EXPECT_EQ(o.dwPicBufRetLen, 0u);
-            refused = true;
-        } else {
-            EXPECT_LE(o.dwPicBufRetLen, o.dwPicBufLen);
-        }
-    }
-    EXPECT_TRUE(refused);
 }
 
 TEST_F(MediaTest, TalkAndPlayerCallsKnowNoTalkAndNoPort) {
