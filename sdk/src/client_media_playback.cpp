@@ -38,7 +38,6 @@ public:
     Playback(TR_HANDLE handle, int channel, int fps, int bitrateKbps, int64_t seconds, fDownLoadPosCallBack posCb,
              void* posUser, fDataCallBack dataCb, void* dataUser, std::shared_ptr<const sim::VideoLoop> loop)
         : m_handle(handle),
-          m_channel(channel),
           m_fps(fps),
           m_frames(static_cast<uint64_t>(seconds) * static_cast<uint64_t>(fps)),
           m_totalKB(static_cast<unsigned int>(static_cast<int64_t>(bitrateKbps) * seconds / 8)),
@@ -132,7 +131,6 @@ private:
     }
 
     const TR_HANDLE m_handle;
-    const int m_channel;
     const int m_fps;
     const uint64_t m_frames;
     const unsigned int m_totalKB;
