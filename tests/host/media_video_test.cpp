@@ -163,15 +163,31 @@ TEST_F(MediaLibrary, LiveStreamsAndPlaybacksCarryTheChannelsPictureAsH264) {
          },
          [](VexioDevice dev) { return api().StopPlayBack(dev); }},
     };
-    for (const VideoCase& c : cases) {
+    // The three at once, each on an object of its own.
+    constexpr size_t kCases = sizeof(cases) / sizeof(cases[0]);
+    StreamRecorder recorders[kCases];
+    VexioDevice devs[kCases] = {};
+    // Every stream stopped before its recorder goes, on every way out.
+    struct StopAll {
+        const VideoCase* cases;
+        VexioDevice* devs;
+        ~StopAll() {
+            for (size_t i = 0; i < kCases; ++i) {
+                if (devs[i] != nullptr) cases[i].stop(devs[i]);
+            }
+        }
+    } stopAll{cases, devs};
+    for (size_t i = 0; i < kCases; ++i) {
+        devs[i] = Create();
+        ASSERT_EQ(cases[i].start(devs[i], &recorders[i]), 0u) << cases[i].what;
+    }
+    for (size_t i = 0; i < kCases; ++i) {
+        const VideoCase& c = cases[i];
         SCOPED_TRACE(c.what);
-        VexioDevice dev = Create();
-        StreamRecorder recorder;
-        ASSERT_EQ(c.start(dev, &recorder), 0u);
         // Past the second key frame.
-        ASSERT_TRUE(recorder.WaitFor(VEXIO_DATA_STREAM, kFps + 5));
-        EXPECT_EQ(c.stop(dev), 0u);
-        const std::vector<Delivery> data = recorder.OfType(VEXIO_DATA_STREAM);
+        ASSERT_TRUE(recorders[i].WaitFor(VEXIO_DATA_STREAM, kFps + 5));
+        EXPECT_EQ(c.stop(devs[i]), 0u);
+        const std::vector<Delivery> data = recorders[i].OfType(VEXIO_DATA_STREAM);
 
         // Each packet one access unit: the key frame once a second with its
         // parameter sets, the frames between it without.
