@@ -92,6 +92,16 @@ void CpuPerPacket(int rounds, double* plugin, double* direct) {
 }
 
 // ---- load test ------------------------------------------------------------------
+// Whether a stream data packet carries H.264 (an Annex B start code after
+// our header) rather than filler.
+bool CarriesH264(const VexioStreamData* d) {
+    if (d->pData == nullptr || d->dwLength < sizeof(TRSIM_PACKET_HEADER) + 4) return false;
+    const uint8_t* p = static_cast<const uint8_t*>(d->pData) + sizeof(TRSIM_PACKET_HEADER);
+    return p[0] == 0 && p[1] == 0 && (p[2] == 1 || (p[2] == 0 && p[3] == 1));
+}
+
+std::atomic<uint64_t> g_h264Packets{0};
+
 struct StreamCounter {
     std::atomic<uint64_t> delivered{0};
     std::atomic<uint64_t> lost{0};
@@ -115,6 +125,27 @@ void CountingHost(void*, uint32_t type, void* descriptor, void* user) {
     }
     c->next = h.qwSequence + 1;
     c->delivered.fetch_add(1, std::memory_order_relaxed);
+    if (CarriesH264(d)) g_h264Packets.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The pictures of every channel made before the measured run, as devsim
+// makes its own at start-up: one stream per channel started and stopped
+// (in process, a stream's first start encodes its loop).
+void PreparePictures(const std::string& address, int channels) {
+    for (int ch = 1; ch <= channels; ++ch) {
+        VexioDevice dev = DeviceObject_CreateInstance();
+        VexioStreamRequest request;
+        std::memset(&request, 0, sizeof(request));
+        request.pszDevAddr = address.c_str();
+        request.wDevPort = 39000;
+        request.nChannel = ch;
+        request.pszUserName = "load";
+        request.pszPassword = "load-Test-1";
+        request.pszUrl = "";
+        DeviceObject_StartStream(dev, &request, &NoOpHost, nullptr);
+        DeviceObject_StopStream(dev);
+        DeviceObject_DestroyInstance(dev);
+    }
 }
 
 int LoadTest(int seconds) {
@@ -134,6 +165,24 @@ int LoadTest(int seconds) {
     }
     std::vector<std::string> addresses;
     for (int i = 0; i < kDevices; ++i) addresses.push_back("127.0.1." + std::to_string(i + 1));
+    const auto prepareBegin = std::chrono::steady_clock::now();
+    PreparePictures(addresses.front(), kChannels);
+    const double prepareSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - prepareBegin).count();
+    // What those streams sent is no part of the run.
+    auto producedSoFar = [&] {
+        unsigned long long produced = 0;
+        for (const std::string& address : addresses) {
+            for (int ch = 1; ch <= kChannels; ++ch) {
+                unsigned long long packets = 0;
+                unsigned long long bytes = 0;
+                TRSIM_StreamStats(address.c_str(), 39000, ch, &packets, &bytes);
+                produced += packets;
+            }
+        }
+        return produced;
+    };
+    const unsigned long long producedBefore = producedSoFar();
     std::vector<std::unique_ptr<StreamCounter>> counters;
     std::vector<VexioDevice> devices;
     const std::clock_t cpuBegin = std::clock();
@@ -158,15 +207,7 @@ int LoadTest(int seconds) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     const double cpu = static_cast<double>(std::clock() - cpuBegin) / CLOCKS_PER_SEC;
 
-    unsigned long long produced = 0;
-    for (const std::string& address : addresses) {
-        for (int ch = 1; ch <= kChannels; ++ch) {
-            unsigned long long packets = 0;
-            unsigned long long bytes = 0;
-            TRSIM_StreamStats(address.c_str(), 39000, ch, &packets, &bytes);
-            produced += packets;
-        }
-    }
+    const unsigned long long produced = producedSoFar() - producedBefore;
     uint64_t delivered = 0;
     uint64_t gaps = 0;
     uint64_t disorder = 0;
@@ -184,6 +225,12 @@ int LoadTest(int seconds) {
     std::printf("  packets delivered %llu\n", static_cast<unsigned long long>(delivered));
     std::printf("  packets lost      %llu, out of order %llu\n", static_cast<unsigned long long>(lost),
                 static_cast<unsigned long long>(disorder));
+    const uint64_t h264 = g_h264Packets.load();
+    std::printf("  stream data       %s (%llu of %llu packets H.264; the pictures of the %d channels were encoded "
+                "before the run, in %.2f s, not counted below)\n",
+                h264 == delivered && delivered > 0 ? "H.264" : h264 == 0 ? "filler" : "H.264 and filler",
+                static_cast<unsigned long long>(h264), static_cast<unsigned long long>(delivered), kChannels,
+                prepareSeconds);
     std::printf("  CPU time          %.2f s (%.1f%% of one core)\n", cpu, wall > 0 ? 100.0 * cpu / wall : 0.0);
     return lost == 0 && disorder == 0 && failed == 0 ? 0 : 1;
 }

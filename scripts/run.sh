@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Build vexio-plugin and run it on Debian 12.
 #
-#   bash scripts/run.sh demo [PROBE-OPTIONS]   build, then run `vexio-probe demo` on the sample fleet
+#   bash scripts/run.sh demo [PROBE-OPTIONS]   build, then run `vexio-probe demo` on the sample fleet; it
+#                                              saves a live stream and a playback as H.264 files in
+#                                              build/demo-video (or out=DIR) and checks them
 #   bash scripts/run.sh test                   build, then run the whole test suite
 #   bash scripts/run.sh test-asan              the same in build-asan, under AddressSanitizer and
 #                                              UndefinedBehaviorSanitizer (CI)
@@ -15,10 +17,11 @@
 #   bash scripts/run.sh faults                 build, then run the fault suite: the module against a
 #                                              vexio-devsim that is killed, stopped, drops links and
 #                                              has devices that never answer or answer garbage (CI)
-#   bash scripts/run.sh video                  build with FFmpeg's libraries, then save live streams from
-#                                              a vexio-devsim with vexio-probe (out=) and check with
-#                                              ffprobe that they are H.264 of the expected picture size
-#                                              and frame rate (CI)
+#   bash scripts/run.sh video                  build, then save the demo's live stream and playback and
+#                                              live streams of vexio-probe (out=), in process and from a
+#                                              vexio-devsim, and check each with ffprobe and ffmpeg: H.264
+#                                              of the expected picture size and frame rate, decoding
+#                                              without an error, a frame extracted as PNG (CI)
 #   bash scripts/run.sh scale [ARGS]           build in build-bench (Release), then run the scale program:
 #                                              1000 devices (--devices=N) in as few vexio-devsims as the
 #                                              descriptor limit allows (--devsims=N), logins, events, live
@@ -77,6 +80,9 @@ PACKAGES=(
   python3
   python3-jsonschema
   python3-html5lib
+  pkg-config
+  libavcodec-dev
+  libavutil-dev
 )
 
 say() { printf 'run.sh: %s\n' "$*"; }
@@ -142,7 +148,7 @@ run_tests() {
 # gtest filter of its tests that run threads against each other.
 TSAN_TESTS=(
   "vexio_unit_tests:DisconnectPool.*:EventManager.*:Subscribers.*:LoginRegistryTest.*:DeviceLoginTest.*:SearchWorker.*"
-  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*:NetSdkTest.SwitchingOff*:DevsimLink.*:DevsimSite.*:DevsimOutput.*"
+  "trnetsdk_tests:SdkTest.*:EventsSdkTest.*:StatusSdk.*:NetSdkTest.SwitchingOff*:DevsimLink.*:DevsimSite.*:DevsimOutput.*:VideoLoops.*"
   "vexio_host_tests:EventTranslation.*:ConnectionEvents.*:EventSubscription.*:Lifecycle.*:Devices.*:DeviceSearch.*:TimeNaming.Switching*:LoginChurn.*:Lifetime.*:ReopenDuringTeardown.*"
 )
 
@@ -187,7 +193,7 @@ run_devsim_tests() {
   # The suites before it reset devsim's fleet: the demo loads the sample
   # fleet again, as asked with --fleet (without it, it tours what devsim has).
   say "against vexio-devsim: vexio-probe --fleet conf/sim-fleet.json demo"
-  "$dir/bin/vexio-probe" --fleet "$ROOT/conf/sim-fleet.json" demo >"$dir/devsim-demo.log" 2>&1 ||
+  "$dir/bin/vexio-probe" --fleet "$ROOT/conf/sim-fleet.json" demo out="$dir/devsim-demo-video" >"$dir/devsim-demo.log" 2>&1 ||
     { status=1; tail -n 40 "$dir/devsim-demo.log" >&2; }
   unset TRSIM_DEVSIM
   kill -TERM "$pid"
@@ -203,22 +209,68 @@ run_devsim_tests() {
   return "$status"
 }
 
-# FFmpeg's encoder for vexio-devsim's pictures and ffprobe to check them
-# (the build finds the libraries when they are there; the video mode needs them).
+# ffprobe and ffmpeg to check saved video (the build's own FFmpeg libraries
+# are in PACKAGES).
 VIDEO_PACKAGES=(
-  pkg-config
-  libavcodec-dev
-  libavutil-dev
   ffmpeg
 )
 
-# run_video DIR: live streams of a devsim fleet of two devices (25 and 15
-# frames per second) saved by vexio-probe, each checked with ffprobe for
-# codec, picture size and frame rate.
+# check_video FILE EXPECTED: FILE as ffprobe and ffmpeg see it: EXPECTED is
+# ffprobe's "codec,width,height,frame-rate"; the whole file decodes without an
+# error, and its second frame extracted as FILE.png has the picture size.
+check_video() {
+  local file="$1" expected="$2" got size log="$1.decode.log"
+  got="$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,r_frame_rate \
+    -of csv=p=0 "$file" 2>&1 | head -n 1)"
+  if [[ "$got" != "$expected" ]]; then
+    say "video: $file: ffprobe says '$got', expected '$expected'" >&2
+    return 1
+  fi
+  if ! ffmpeg -nostdin -v error -i "$file" -f null - 2>"$log" || [[ -s "$log" ]]; then
+    head -n 5 "$log" >&2
+    say "video: $file: decoding reports errors" >&2
+    return 1
+  fi
+  rm -f "$file.png"
+  if ! ffmpeg -nostdin -v error -i "$file" -vf 'select=eq(n\,1)' -frames:v 1 "$file.png" 2>"$log"; then
+    head -n 5 "$log" >&2
+    say "video: $file: no frame could be extracted" >&2
+    return 1
+  fi
+  size="$(ffprobe -v error -show_entries stream=width,height -of csv=p=0 "$file.png")"
+  if [[ "$size" != "$(cut -d, -f2,3 <<<"$expected")" ]]; then
+    say "video: $file.png is $size, not the stream's picture size" >&2
+    return 1
+  fi
+  say "video: $(basename "$file"): $got, decodes without an error, a frame in $(basename "$file").png"
+}
+
+# run_video DIR: H.264 as a player sees it. In process: the demo's saved live
+# stream and playback (which the demo checked itself with libavcodec) and a
+# sub-stream saved by vexio-probe live; then live streams of a devsim fleet
+# of two devices (25 and 15 frames per second) saved by vexio-probe.
 run_video() {
   local dir="$ROOT/$1" control="${VEXIO_VIDEO_CONTROL:-127.0.0.1:39977}"
   local work="$dir/video" pid status=0 fleet log
+  rm -rf "$work"
   mkdir -p "$work"
+  say "video: the demo in process, its video in $work/demo"
+  if ! "$dir/bin/vexio-probe" demo out="$work/demo" >"$work/demo.log" 2>&1; then
+    tail -n 40 "$work/demo.log" >&2
+    say "video: the demo failed" >&2
+    status=1
+  fi
+  check_video "$work/demo/live-channel1.h264" "h264,640,360,25/1" || status=1
+  check_video "$work/demo/playback-channel1.h264" "h264,640,360,25/1" || status=1
+  if "$dir/bin/vexio-probe" live 127.0.0.3 39000 admin demo-Nvr16-5528 14 seconds=2 stream=1 \
+      out="$work/inprocess-sub-14.h264" >"$work/probe.log" 2>&1; then
+    check_video "$work/inprocess-sub-14.h264" "h264,320,180,25/1" || status=1
+  else
+    tail -n 5 "$work/probe.log" >&2
+    say "video: in-process live stream of channel 14 failed" >&2
+    status=1
+  fi
+
   fleet="$work/fleet.json"
   log="$work/devsim.log"
   cat >"$fleet" <<'JSON'
@@ -238,35 +290,25 @@ JSON
     "127.0.77.1 1 1 h264,320,180,25/1"
     "127.0.77.2 1 0 h264,640,360,15/1"
   )
-  local check address channel stream expected got file
+  local check address channel stream expected file
   for check in "${checks[@]}"; do
     read -r address channel stream expected <<<"$check"
-    file="$work/live-${address}-${channel}-${stream}.h264"
-    rm -f "$file"
+    file="$work/devsim-${address}-${channel}-${stream}.h264"
     if ! TRSIM_DEVSIM="$control" "$dir/bin/vexio-probe" live "$address" 39077 viewer video-Pw1 "$channel" \
         seconds=2 stream="$stream" out="$file" >"$work/probe.log" 2>&1; then
       tail -n 5 "$work/probe.log" >&2
-      say "video: live $address channel $channel stream $stream failed" >&2
+      say "video: devsim live $address channel $channel stream $stream failed" >&2
       status=1
       continue
     fi
-    got="$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,r_frame_rate \
-      -of csv=p=0 "$file" 2>&1 | head -n 1)"
-    if [[ "$got" == "$expected" ]] && ffmpeg -nostdin -v error -i "$file" -f null - 2>"$work/decode.log" &&
-        [[ ! -s "$work/decode.log" ]]; then
-      say "video: $address channel $channel stream $stream: $got, decodes without an error"
-    elif [[ "$got" == "$expected" ]]; then
-      head -n 5 "$work/decode.log" >&2
-      say "video: $address channel $channel stream $stream: decoding reports errors" >&2
-      status=1
-    else
-      say "video: $address channel $channel stream $stream: ffprobe says '$got', expected '$expected'" >&2
-      status=1
-    fi
+    check_video "$file" "$expected" || status=1
   done
   kill -TERM "$pid"
   wait "$pid" || { say "vexio-devsim did not stop cleanly" >&2; status=1; }
   trap - EXIT
+  if ((status == 0)); then
+    say "video: every saved stream is H.264 that ffmpeg decodes; frames as PNG beside them in $work"
+  fi
   return "$status"
 }
 
@@ -584,7 +626,14 @@ case "$mode" in
   demo)
     ensure_packages "${PACKAGES[@]}"
     build build -DVEXIO_SANITIZE= -DVEXIO_SDK_ROOT=
-    "$ROOT/build/bin/vexio-probe" demo "$@"
+    # The demo's video goes to build/demo-video unless out=DIR is given.
+    video_out=("out=$ROOT/build/demo-video")
+    for arg in "$@"; do
+      if [[ "$arg" == out=* ]]; then
+        video_out=()
+      fi
+    done
+    "$ROOT/build/bin/vexio-probe" demo "${video_out[@]}" "$@"
     ;;
   test)
     ensure_packages "${PACKAGES[@]}"

@@ -10,6 +10,10 @@
 # GoogleTest from /usr/src/googletest; all three are built as static
 # libraries with the same toolchain into a prefix that later runs reuse.
 #
+# The Windows build has no FFmpeg: the stand-in SDK embeds H.264 loops that
+# trsim_video_loops of the Linux build (VEXIO_LINUX_BUILD) encodes on this
+# machine first.
+#
 # The test run ends with the Windows DLL and the Windows stand-in SDK
 # reaching a Linux vexio-devsim over loopback (TRSIM_DEVSIM): a login, a
 # live stream checked by its sequence numbers, an alarm, a disconnect, a
@@ -19,7 +23,7 @@
 #   VEXIO_WIN_BUILD   build directory            (default: <repo>/build-win)
 #   VEXIO_WIN_DEPS    dependency cache/prefix    (default: <repo>/.deps-win)
 #   VEXIO_JOBS        parallel jobs              (default: nproc)
-#   VEXIO_LINUX_BUILD the Linux build with vexio-devsim (default: <repo>/build)
+#   VEXIO_LINUX_BUILD the Linux build with vexio-devsim and trsim_video_loops (default: <repo>/build)
 #   VEXIO_WIN_DEVSIM_CONTROL  devsim's control port (default: 127.0.0.1:39900)
 set -euo pipefail
 
@@ -41,7 +45,7 @@ esac
 
 # ---- packages ---------------------------------------------------------------
 PACKAGES=(cmake make dpkg-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          wine wine64 googletest libstb-dev)
+          wine wine64 googletest libstb-dev pkg-config libavcodec-dev libavutil-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   if [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)" != installed ]; then
@@ -166,6 +170,18 @@ build_deps() {
 
 build_deps
 
+# ---- the video loops, encoded on this machine ----------------------------------
+LINUX_BUILD=${VEXIO_LINUX_BUILD:-$REPO/build}
+if [ ! -f "$LINUX_BUILD/CMakeCache.txt" ]; then
+  say "configuring the Linux build $LINUX_BUILD for vexio-devsim and trsim_video_loops"
+  cmake -S "$REPO" -B "$LINUX_BUILD" -DCMAKE_BUILD_TYPE=Debug --log-level=WARNING >/dev/null
+fi
+say "building trsim_video_loops in $LINUX_BUILD"
+cmake --build "$LINUX_BUILD" --target trsim_video_loops -j "$JOBS" >/dev/null
+mkdir -p "$BUILD"
+# Rewritten only when the loops change, so that an unchanged loop rebuilds nothing.
+"$LINUX_BUILD/bin/trsim_video_loops" "$BUILD/video-loops.bin"
+
 # ---- the project --------------------------------------------------------------
 # In CI, line tables only (as scripts/run.sh builds its trees there).
 CI_FLAGS=()
@@ -175,7 +191,7 @@ fi
 say "configuring $BUILD"
 cmake -S "$REPO" -B "$BUILD" --log-level=WARNING \
   -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_PREFIX_PATH="$PREFIX" \
-  -DVEXIO_BUILD_BENCH=OFF "${CI_FLAGS[@]}" >/dev/null
+  -DVEXIO_VIDEO_LOOPS="$BUILD/video-loops.bin" -DVEXIO_BUILD_BENCH=OFF "${CI_FLAGS[@]}" >/dev/null
 say "building"
 cmake --build "$BUILD" -j "$JOBS"
 
@@ -221,17 +237,14 @@ DEVSIM_TESTS+=':EventTranslation.RecordCarriesTimeAndConstantsAndRepeatsPersisti
 DEVSIM_TESTS+=':ConnectionEvents.ADisconnectedDeviceIsReportedOfflineByReadThirtyFive'
 DEVSIM_TESTS+=':Devices.DisconnectReportsAreQueuedAndHandledByTheWorkers'
 DEVSIM_TESTS+=':StatusReport.FullReportOfAnOnlineDevice'
-LINUX_BUILD=${VEXIO_LINUX_BUILD:-$REPO/build}
+# The same stream's pictures, made by devsim.
+DEVSIM_TESTS+=':MediaLibrary.LiveStreamsAndPlaybacksCarryTheChannelsPictureAsH264'
 DEVSIM_CONTROL=${VEXIO_WIN_DEVSIM_CONTROL:-127.0.0.1:39900}
 
 # shellcheck source=scripts/devsim.sh
 source "$REPO/scripts/devsim.sh"
 DEVSIM_ON_EXIT=$STOP_WINE
 
-if [ ! -f "$LINUX_BUILD/CMakeCache.txt" ]; then
-  say "configuring the Linux build $LINUX_BUILD for vexio-devsim"
-  cmake -S "$REPO" -B "$LINUX_BUILD" -DCMAKE_BUILD_TYPE=Debug --log-level=WARNING >/dev/null
-fi
 say "building vexio-devsim in $LINUX_BUILD"
 cmake --build "$LINUX_BUILD" --target vexio-devsim -j "$JOBS" >/dev/null
 

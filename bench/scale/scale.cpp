@@ -128,6 +128,16 @@ struct StreamCounter {
     bool first = true;
 };
 
+std::atomic<uint64_t> g_h264Packets{0};
+
+// Whether a stream data packet carries H.264 (an Annex B start code after
+// our header) rather than filler.
+bool CarriesH264(const VexioStreamData* d) {
+    if (d->dwLength < sizeof(TRSIM_PACKET_HEADER) + 4) return false;
+    const uint8_t* p = static_cast<const uint8_t*>(d->pData) + sizeof(TRSIM_PACKET_HEADER);
+    return p[0] == 0 && p[1] == 0 && (p[2] == 1 || (p[2] == 0 && p[3] == 1));
+}
+
 void CountingStream(void*, uint32_t type, void* descriptor, void* user) {
     if (type != VEXIO_DATA_STREAM) return;
     auto* c = static_cast<StreamCounter*>(user);
@@ -140,6 +150,7 @@ void CountingStream(void*, uint32_t type, void* descriptor, void* user) {
     c->next = h.qwSequence + 1;
     c->delivered.fetch_add(1, std::memory_order_relaxed);
     c->bytes.fetch_add(d->dwLength, std::memory_order_relaxed);
+    if (CarriesH264(d)) g_h264Packets.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::atomic<uint64_t> g_alarmEvents{0};
@@ -220,6 +231,20 @@ struct Phase {
     std::string lost;
 };
 
+// Whether devsim's output holds the text (within the bound).
+bool WaitForLine(const std::string& logPath, const char* text, pid_t pid, std::chrono::seconds bound) {
+    const auto deadline = Clock::now() + bound;
+    while (Clock::now() < deadline) {
+        std::ifstream log(logPath);
+        const std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (all.find(text) != std::string::npos) return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,6 +323,12 @@ int main(int argc, char** argv) {
             removeFiles(false);
             return 1;
         }
+    }
+    // The streams' pictures are encoded (each devsim does it at start-up)
+    // before anything is measured.
+    bool pictures = true;
+    for (size_t d = 0; d < devsims.size(); ++d) {
+        pictures = WaitForLine(logPaths[d], "pictures ready", devsims[d]->Pid(), std::chrono::seconds(60)) && pictures;
     }
     auto devsimCpu = [&] {
         double cpu = 0;
@@ -537,6 +568,11 @@ int main(int argc, char** argv) {
                     "every stream of a devsim)\n",
                     static_cast<double>(bytes) / static_cast<double>(delivered), kFps);
     }
+    const uint64_t h264 = g_h264Packets.load();
+    std::printf("  stream    data %s (%llu of %llu packets H.264; %s)\n",
+                h264 == delivered && delivered > 0 ? "H.264" : h264 == 0 ? "filler" : "H.264 and filler",
+                static_cast<unsigned long long>(h264), static_cast<unsigned long long>(delivered),
+                pictures ? "the devsims encoded the pictures before the run" : "a devsim reported no pictures ready");
     const double alarmRate = pushSeconds > 0 ? static_cast<double>(alarmsPushed.load()) / pushSeconds : 0.0;
     std::printf("  alarms    pushed %llu in %.1f s: %.0f/s (asked %d/s, %d batch(es) refused), reaching %llu logins; "
                 "events delivered %llu, lost %llu\n",

@@ -130,7 +130,8 @@ TR_API int TR_CALL TRSIM_PushAlarms(const TRSIM_ALARM* alarms, int count);
 /* ==== media ============================================================= */
 /* Fleet keys of a device for media: "fps" (1..60, default 25) and
  * "bitrateKbps" (16..20000, default 1024) of its live streams and
- * recordings; "records": the recordings, an array of
+ * recordings; "video": "h264" (the default) or "filler", what the stream data
+ * carries (below); "records": the recordings, an array of
  * {"channel": 1, "start": "2026-12-01 08:00:00", "end": "2026-12-01 09:00:00",
  *  "type": 0, "sizeKB": 2048, "name": "..."} (channel counted from 1, local
  * times, the SDK file type, the size in kilobytes, a name of at most 127
@@ -141,7 +142,21 @@ TR_API int TR_CALL TRSIM_PushAlarms(const TRSIM_ALARM* alarms, int count);
  * Every live and playback packet starts with this header, so that a reader
  * can tell lost, repeated or reordered packets. Stream data packets (data
  * type 0) of one stream carry the sequence numbers 0, 1, 2, ... in order;
- * the packets of other data types count on their own. */
+ * the packets of other data types count on their own.
+ *
+ * After the header, a stream data packet carries one H.264 access unit
+ * (Annex B byte stream) of a moving test pattern showing the channel number:
+ * main stream (and playback) 640x360, sub-stream 320x180, at the device's
+ * frame rate, a key frame (with its parameter sets) each second and when one
+ * is asked for, its header flagged TRSIM_PACKET_KEY_FRAME. The payloads of a
+ * stream, one after the other, are a stream that H.264 players read. The
+ * pictures are encoded once per process for each channel, stream kind and
+ * frame rate, when a stream first needs them (in vexio-devsim the first
+ * channels' at start-up), the same for every device; the device's bit rate
+ * does not change them. A device with "video": "filler" sends filler bytes
+ * instead: bitrateKbps / fps per packet, four times that for a key frame.
+ * A snapshot (TR_SnapPictureToFile) is the same pattern, as the channel's
+ * video shows it at each key frame. */
 #pragma pack(push, 1)
 typedef struct TRSIM_PACKET_HEADER {
     uint32_t dwMagic;            /* TRSIM_PACKET_MAGIC */

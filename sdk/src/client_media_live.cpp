@@ -11,8 +11,8 @@
 #include "client_calls.h"
 #include "client_log.h"
 #include "client_media.h"
-#include "client_media_packets.h"
 #include "net_link.h"
+#include "sim_media_stream.h"
 #include "trnetsdk.h"
 
 namespace trsdk {
@@ -21,13 +21,14 @@ namespace {
 
 class LiveStream final : public Stream {
 public:
+    // loop: the pictures of an in-process stream (null: filler).
     LiveStream(TR_HANDLE login, int channel, int fps, int bitrateKbps, Clock::time_point start,
-               std::shared_ptr<LiveCounters> counters)
+               std::shared_ptr<LiveCounters> counters, std::shared_ptr<const sim::VideoLoop> loop)
         : m_login(login),
           m_channel(channel),
           m_fps(fps),
           m_start(start),
-          m_packets(fps, bitrateKbps),
+          m_packets(channel, fps, bitrateKbps, std::move(loop)),
           m_counters(std::move(counters)) {}
 
     TR_HANDLE login() const { return m_login; }
@@ -123,27 +124,26 @@ private:
                 return Clock::time_point::max();
             }
         }
-        const uint32_t channel = static_cast<uint32_t>(m_channel);
         if (!m_headSent) {
             // A stream begins with its head: a packet of another data type.
             m_headSent = true;
             // A stream that waited for its callback starts its frames now.
             m_start = std::max(m_start, now);
-            const uint32_t length = m_packets.Make(channel, m_sideSequence++, 0, false, PacketBuffer::kSideBytes);
+            const uint32_t length = m_packets.Side(m_sideSequence++, 0);
             if (cb != nullptr) cb(m_handle, TR_DATA_SIDE, m_packets.data(), length, 0, user);
             return m_start;
         }
         const uint64_t sequence = m_sequence++;
         const bool key = sequence % static_cast<uint64_t>(m_fps) == 0 || m_keyRequested.exchange(false);
         const uint64_t timeMs = sequence * 1000 / static_cast<uint64_t>(m_fps);
-        const uint32_t length = m_packets.Make(channel, sequence, timeMs, key, m_packets.FrameBytes(key));
+        const uint32_t length = m_packets.Frame(sequence, timeMs, key);
         if (cb != nullptr) {
             m_counters->packets.fetch_add(1, std::memory_order_relaxed);
             m_counters->bytes.fetch_add(length, std::memory_order_relaxed);
             cb(m_handle, TR_DATA_STREAM, m_packets.data(), length, 0, user);
             // Now and then the device sends an audio description as well.
             if ((sequence + 1) % (static_cast<uint64_t>(m_fps) * 2) == 0 && !stopped.load()) {
-                const uint32_t side = m_packets.Make(channel, m_sideSequence++, timeMs, false, PacketBuffer::kSideBytes);
+                const uint32_t side = m_packets.Side(m_sideSequence++, timeMs);
                 cb(m_handle, TR_DATA_SIDE, m_packets.data(), side, 0, user);
             }
         }
@@ -158,7 +158,7 @@ private:
     const int m_fps;
     Clock::time_point m_start;  // only the stream thread touches it once started
     TR_HANDLE m_handle = 0;
-    PacketBuffer m_packets;  // below: only the stream thread touches these
+    sim::StreamPictures m_packets;  // below: only the stream thread touches these
     uint64_t m_sequence = 0;
     uint64_t m_sideSequence = 0;
     bool m_headSent = false;
@@ -203,11 +203,19 @@ TR_API TR_HANDLE TR_CALL TR_RealPlayEx(TR_HANDLE lLoginID, int nChannelID, void*
     if (error != TR_NOERROR) return media::Fail(error);
     // A sub-stream carries a quarter of the main stream's bit rate.
     const int bitrate = rType == 2 ? profile.bitrateKbps : std::max(16, profile.bitrateKbps / 4);
+    const bool remote = trsdk::net::RemoteMedia();
+    // In process the device's pictures are made here, the first time a
+    // stream of that channel, kind and frame rate needs them.
+    std::shared_ptr<const trsdk::sim::VideoLoop> loop;
+    if (!remote && !profile.filler) {
+        loop = trsdk::sim::SharedLoop({rType == 2 ? trsdk::sim::StreamKind::kMain : trsdk::sim::StreamKind::kSub,
+                                       nChannelID, profile.fps});
+    }
     auto stream = std::make_shared<media::LiveStream>(lLoginID, nChannelID, profile.fps, bitrate, media::Clock::now(),
-                                                      media::CountersFor(address, port, nChannelID + 1));
+                                                      media::CountersFor(address, port, nChannelID + 1),
+                                                      std::move(loop));
     const TR_HANDLE handle = media::NextHandle();
     stream->SetHandle(handle);
-    const bool remote = trsdk::net::RemoteMedia();
     if (remote) stream->SetRemote();
     {
         media::LiveTable& table = media::Streams();

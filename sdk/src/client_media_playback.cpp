@@ -12,9 +12,9 @@
 #include "client_calls.h"
 #include "client_log.h"
 #include "client_media.h"
-#include "client_media_packets.h"
 #include "media_time.h"
 #include "net_link.h"
+#include "sim_media_stream.h"
 #include "trnetsdk.h"
 
 namespace trsdk {
@@ -33,14 +33,14 @@ bool PlayableSpeed(double speed) {
 
 class Playback final : public Stream {
 public:
+    // loop: the pictures of an in-process playback (null: filler).
     Playback(TR_HANDLE handle, int channel, int fps, int bitrateKbps, int64_t seconds, fDownLoadPosCallBack posCb,
-             void* posUser, fDataCallBack dataCb, void* dataUser)
+             void* posUser, fDataCallBack dataCb, void* dataUser, std::shared_ptr<const sim::VideoLoop> loop)
         : m_handle(handle),
-          m_channel(channel),
           m_fps(fps),
           m_frames(static_cast<uint64_t>(seconds) * static_cast<uint64_t>(fps)),
           m_totalKB(static_cast<unsigned int>(static_cast<int64_t>(bitrateKbps) * seconds / 8)),
-          m_packets(fps, bitrateKbps),
+          m_packets(channel, fps, bitrateKbps, std::move(loop)),
           m_posCb(posCb),
           m_posUser(posUser),
           m_dataCb(dataCb),
@@ -69,10 +69,9 @@ public:
     Clock::time_point Step(Clock::time_point now) override {
         if (m_remote) return DeliverArrived();
         if (m_paused.load()) return now + kPausedPoll;
-        const uint32_t channel = static_cast<uint32_t>(m_channel);
         if (!m_headSent) {
             m_headSent = true;
-            const uint32_t length = m_packets.Make(channel, 0, 0, false, PacketBuffer::kSideBytes);
+            const uint32_t length = m_packets.Side(0, 0);
             if (m_dataCb != nullptr) m_dataCb(m_handle, TR_DATA_SIDE, m_packets.data(), length, m_dataUser);
             return now;
         }
@@ -84,7 +83,7 @@ public:
         const uint64_t sequence = m_sequence++;
         const bool key = sequence % static_cast<uint64_t>(m_fps) == 0;
         const uint64_t timeMs = sequence * 1000 / static_cast<uint64_t>(m_fps);
-        const uint32_t length = m_packets.Make(channel, sequence, timeMs, key, m_packets.FrameBytes(key));
+        const uint32_t length = m_packets.Frame(sequence, timeMs, key);
         if (m_dataCb != nullptr) m_dataCb(m_handle, TR_DATA_STREAM, m_packets.data(), length, m_dataUser);
         if (m_posCb != nullptr && m_sequence % static_cast<uint64_t>(m_fps) == 0 && !stopped.load()) {
             const double done = static_cast<double>(m_sequence) / static_cast<double>(m_frames);
@@ -128,11 +127,10 @@ private:
     }
 
     const TR_HANDLE m_handle;
-    const int m_channel;
     const int m_fps;
     const uint64_t m_frames;
     const unsigned int m_totalKB;
-    PacketBuffer m_packets;
+    sim::StreamPictures m_packets;
     const fDownLoadPosCallBack m_posCb;
     void* const m_posUser;
     const fDataCallBack m_dataCb;
@@ -195,10 +193,14 @@ TR_API TR_HANDLE TR_CALL TR_PlayBackByTimeEx(TR_HANDLE lLoginID, int nChannelID,
     error = Client::Instance().Link().OpenMedia(static_cast<uint64_t>(lLoginID), nChannelID, &profile);
     if (error != TR_NOERROR) return media::Fail(error);
     const TR_HANDLE handle = media::NextHandle();
+    const bool remote = trsdk::net::RemoteMedia();
+    // In process the recording's pictures (the main stream's) are made here
+    // when no stream needed them before.
+    std::shared_ptr<const trsdk::sim::VideoLoop> loop;
+    if (!remote && !profile.filler) loop = trsdk::sim::SharedLoop({trsdk::sim::StreamKind::kMain, nChannelID, profile.fps});
     auto playback = std::make_shared<media::Playback>(handle, nChannelID, profile.fps, profile.bitrateKbps,
                                                       end - start, cbDownLoadPos, dwPosUser, fDownLoadDataCallBack,
-                                                      dwDataUser);
-    const bool remote = trsdk::net::RemoteMedia();
+                                                      dwDataUser, std::move(loop));
     if (remote) playback->SetRemote(lLoginID);
     {
         media::PlaybackTable& table = media::Playbacks();

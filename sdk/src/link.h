@@ -57,6 +57,9 @@ struct LoginReply {
 struct MediaProfile {
     int fps = 25;
     int bitrateKbps = 1024;
+    // The device's streams carry filler bytes instead of pictures (its
+    // "video" fleet key); only the device side reads it.
+    bool filler = false;
 };
 
 struct RecordFile {

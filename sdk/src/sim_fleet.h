@@ -38,6 +38,7 @@ struct SimGroup {
 struct SimMedia {
     int fps = 25;
     int bitrateKbps = 1024;
+    bool filler = false;            // "video": "filler"; else H.264 pictures
     bool recordsGiven = false;      // "records" lists the files; else continuous recording
     std::vector<RecordFile> records;
 };

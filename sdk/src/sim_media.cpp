@@ -58,6 +58,7 @@ uint32_t Fleet::OpenMedia(uint64_t session, int channel, MediaProfile* profile) 
     if (channel < 0 || channel >= device->second.facts.channels) return TR_ERR_CHANNEL;
     profile->fps = device->second.media.fps;
     profile->bitrateKbps = device->second.media.bitrateKbps;
+    profile->filler = device->second.media.filler;
     return TR_NOERROR;
 }
 
@@ -118,10 +119,10 @@ uint32_t Fleet::Snapshot(uint64_t session, int channel, int quality, int imageSi
         default:
             return TR_ERR_PARAM;
     }
-    // Encoded without the fleet's lock: it takes a while.
-    if (!EncodeTestPicture(channel + 1, media_time::Text(media_time::LocalNow()), width, height, quality, jpeg)) {
-        return TR_ERR_SYSTEM;
-    }
+    // The picture of the channel's video at each key frame: the same for
+    // every stream of the channel, whenever it started, and from one
+    // snapshot to the next. Encoded without the fleet's lock: it takes a while.
+    if (!EncodeTestPicture(channel, width, height, quality, jpeg)) return TR_ERR_SYSTEM;
     return TR_NOERROR;
 }
 

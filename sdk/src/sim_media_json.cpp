@@ -1,4 +1,4 @@
-// The media keys of a fleet device: "fps", "bitrateKbps" and "records".
+// The media keys of a fleet device: "fps", "bitrateKbps", "video" and "records".
 #include <json/json.h>
 
 #include <sstream>
@@ -67,6 +67,13 @@ bool ReadDeviceMedia(const Json::Value& object, int index, SimMedia* media, std:
             return FailDevice(index, "\"bitrateKbps\" must be a whole number from 16 to 20000", reason);
         }
         media->bitrateKbps = static_cast<int>(value);
+    }
+    if (object.isMember("video")) {
+        const Json::Value& video = object["video"];
+        if (!video.isString() || (video.asString() != "h264" && video.asString() != "filler")) {
+            return FailDevice(index, "\"video\" must be \"h264\" or \"filler\"", reason);
+        }
+        media->filler = video.asString() == "filler";
     }
     if (!object.isMember("records")) return true;
     const Json::Value& list = object["records"];

@@ -157,8 +157,8 @@ TEST_F(MediaLibrary, SnapshotCopiesTheJpegIntoTheHostsBuffer) {
     EXPECT_EQ(buffer[written - 1], 0xD9);
     EXPECT_EQ(buffer[written], 0xEE);
 
-    // Exactly as long as the buffer: copied. The picture carries the time,
-    // so its length can change from one second to the next: a few tries.
+    // Exactly as long as the buffer: copied (a few tries, for a device whose
+    // picture changes).
     bool exactCopied = false;
     for (int attempt = 0; attempt < 5 && !exactCopied; ++attempt) {
         uint32_t length = 0;

@@ -68,12 +68,13 @@ struct LivePacer::Live {
     // Stopped, or its connection ended: its places in the queue are stale.
     bool removed = false;
 
-    // Real pictures, when the build has them: the loop and the next frame of it.
-    std::shared_ptr<const VideoLoop> video;
+    // Real pictures: the loop and the next frame of it (null: filler).
+    bool pictures = true;
+    std::shared_ptr<const trsdk::sim::VideoLoop> video;
     size_t loopIndex = 0;
     // Its pictures are still being encoded: nothing is sent until they are.
     bool videoPending = false;
-    VideoLoops::Wanted wanted{StreamKind::kMain, 0, 1, 0};
+    VideoKey wanted;
 
     bool Waiting() const { return paused || ended || removed; }
 
@@ -104,9 +105,10 @@ struct LivePacer::Live {
         // Each key frame (every second, or asked for) starts the loop again at
         // its first frame, the loop's one key frame.
         if (key) loopIndex = 0;
-        const VideoLoop::Frame& frame = video->frames[loopIndex];
-        loopIndex = (loopIndex + 1) % video->frames.size();
-        Emit(out, TR_DATA_STREAM, n, timeMs, frame.key, frame.bytes.data(), frame.bytes.size());
+        const size_t index = loopIndex;
+        loopIndex = (loopIndex + 1) % video->frameCount();
+        const trsdk::sim::VideoLoop::Frame& frame = video->frame(index);
+        Emit(out, TR_DATA_STREAM, n, timeMs, frame.key, video->FrameData(index), frame.size);
     }
 
     // The packets due now, into out; advances due.
@@ -150,12 +152,12 @@ struct LivePacer::Live {
     }
 };
 
-LivePacer::LivePacer(VideoLoops* video) : m_video(video) {}
+LivePacer::LivePacer(trsdk::sim::VideoPreparer* video) : m_video(video) {}
 
 LivePacer::~LivePacer() = default;
 
 void LivePacer::Add(uint64_t peer, uint64_t stream, std::shared_ptr<Live> live) {
-    live->video = m_video->TryGet(live->wanted, &live->videoPending);
+    if (live->pictures) live->video = m_video->TryGet(live->wanted, &live->videoPending);
     std::shared_ptr<Live>& slot = m_streams[Key(peer, stream)];
     if (slot) slot->removed = true;  // the stream id started again
     slot = live;
@@ -164,16 +166,19 @@ void LivePacer::Add(uint64_t peer, uint64_t stream, std::shared_ptr<Live> live) 
 
 void LivePacer::Schedule(const std::shared_ptr<Live>& live) { m_due.push(Due{live->due, m_order++, live}); }
 
-void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, StreamKind kind) {
+void LivePacer::Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, StreamKind kind,
+                      bool pictures) {
     auto live = std::make_shared<Live>(peer, stream, channel, fps, bitrateKbps);
-    live->wanted = VideoLoops::Wanted{kind, channel, live->fps, bitrateKbps};
+    live->wanted = VideoKey{kind, channel, live->fps};
+    live->pictures = pictures;
     Add(peer, stream, std::move(live));
 }
 
 void LivePacer::StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
-                              uint32_t endType) {
+                              uint32_t endType, bool pictures) {
     auto live = std::make_shared<Live>(peer, stream, channel, fps, bitrateKbps);
-    live->wanted = VideoLoops::Wanted{StreamKind::kMain, channel, live->fps, bitrateKbps};
+    live->wanted = VideoKey{StreamKind::kMain, channel, live->fps};
+    live->pictures = pictures;
     live->playback = true;
     live->frames = frames;
     live->endType = endType;

@@ -5,10 +5,12 @@
 // Packets are those of the SDK's in-process streams: a head packet of
 // another data type, then stream data numbered 0, 1, 2, ... at the device's
 // frame rate with a key frame every second (or when asked), and now and then
-// an audio description. Where the build encodes video (devsim_video.h) the
-// stream data after our packet header is a loop of H.264 frames; else
-// filler. A stream holds little of its own: the loop and the filler bytes
-// are shared by every stream.
+// an audio description. The stream data after our packet header is the
+// device's loop of H.264 frames (sim_media_video.h, the cache shared with
+// every device of this process), or filler for a device without pictures,
+// as the in-process streams have them. A stream holds little of its own:
+// the loop and the filler bytes are shared by every stream, and a frame is
+// appended from them straight into its connection's output.
 #pragma once
 
 #include <chrono>
@@ -20,9 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "devsim_video.h"
+#include "sim_media_video.h"
 
 namespace devsim {
+
+using trsdk::sim::StreamKind;
+using trsdk::sim::VideoKey;
 
 class LivePacer {
 public:
@@ -31,18 +36,20 @@ public:
     // null when the connection is gone.
     using Output = std::function<std::vector<uint8_t>*(uint64_t peer)>;
 
-    explicit LivePacer(VideoLoops* video);
+    // video: where the loops come from, shared by every pacer of the server.
+    explicit LivePacer(trsdk::sim::VideoPreparer* video);
     ~LivePacer();
     LivePacer(const LivePacer&) = delete;
     LivePacer& operator=(const LivePacer&) = delete;
 
     // All on the pacer's own thread.
+    // pictures false: the stream carries filler (the device's "video": "filler").
     void Start(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps,
-               StreamKind kind = StreamKind::kMain);
+               StreamKind kind = StreamKind::kMain, bool pictures = true);
     // A playback of `frames` frames: its head, the frames at the frame rate
     // times the speed, then a packet of data type `endType` (empty).
     void StartPlayback(uint64_t peer, uint64_t stream, int channel, int fps, int bitrateKbps, uint64_t frames,
-                       uint32_t endType);
+                       uint32_t endType, bool pictures = true);
     // Each false for a stream the connection does not have.
     bool Pause(uint64_t peer, uint64_t stream, bool paused);
     bool Speed(uint64_t peer, uint64_t stream, double speed);
@@ -71,7 +78,7 @@ private:
     void Schedule(const std::shared_ptr<Live>& live);
     void Add(uint64_t peer, uint64_t stream, std::shared_ptr<Live> live);
 
-    VideoLoops* const m_video;
+    trsdk::sim::VideoPreparer* const m_video;
     std::map<Key, std::shared_ptr<Live>> m_streams;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;
     uint64_t m_order = 0;

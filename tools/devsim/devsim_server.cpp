@@ -266,20 +266,23 @@ bool Server::ListenControl(const std::string& address, uint16_t port, std::strin
 }
 
 void Server::PrepareVideo(const std::vector<trsdk::sim::SimDevice>& devices) {
-    std::vector<VideoLoops::Wanted> wanted;
+    std::vector<VideoKey> wanted;
     std::set<std::tuple<int, int>> seen;  // channel, fps
     for (const trsdk::sim::SimDevice& device : devices) {
+        if (device.media.filler) continue;
         const int prepared = std::min<int>(device.facts.channels, kPreparedChannels);
         const int fps = std::max(1, device.media.fps);
         for (int channel = 0; channel < prepared; ++channel) {
             if (!seen.insert(std::make_tuple(channel, fps)).second) continue;
             // Every channel's first loops before any channel's others.
-            wanted.push_back({StreamKind::kMain, channel, fps, device.media.bitrateKbps});
-            wanted.push_back({StreamKind::kSub, channel, fps, std::max(16, device.media.bitrateKbps / 4)});
+            wanted.push_back({StreamKind::kMain, channel, fps});
+            wanted.push_back({StreamKind::kSub, channel, fps});
         }
     }
-    std::stable_sort(wanted.begin(), wanted.end(), [](const VideoLoops::Wanted& a, const VideoLoops::Wanted& b) {
-        return a.channel < b.channel;
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](const VideoKey& a, const VideoKey& b) { return a.channel < b.channel; });
+    m_video.OnPrepared([](size_t loops, double seconds) {
+        Say("pictures ready (%zu loop(s) encoded in %.2f s)", loops, seconds);
     });
     m_video.Prepare(wanted);
 }
@@ -633,13 +636,13 @@ LinkReply Server::ServeLive(Shard& shard, uint64_t peerId, const LinkRequest& re
         if (end <= start) return Error(TR_ERR_PARAM);
         const uint64_t frames = static_cast<uint64_t>(end - start) * static_cast<uint64_t>(profile.fps);
         pacer.StartPlayback(peerId, stream, request.channel, profile.fps, profile.bitrateKbps, frames,
-                            trsdk::net::kPlaybackEnd);
+                            trsdk::net::kPlaybackEnd, !profile.filler);
         return Error(TR_NOERROR);
     }
     // A sub-stream carries a quarter of the main stream's bit rate.
     const int bitrate = request.type == 2 ? profile.bitrateKbps : std::max(16, profile.bitrateKbps / 4);
     pacer.Start(peerId, stream, request.channel, profile.fps, bitrate,
-                request.type == 2 ? StreamKind::kMain : StreamKind::kSub);
+                request.type == 2 ? StreamKind::kMain : StreamKind::kSub, !profile.filler);
     return Error(TR_NOERROR);
 }
 

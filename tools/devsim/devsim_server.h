@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "devsim_media.h"
-#include "devsim_video.h"
+#include "sim_media_video.h"
 #include "link.h"
 #include "net_frame.h"
 #include "net_tcp.h"
@@ -71,8 +71,9 @@ public:
     // Add the devices to the fleet and listen on the ports of new ones;
     // a line per device brought up and per port that cannot be had.
     void AddDevices(const std::vector<trsdk::sim::SimDevice>& devices);
-    // Encode the pictures of the devices' first channels now (start-up);
-    // any other stream's are encoded when it is first asked for.
+    // Encode the pictures of the devices' first channels now, in the
+    // background (start-up), with a line once they are all there; any
+    // other stream's are encoded when it is first asked for.
     void PrepareVideo(const std::vector<trsdk::sim::SimDevice>& devices);
     static constexpr int kPreparedChannels = 4;
     // Open the listener of a device address:port (once; a port once opened
@@ -136,7 +137,7 @@ private:
 
     // A server thread: its epoll, its connections and the streams it paces.
     struct Shard {
-        explicit Shard(VideoLoops* video) : pacer(video) {}
+        explicit Shard(trsdk::sim::VideoPreparer* video) : pacer(video) {}
         int epoll = -1;
         int wake = -1;  // an eventfd
         std::thread thread;
@@ -192,7 +193,7 @@ private:
     int m_epoll = -1;          // Run's: the listeners
     int m_spare = -1;          // a descriptor given up to refuse a connection when none is left
     std::atomic<uint64_t> m_nextPeer{0};
-    VideoLoops m_video;
+    trsdk::sim::VideoPreparer m_video;  // the loops of every shard's streams
     std::vector<std::unique_ptr<Shard>> m_shards;
 
     // Peer devsims (AddPeer, before Run): never changed afterwards.

@@ -22,7 +22,7 @@
 
 #include "devsim_launch.h"
 #include "devsim_server.h"
-#include "devsim_video.h"
+#include "sim_media_video.h"
 #include "net_link.h"
 #include "sim_fleet.h"
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     for (const auto& peer : peers) server.AddPeer(peer.first, peer.second);
     server.AddDevices(devices);
     server.PrepareVideo(devices);
-    if (!devsim::VideoLoops::Available()) {
+    if (!trsdk::sim::PicturesAvailable()) {
         std::printf("vexio-devsim: this build has no H.264 encoder; streams carry filler\n");
     }
     struct sigaction action {};

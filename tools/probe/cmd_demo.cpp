@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_video.h"
 #include "probe.h"
 
 namespace probe {
@@ -81,6 +82,7 @@ struct Demo {
     std::vector<FleetDevice> fleet;
     VexioPluginInterface* iface = nullptr;
     std::vector<LoggedIn> devices;
+    std::string videoDir;  // where the media part saves its video
 };
 
 std::string Endpoint(const FleetDevice& d) { return d.address + ":" + std::to_string(d.port); }
@@ -419,7 +421,8 @@ void StepMedia(Demo& d) {
     const FleetDevice& device = d.fleet.front();
     d.report.Note("against " + Label(device));
     MediaTour(d.api, device.address, device.port, device.users.front().name, device.users.front().password,
-              [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); });
+              [&d](bool ok, const std::string& text) { return d.report.Check(ok, text); }, d.videoDir,
+              [&d](const std::string& text) { d.report.Note(text); });
 }
 
 // ---- events: alarms, connection state, model, alarm outputs --------------------------
@@ -534,7 +537,7 @@ int RunDemo(Probe& probe, const Arguments& args) {
         Say("no fleet file found (conf/sim-fleet.json); pass --fleet PATH");
         return kExitFailed;
     }
-    Demo d{probe, probe.api(), Report(), {}, nullptr, {}};
+    Demo d{probe, probe.api(), Report(), {}, nullptr, {}, {}};
     std::string error;
     if (!ReadFleetFile(fleetPath, &d.fleet, &error)) {
         Say("%s", error.c_str());
@@ -547,9 +550,10 @@ int RunDemo(Probe& probe, const Arguments& args) {
         Say("%s", error.c_str());
         return kExitFailed;
     }
-    std::fprintf(g_out, "vexio-probe demo\n  module  %s\n  fleet   %s (%s device(s))%s\n",
+    if (!DemoVideoDirectory(args.Text("out"), &d.videoDir)) return kExitFailed;
+    std::fprintf(g_out, "vexio-probe demo\n  module  %s\n  fleet   %s (%s device(s))%s\n  video   %s\n",
                  probe.options().modulePath.c_str(), fleetPath.c_str(), std::to_string(d.fleet.size()).c_str(),
-                 devsim.empty() ? "" : (", against the devsim at " + devsim).c_str());
+                 devsim.empty() ? "" : (", against the devsim at " + devsim).c_str(), d.videoDir.c_str());
     if (StepStart(d)) {
         StepDevices(d);
         StepConfiguration(d);
@@ -580,7 +584,16 @@ const Subcommand kDemoCommand{
     {"demo",
      "tour the plugin against the simulated fleet (the sample fleet unless --fleet names another) and print "
      "each check and a summary; exits 0 only when everything expected happened (the default subcommand)",
-     {Form{"", false, {}, {}, {}, "", nullptr}},
+     {Form{"",
+           false,
+           {},
+           {TextArg("out", 1, 0,
+                    "the directory the tour saves its live stream and playback into, as H.264 files (made when "
+                    "missing; default: a new directory among the temporary files)")
+                .As("DIR")},
+           {},
+           "",
+           nullptr}},
      "In this process the tour loads its fleet into the devices, which start empty. Against a vexio-devsim "
      "(TRSIM_DEVSIM) it tours the devices devsim already has and loads the fleet only when --fleet is given; it "
      "puts back what it changes."},

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo_video.h"
 #include "probe.h"
 #include "trsim.h"
 
@@ -495,23 +496,25 @@ const Subcommand kSnapshotCommand{
     RunSnapshot};
 
 bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
-               const std::string& password, const std::function<bool(bool, const std::string&)>& check) {
+               const std::string& password, const std::function<bool(bool, const std::string&)>& check,
+               const std::string& videoDir, const std::function<void(const std::string&)>& note) {
     Target t{address, port, user, password, 1};
     bool ok = true;
-    // A few seconds of live video of two channels.
+    // A few seconds of live video of two channels, the first one saved.
     {
         DeviceHandle first(api);
         DeviceHandle second(api);
         StreamStats a;
         StreamStats b;
+        SavedStream saved(videoDir, "live-channel1.h264", &StreamStats::Callback, &a);
         StreamRecord ra(t);
         t.channel = 2;
         StreamRecord rb(t);
-        const uint32_t rcA = api.DeviceObject_StartStream(first.get(), &ra.record, &StreamStats::Callback, &a);
+        const uint32_t rcA = api.DeviceObject_StartStream(first.get(), &ra.record, &SavedStream::Callback, &saved);
         const uint32_t rcB = api.DeviceObject_StartStream(second.get(), &rb.record, &StreamStats::Callback, &b);
         ok &= check(rcA == 0 && rcB == 0, "StartStream of channels 1 and 2 -> " + DescribeCode(rcA) + ", " +
                                               DescribeCode(rcB));
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::this_thread::sleep_for(std::chrono::seconds(3));
         api.DeviceObject_StopStream(first.get());
         api.DeviceObject_StopStream(second.get());
         for (StreamStats* s : {&a, &b}) {
@@ -520,6 +523,8 @@ bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, 
                         "live: description blocks, then " + std::to_string(f.packets) + " packets, " +
                             std::to_string(f.bytes) + " bytes, " + std::to_string(f.lost) + " lost");
         }
+        // The simulated devices' main stream: 640 x 360.
+        ok &= saved.Check("live stream of channel 1", 640, 360, check, note);
     }
     // The record list of channel 1 over the last two hours, and a short
     // playback from the first file.
@@ -560,18 +565,20 @@ bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, 
 
         DeviceHandle player(api);
         StreamStats stats;
+        SavedStream saved(videoDir, "playback-channel1.h264", &StreamStats::Callback, &stats);
         t.channel = 1;
         StreamRecord stream(t);
         VexioTime to = firstStart;
-        to.dwSecond += 2;
+        to.dwSecond += 4;
         VexioPlayBackRequest request{&stream.record, &firstStart, &to};
-        const uint32_t started = api.DeviceObject_StartPlayBack(player.get(), &request, &StreamStats::Callback, &stats);
+        const uint32_t started = api.DeviceObject_StartPlayBack(player.get(), &request, &SavedStream::Callback, &saved);
         const uint32_t scaled = started == 0 ? api.DeviceObject_SetStreamScale(player.get(), 4.0) : started;
         const bool ended = started == 0 && stats.WaitEnd(std::chrono::seconds(30));
         api.DeviceObject_StopPlayBack(player.get());
         const StreamStats::Figures f = stats.Get();
         ok &= check(started == 0 && scaled == 0 && ended && f.packets > 0 && f.lost == 0,
-                    "two seconds of playback at speed 4: " + std::to_string(f.packets) + " packets, end reported");
+                    "four seconds of playback at speed 4: " + std::to_string(f.packets) + " packets, end reported");
+        ok &= saved.Check("playback of channel 1", 640, 360, check, note);
 
         std::vector<uint8_t> picture(2 * 1024 * 1024);
         uint32_t written = 0;

@@ -317,9 +317,12 @@ extern const Subcommand kDemoCommand, kInfoCommand, kLiveCommand, kRecordsComman
 // Media (cmd_media.cpp).
 // The demo's media part against one device: two live channels, a record
 // list, a short playback and a snapshot; every step goes through check
-// (result, text). True when all held.
+// (result, text). With videoDir, channel 1's live stream and the playback
+// are saved there and checked (demo_video.h), note telling how to play
+// them. True when all held.
 bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, const std::string& user,
-               const std::string& password, const std::function<bool(bool, const std::string&)>& check);
+               const std::string& password, const std::function<bool(bool, const std::string&)>& check,
+               const std::string& videoDir = "", const std::function<void(const std::string&)>& note = nullptr);
 // Status and search (cmd_status.cpp).
 struct StatusAnswer {
     uint32_t rc = 0;
