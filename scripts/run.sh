@@ -262,7 +262,7 @@ run_video() {
   fi
   check_video "$work/demo/live-channel1.h264" "h264,640,360,25/1" || status=1
   check_video "$work/demo/playback-channel1.h264" "h264,640,360,25/1" || status=1
-  if "$dir/bin/vexio-probe" live 127.0.0.3 39000 admin demo-Nvr16-5528 14 seconds=2 stream=1 \
+  if "$dir/bin/vexio-probe" --fleet "$ROOT/conf/sim-fleet.json" live 127.0.0.3 39000 admin demo-Nvr16-5528 14 seconds=2 stream=1 \
       out="$work/inprocess-sub-14.h264" >"$work/probe.log" 2>&1; then
     check_video "$work/inprocess-sub-14.h264" "h264,320,180,25/1" || status=1
   else
