@@ -14,6 +14,19 @@ namespace media {
 // counted) is FillerByte(i).
 inline uint8_t FillerByte(size_t i) { return static_cast<uint8_t>(i * 31u + 7u); }
 
+// Our header of a stream packet: the key flag set for a key frame.
+inline TRSIM_PACKET_HEADER PacketHeader(uint32_t channel, uint64_t sequence, uint64_t timeMs, uint32_t payload,
+                                        bool keyFrame) {
+    TRSIM_PACKET_HEADER header;
+    header.dwMagic = TRSIM_PACKET_MAGIC;
+    header.dwChannel = channel;
+    header.qwSequence = sequence;
+    header.qwTimeMs = timeMs;
+    header.dwPayloadLength = payload;
+    header.dwFlags = keyFrame ? TRSIM_PACKET_KEY_FRAME : 0u;
+    return header;
+}
+
 class PacketBuffer {
 public:
     // Stream data of bitrateKbps at fps: an ordinary packet carries
@@ -26,13 +39,7 @@ public:
 
     // Fill in the header; returns the packet's whole length.
     uint32_t Make(uint32_t channel, uint64_t sequence, uint64_t timeMs, bool keyFrame, uint32_t payload) {
-        TRSIM_PACKET_HEADER header;
-        header.dwMagic = TRSIM_PACKET_MAGIC;
-        header.dwChannel = channel;
-        header.qwSequence = sequence;
-        header.qwTimeMs = timeMs;
-        header.dwPayloadLength = payload;
-        header.dwFlags = keyFrame ? TRSIM_PACKET_KEY_FRAME : 0u;
+        const TRSIM_PACKET_HEADER header = PacketHeader(channel, sequence, timeMs, payload, keyFrame);
         std::memcpy(m_bytes.data(), &header, sizeof(header));
         return static_cast<uint32_t>(sizeof(header)) + payload;
     }

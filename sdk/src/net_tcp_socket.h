@@ -27,7 +27,7 @@ bool SocketsUp(std::string* reason);
 void SocketsDown();
 
 // A connected, non-blocking TCP socket with Nagle off, or kNoSocket when
-// address:port (dotted IPv4) cannot be reached within timeoutMs.
+// address:port (dotted IPv4 or IPv6) cannot be reached within timeoutMs.
 SocketHandle ConnectTo(const std::string& address, uint16_t port, int timeoutMs);
 void CloseSocket(SocketHandle socket);
 

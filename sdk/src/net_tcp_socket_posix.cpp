@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include "net_tcp_address.h"
 #include "net_tcp_socket.h"
 
 namespace trsdk {
@@ -122,23 +123,9 @@ bool SocketsUp(std::string*) { return true; }
 void SocketsDown() {}
 
 SocketHandle ConnectTo(const std::string& address, uint16_t port, int timeoutMs) {
-    // A dotted IPv4 address or an IPv6 address.
-    sockaddr_storage peer{};
-    socklen_t peerLength = 0;
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&peer);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&peer);
-    if (port == 0) return kNoSocket;
-    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        peerLength = sizeof(sockaddr_in);
-    } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        peerLength = sizeof(sockaddr_in6);
-    } else {
-        return kNoSocket;
-    }
+    sockaddr_storage peer;
+    const socklen_t peerLength = static_cast<socklen_t>(SocketAddress(address, port, &peer));
+    if (peerLength == 0) return kNoSocket;
     const int fd = socket(peer.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return kNoSocket;
     SetNonBlocking(fd);

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "net_tcp_address.h"
 #include "net_tcp_socket.h"
 
 namespace trsdk {
@@ -147,23 +148,9 @@ bool SocketsUp(std::string* reason) {
 void SocketsDown() { WSACleanup(); }
 
 SocketHandle ConnectTo(const std::string& address, uint16_t port, int timeoutMs) {
-    // A dotted IPv4 address or an IPv6 address.
-    sockaddr_storage peer{};
-    int peerLength = 0;
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&peer);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&peer);
-    if (port == 0) return kNoSocket;
-    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        peerLength = sizeof(sockaddr_in);
-    } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        peerLength = sizeof(sockaddr_in6);
-    } else {
-        return kNoSocket;
-    }
+    sockaddr_storage peer;
+    const int peerLength = static_cast<int>(SocketAddress(address, port, &peer));
+    if (peerLength == 0) return kNoSocket;
     const SOCKET s = socket(peer.ss_family, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return kNoSocket;
     // Not handed down to child processes.

@@ -20,13 +20,7 @@ void StreamPictures::SetLoop(std::shared_ptr<const VideoLoop> loop) {
 }
 
 void StreamPictures::Header(unsigned char* at, uint64_t sequence, uint64_t timeMs, uint32_t payload, bool key) const {
-    TRSIM_PACKET_HEADER header;
-    header.dwMagic = TRSIM_PACKET_MAGIC;
-    header.dwChannel = m_channel;
-    header.qwSequence = sequence;
-    header.qwTimeMs = timeMs;
-    header.dwPayloadLength = payload;
-    header.dwFlags = key ? TRSIM_PACKET_KEY_FRAME : 0u;
+    const TRSIM_PACKET_HEADER header = media::PacketHeader(m_channel, sequence, timeMs, payload, key);
     std::memcpy(at, &header, sizeof header);
 }
 

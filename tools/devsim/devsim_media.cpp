@@ -81,13 +81,8 @@ struct LivePacer::Live {
     // A packet of our header and `size` payload bytes.
     void Emit(std::vector<uint8_t>* out, uint32_t type, uint64_t n, uint64_t timeMs, bool key, const uint8_t* payload,
               size_t size) const {
-        TRSIM_PACKET_HEADER header;
-        header.dwMagic = TRSIM_PACKET_MAGIC;
-        header.dwChannel = static_cast<uint32_t>(channel);
-        header.qwSequence = n;
-        header.qwTimeMs = timeMs;
-        header.dwPayloadLength = static_cast<uint32_t>(size);
-        header.dwFlags = key ? TRSIM_PACKET_KEY_FRAME : 0u;
+        const TRSIM_PACKET_HEADER header = trsdk::media::PacketHeader(static_cast<uint32_t>(channel), n, timeMs,
+                                                                      static_cast<uint32_t>(size), key);
         trsdk::net::AppendMediaFrame(stream, type, reinterpret_cast<const uint8_t*>(&header), sizeof header, payload,
                                      size, out);
     }

@@ -124,13 +124,19 @@ int Preset(const PluginApi& api, VexioDevice dev, const Arguments& args) {
     return PrintResult(args, channel, what.c_str(), rc);
 }
 
-int RouteGet(const PluginApi& api, VexioDevice dev, const Arguments& args) {
-    const long channel = static_cast<long>(args.Integer("CHANNEL"));
-    const long route = static_cast<long>(args.Integer("ROUTE"));
+// An empty point list of the route on the channel (from 1).
+std::unique_ptr<VexioPtzPointList> RouteList(long channel, long route) {
     std::unique_ptr<VexioPtzPointList> list(new VexioPtzPointList);
     std::memset(list.get(), 0, sizeof(VexioPtzPointList));
     list->nChannel = static_cast<int16_t>(channel - 1);
     list->dwCruiseRoute = static_cast<uint32_t>(route);
+    return list;
+}
+
+int RouteGet(const PluginApi& api, VexioDevice dev, const Arguments& args) {
+    const long channel = static_cast<long>(args.Integer("CHANNEL"));
+    const long route = static_cast<long>(args.Integer("ROUTE"));
+    std::unique_ptr<VexioPtzPointList> list = RouteList(channel, route);
     VexioPtzCommandParam user = Command(channel, 0, 0, static_cast<uint32_t>(route));
     const uint32_t rc = api.DeviceObject_GetPTZConfig(dev, kGetCruise, list.get(), sizeof(VexioPtzPointList), &user);
     Say("GetPTZConfig route %ld -> %s", route, DescribeCode(rc).c_str());
@@ -161,10 +167,7 @@ int RouteGet(const PluginApi& api, VexioDevice dev, const Arguments& args) {
 int RouteSet(const PluginApi& api, VexioDevice dev, const Arguments& args) {
     const long channel = static_cast<long>(args.Integer("CHANNEL"));
     const long route = static_cast<long>(args.Integer("ROUTE"));
-    std::unique_ptr<VexioPtzPointList> list(new VexioPtzPointList);
-    std::memset(list.get(), 0, sizeof(VexioPtzPointList));
-    list->nChannel = static_cast<int16_t>(channel - 1);
-    list->dwCruiseRoute = static_cast<uint32_t>(route);
+    std::unique_ptr<VexioPtzPointList> list = RouteList(channel, route);
     const std::vector<std::string> presets = args.Values("PRESET");
     for (size_t i = 0; i < presets.size(); ++i) {
         list->stPoints[i].dwPresetIndex = static_cast<uint32_t>(std::strtoul(presets[i].c_str(), nullptr, 10));

@@ -133,12 +133,7 @@ void DeviceSurvey::Facts() {
     if (Note("device facts", m_api.DeviceObject_GetConfigParam(m_dev.get(), VEXIO_GET_DEV_BASE, &base, sizeof(base),
                                                                nullptr)) == 0) {
         const DeviceFacts f = FactsFromRecord(base);
-        facts["serial"] = f.serial;
-        facts["deviceType"] = f.deviceType;
-        facts["channels"] = f.channels;
-        facts["alarmInputs"] = f.alarmInputs;
-        facts["alarmOutputs"] = f.alarmOutputs;
-        facts["disks"] = f.disks;
+        facts = FactsRecord(f);
         m_channels = std::min(f.channels, 256u);
     }
     char model[256] = {};
