@@ -365,6 +365,11 @@ LinkReply Server::ServeControl(const LinkRequest& request) {
         }
         return reply;
     }
+    if (request.operation == "TRSIM_SessionCount") {
+        LinkReply reply;
+        reply.detail = static_cast<int32_t>(fleet.SessionCount());
+        return reply;
+    }
     if (request.operation == "TRSIM_HasDevice") {
         return Error(fleet.HasDevice(request.address, request.port) ? TR_NOERROR : TR_ERR_CONNECT);
     }
