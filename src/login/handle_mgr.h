@@ -62,6 +62,10 @@ private:
     // WaitForLoginInProgress: the login waited on succeeded, but its entry
     // was given back before the waiter looked again.
     static constexpr int kStartOver = 1;
+    // The finished entry that holds this handle (mutex held): the one of the
+    // key, else any (the caller's key may have been refilled since it got the
+    // handle, by a stream start on the same object); end() when none.
+    Entries::iterator FindHolder(const std::string& keyText, int64_t handle);
     // Remove the entry (mutex held through `lock`, released here), end the
     // SDK login and write the ForceLogoutDevice line.
     void ForceLogoutEntry(Entries::iterator it, std::unique_lock<std::mutex>& lock);
