@@ -213,5 +213,42 @@ TEST_F(MediaLibrary, TalkWithoutAnOpenTalkReportsTheSdksAnswers) {
     EXPECT_EQ(ReadLastError().text, StoredText(-1, "toria not support"));
 }
 
+// A playback on an object logged in to another device refills the object's
+// login key; the object's own login still goes back on close.
+TEST_F(MediaLibrary, PlaybackOnALoggedInObjectLeavesItsOwnLoginToClose) {
+    TRSIM_LOGIN_STATS before;
+    ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+    VexioDevice dev = LoggedIn(kDevices[1]);
+    PlayBack play(3, At(8), At(9));
+    StreamRecorder data;
+    ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &data), 0u);
+    EXPECT_EQ(api().StopPlayBack(dev), 0u);
+    EXPECT_EQ(api().CloseDevice(dev), 0u);
+    TRSIM_LOGIN_STATS after;
+    ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+    EXPECT_EQ(after.dwHeld, before.dwHeld);
+    EXPECT_EQ(Log().Find("logout error"), -1);
+}
+
+// A seek on an object with a live stream ends the live stream with its own
+// stop: its login goes back, and the next stream start logs in afresh.
+TEST_F(MediaLibrary, SeekOnALiveStreamEndsItWithItsLogin) {
+    TRSIM_LOGIN_STATS before;
+    ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+    VexioDevice dev = Create();
+    StreamRequest live(1);
+    StreamRecorder data;
+    ASSERT_EQ(api().StartStream(dev, &live.record, &StreamRecorder::Callback, &data), 0u);
+    VexioTime from = At(8);
+    VexioTime to = At(9);
+    EXPECT_NE(api().SeekStreamByAbsTime(dev, &from, &to), 0u);  // no playback to replace
+    StreamRequest again(2);
+    ASSERT_EQ(api().StartStream(dev, &again.record, &StreamRecorder::Callback, &data), 0u);
+    EXPECT_EQ(api().StopStream(dev), 0u);
+    TRSIM_LOGIN_STATS after;
+    ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+    EXPECT_EQ(after.dwHeld, before.dwHeld);
+}
+
 }  // namespace
 }  // namespace hosttest
