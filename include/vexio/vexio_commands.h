@@ -251,15 +251,15 @@ typedef enum VexioPtzAction {
 #define VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE "DelPointFromCruiseRoute"
 /** List a cruise route (answers): params "cruiseRoute"; answer {"cruiseRoute", "presets": [...]} or an empty text. */
 #define VEXIO_METHOD_GET_CRUISE_ROUTE "GetCruiseRoute"
-/** Drive the head to an absolute position: params "panPos" 0..3600, "tiltPos" -900..900, "zoomPos" 0..128. */
+/** Drive the head to an absolute position: params "panPos" 0..3600, "tiltPos" -900..900, "zoomPos" 0..128; a refusal of the device returns its converted code with bit 31 cleared. */
 #define VEXIO_METHOD_SET_PTZ_POS "SetPtzPos"
-/** Read the head's position (answers): {"panPos", "tiltPos" in degrees, "zoomPos"}. */
+/** Read the head's position (answers): {"panPos", "tiltPos" in degrees, "zoomPos"}; a failed query returns its converted code with bit 31 cleared. */
 #define VEXIO_METHOD_GET_PTZ_POS "GetPtzPos"
 /** Recalibrate the head's zero point. */
 #define VEXIO_METHOD_PTZ_RESET_ZERO "PTZResetZero"
-/** Longitude, latitude, position and field of view (answers). */
+/** Longitude, latitude, position and field of view (answers); 0x0190005C (bit 31 cleared) when neither the GPS query nor the stored location answers, 0x0190002D for a buffer too small. */
 #define VEXIO_METHOD_GET_GIS_INFO "GetGisInfo"
-/** Ranges of absolute positioning and speeds (answers). */
+/** Ranges of absolute positioning and speeds (answers); a failed query returns its converted code with bit 31 cleared, a buffer too small 0x0190002D. */
 #define VEXIO_METHOD_GET_PTZ_POS_ABILITY "GetPtzPosAbility"
 /** Days of a month with recordings (answers): params "channel", "year", "month"; answer {"result": "0,1,..."}. */
 #define VEXIO_METHOD_SEARCH_CAMERA_RECORD_BY_MONTH "SearchCameraRecordByMonth"

@@ -258,7 +258,8 @@ VEXIO_API VexioDevice DeviceObject_CreateInstance(void);
  * (DeviceObject_OpenDevice()), which stays in the shared registry. An event
  * callback or a disconnect teardown that other threads are running for the
  * object is waited for before the object is freed. Do not destroy an object
- * from inside its own stream callback.
+ * from inside its own stream callback, nor while another host call on it is
+ * under way (snapshots, which otherwise queue, included).
  * @param dev The device object, or NULL (then nothing happens).
  * @return 0.
  */
