@@ -160,7 +160,7 @@ typedef enum VexioSetConfigCommand {
     VEXIO_SET_HIDE_AREA = 12,        /**< VexioHideAreaParam (as ::VEXIO_GET_HIDE_AREA); channel inside the record. */
     VEXIO_SET_PICTURE = 13,          /**< VexioPicParam (as ::VEXIO_GET_PICTURE); channel inside the record. */
     VEXIO_SET_SHOW_STRING = 14,      /**< VexioShowStringParam (as ::VEXIO_GET_SHOW_STRING); channel inside the record. */
-    VEXIO_SET_RS485 = 15,            /**< VexioRS485Param (as ::VEXIO_GET_RS485); channel inside the record. */
+    VEXIO_SET_RS485 = 15,            /**< VexioRS485Param (as ::VEXIO_GET_RS485); channel inside the record. A baud-rate code the device has no index for answers 401 (the number itself) with last error 5307 and writes nothing. */
     VEXIO_SET_REFUSED_16 = 16,       /**< Refused ("toria not support"). */
     VEXIO_SET_IMAGE = 17,            /**< VexioImageParam (80 bytes); channel in VexioImageParam::wChannel. */
     VEXIO_SET_ALARM_IN = 18,         /**< VexioAlarmInParam (as ::VEXIO_GET_ALARM_IN). */

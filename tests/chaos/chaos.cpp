@@ -196,7 +196,7 @@ const std::map<std::string, ResultSpec>& Specs() {
             {"StopVoiceEx", 0, {OK, FAIL}},
             {"SendVoiceDataEx", kSdk, {OK, INVALID, FAIL}},
             {"GetConfigParam", kStandard, {OK, FAIL}},
-            {"SetConfigParam", kStandard, {OK, FAIL}},
+            {"SetConfigParam", kStandard, {OK, FAIL, 401u}},
             {"SetNtpCfg", kStandard, {OK, FAIL}},
             {"GetNtpCfg", kStandard, {OK, FAIL}},
             {"SetDevName", kStandard, {OK, FAIL}},
