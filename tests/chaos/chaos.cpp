@@ -353,8 +353,21 @@ void WriteReport(const char* reason, bool wait) {
                  g_options.report.c_str());
 }
 
+#if defined(__SANITIZE_THREAD__)
+// The report is written from inside ThreadSanitizer's own report: the reads
+// of the other threads' call logs must not make a report of their own.
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+#endif
+
 #if defined(CHAOS_SANITIZED)
-void OnSanitizerDeath() { WriteReport("a sanitizer report (see the output)", false); }
+void OnSanitizerDeath() {
+#if defined(__SANITIZE_THREAD__)
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+    WriteReport("a sanitizer report (see the output)", false);
+}
 #else
 void OnCrash(int signal) {
     WriteReport(strsignal(signal), false);
@@ -1475,6 +1488,31 @@ private:
 
 // ---- the fault thread -----------------------------------------------------------------
 
+// devsim's output is read all the time (a full pipe would stop it); its
+// process is killed, stopped and started under the same lock.
+std::mutex g_devsimMutex;
+
+class DevsimDrain {
+public:
+    explicit DevsimDrain(devsim_test::Devsim& devsim) : m_thread([this, &devsim] {
+        while (!m_stop.load()) {
+            {
+                std::lock_guard<std::mutex> lock(g_devsimMutex);
+                devsim.ReadUntil("\x01", 10);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }) {}
+    ~DevsimDrain() {
+        m_stop.store(true);
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 bool InOwnNetworkNamespace() {
     const char* flag = std::getenv("VEXIO_CHAOS_NETNS");
     return flag != nullptr && std::string(flag) == "1";
@@ -1490,7 +1528,7 @@ public:
     }
     CallLog& Log() { return m_log; }
     bool Partitions() const { return m_partitions; }
-    uint64_t Faults() const { return m_faults; }
+    uint64_t Faults() const { return m_faults.load(); }
     const std::map<std::string, int>& Done() const { return m_done; }
 
     void Run() {
@@ -1503,7 +1541,6 @@ public:
             const int64_t due = NowMs() + wait;
             while (!g_stopFaults.load() && NowMs() < due) {
                 Undo(false);
-                m_devsim.ReadUntil("\x01", 1);  // keep its output flowing
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             if (g_stopFaults.load()) break;
@@ -1670,11 +1707,13 @@ private:
             if (m_stopped || m_killed) return;
             Count("devsim stopped");
             Do("SIGSTOP", "devsim for " + std::to_string(ms) + " ms", [&] {
+                std::lock_guard<std::mutex> lock(g_devsimMutex);
                 m_devsim.Kill(SIGSTOP);
                 return 0u;
             });
             m_stopped = true;
             Later(ms, "SIGCONT devsim", [this] {
+                std::lock_guard<std::mutex> lock(g_devsimMutex);
                 m_devsim.Kill(SIGCONT);
                 m_stopped = false;
             });
@@ -1683,6 +1722,7 @@ private:
             if (m_stopped || m_killed || NowMs() - m_lastKill < 10000) return;
             Count("devsim killed");
             Do("SIGKILL", "devsim, back after " + std::to_string(ms) + " ms", [&] {
+                std::lock_guard<std::mutex> lock(g_devsimMutex);
                 m_devsim.Kill(SIGKILL);
                 m_devsim.Reap();
                 return 0u;
@@ -1690,6 +1730,7 @@ private:
             m_killed = true;
             m_lastKill = NowMs();
             Later(ms, "devsim restart", [this] {
+                std::lock_guard<std::mutex> lock(g_devsimMutex);
                 if (!m_devsim.Restart()) Fail("vexio-devsim did not start again: %s", m_devsim.Output().c_str());
                 // A fresh devsim: addresses and answers are its fleet's own again.
                 ++m_generation;
@@ -1716,7 +1757,7 @@ private:
     bool m_dry;
     CallLog m_log;
     uint64_t m_calls = 0;
-    uint64_t m_faults = 0;
+    std::atomic<uint64_t> m_faults{0};
     bool m_partitions = false;
     bool m_partitioned = false;
     bool m_stopped = false;
@@ -1965,6 +2006,7 @@ int Run() {
         std::fprintf(stderr, "vexio-chaos: cannot reach vexio-devsim on %s\n", devsim.Control().c_str());
         return 1;
     }
+    auto drain = std::make_unique<DevsimDrain>(devsim);
     const int descriptorsBefore = OpenDescriptors();
     const int threadsBefore = Threads();
     TRSIM_LOGIN_STATS loginsBefore{};
@@ -2059,7 +2101,7 @@ int Run() {
     }
     int sessions = -1;
     if (!Within(10000, [&] { return (sessions = TRSIM_SessionCount()) == 0; })) {
-        Fail("vexio-devsim's devices still hold %d session(s) at the end", sessions);
+        Fail("vexio-devsim's devices still hold %d session(s) at the end (-1: devsim does not answer)", sessions);
     }
     api().Fini();
     TRSIM_LoginStats(&logins);
@@ -2092,6 +2134,7 @@ int Run() {
         }
     }
     std::printf("vexio-chaos: %" PRIu64 " calls in all\n", total);
+    drain.reset();
     devsim.Kill(SIGTERM);
     devsim.Reap();
     TRSIM_Connect(nullptr);
