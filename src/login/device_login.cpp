@@ -88,7 +88,11 @@ uint32_t CToriaDeviceObjectImplement::CloseDevice() {
     VX_LOG(2, "[dev=%s:%d,handle=" VX_PRId64 "]VexioPlugin: Logout dev", id.devAddr.c_str(),
            static_cast<int>(id.devPort), handle);
     if (handle == 0) return 0;
-    vexio::CTRHandleMgr::Instance()->LogoutDevice(&id.key, handle);
+    // The login goes back under the key it was taken with: a playback on the
+    // object refills the object's key with the playback's device.
+    vexio::trInfo key = id.key;
+    vexio::CTRHandleMgr::Instance()->HolderKey(handle, &key);
+    vexio::CTRHandleMgr::Instance()->LogoutDevice(&key, handle);
     m_hLoginHandle.store(0);
     return 0;
 }

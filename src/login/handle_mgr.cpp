@@ -4,7 +4,6 @@
 #include "login/handle_mgr.h"
 #include "login/device_info.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -169,10 +168,10 @@ void CTRHandleMgr::LogoutDevice(const trInfo* key, int64_t handle) {
     if (key == nullptr) return;
     const std::string keyText = key->KeyText();
     std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = m_entries.find(keyText);
     // An entry whose login is still in progress has no handle yet: nobody can
     // give a reference back to it.
-    auto it = FindHolder(keyText, handle);
-    if (it == m_entries.end()) {
+    if (it == m_entries.end() || it->second->loggingIn != 0 || it->second->handle != handle) {
         VX_LOGC(5, KOR_GENERAL, "[UserID=" VX_PRId64 ",device=%s:%d:%s,streamtype=%d]TR device logout error !!!",
                 handle, key->address.c_str(), PortArg(key), key->userName.c_str(), key->streamType);
         return;
@@ -196,8 +195,8 @@ void CTRHandleMgr::ForceLogoutDevice(const trInfo* key, int64_t handle) {
     }
     const std::string keyText = key->KeyText();
     std::unique_lock<std::mutex> lock(m_mutex);
-    auto it = FindHolder(keyText, handle);
-    if (it == m_entries.end()) {
+    auto it = m_entries.find(keyText);
+    if (it == m_entries.end() || it->second->loggingIn != 0 || it->second->handle != handle) {
         VX_LOGC(5, KOR_GENERAL, "[UserID=" VX_PRId64 ",device=%s:%d:%s,streamtype=%d]TR ForceLogoutDevice error !",
                 handle, key->address.c_str(), PortArg(key), key->userName.c_str(), key->streamType);
         return;
@@ -205,14 +204,16 @@ void CTRHandleMgr::ForceLogoutDevice(const trInfo* key, int64_t handle) {
     ForceLogoutEntry(it, lock);
 }
 
-CTRHandleMgr::Entries::iterator CTRHandleMgr::FindHolder(const std::string& keyText, int64_t handle) {
-    const auto holds = [handle](const Entries::value_type& e) {
-        return e.second->loggingIn == 0 && e.second->handle == handle;
-    };
-    const auto it = m_entries.find(keyText);
-    if (it != m_entries.end() && holds(*it)) return it;
-    if (handle == 0) return m_entries.end();
-    return std::find_if(m_entries.begin(), m_entries.end(), holds);
+bool CTRHandleMgr::HolderKey(int64_t handle, trInfo* key) {
+    if (handle == 0 || key == nullptr) return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& entry : m_entries) {
+        if (entry.second->loggingIn == 0 && entry.second->handle == handle) {
+            *key = entry.second->key;
+            return true;
+        }
+    }
+    return false;
 }
 
 void CTRHandleMgr::ForceLogoutByHandle(int64_t handle) {

@@ -33,6 +33,9 @@ public:
     // key: a login the SDK reported as lost while no subscribed object held
     // it. Nothing happens when no entry holds the handle.
     void ForceLogoutByHandle(int64_t handle);
+    // The key of the finished entry that holds this handle: true with *key
+    // set, false when no entry holds it.
+    bool HolderKey(int64_t handle, trInfo* key);
     // Fallback login through the SDK's second method; handle or 0.
     int64_t LoginSecondDevice(const char* address, uint16_t port, const char* user, const char* password,
                               VexioDvrInfo* info);
@@ -62,10 +65,6 @@ private:
     // WaitForLoginInProgress: the login waited on succeeded, but its entry
     // was given back before the waiter looked again.
     static constexpr int kStartOver = 1;
-    // The finished entry that holds this handle (mutex held): the one of the
-    // key, else any (the caller's key may have been refilled since it got the
-    // handle, by a stream start on the same object); end() when none.
-    Entries::iterator FindHolder(const std::string& keyText, int64_t handle);
     // Remove the entry (mutex held through `lock`, released here), end the
     // SDK login and write the ForceLogoutDevice line.
     void ForceLogoutEntry(Entries::iterator it, std::unique_lock<std::mutex>& lock);
