@@ -68,7 +68,10 @@ uint32_t CToriaDeviceObjectImplement::OpenDevice(const VexioDevLoginPara* login)
         const int64_t replaced = m_hLoginHandle.exchange(handle.load());
         VX_LOG(3, "[ip=%s,port=%d,handle=" VX_PRId64 "]VexioPlugin: Login succ!", ipv4.c_str(), port, handle.load());
         // (0 when a disconnect worker tore the earlier login down meanwhile.)
-        if (replaced != 0) vexio::CTRHandleMgr::Instance()->LogoutDevice(&earlier.key, replaced);
+        if (replaced != 0) {
+            const vexio::trInfo replacedKey = vexio::CTRHandleMgr::Instance()->KeyHolding(replaced, earlier.key);
+            vexio::CTRHandleMgr::Instance()->LogoutDevice(&replacedKey, replaced);
+        }
         VX_LOG(1, "VexioPlugin:OpenDevice end");
         return 0;
     }
@@ -90,8 +93,7 @@ uint32_t CToriaDeviceObjectImplement::CloseDevice() {
     if (handle == 0) return 0;
     // The login goes back under the key it was taken with: a playback on the
     // object refills the object's key with the playback's device.
-    vexio::trInfo key = id.key;
-    vexio::CTRHandleMgr::Instance()->HolderKey(handle, &key);
+    const vexio::trInfo key = vexio::CTRHandleMgr::Instance()->KeyHolding(handle, id.key);
     vexio::CTRHandleMgr::Instance()->LogoutDevice(&key, handle);
     m_hLoginHandle.store(0);
     return 0;

@@ -204,16 +204,14 @@ void CTRHandleMgr::ForceLogoutDevice(const trInfo* key, int64_t handle) {
     ForceLogoutEntry(it, lock);
 }
 
-bool CTRHandleMgr::HolderKey(int64_t handle, trInfo* key) {
-    if (handle == 0 || key == nullptr) return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& entry : m_entries) {
-        if (entry.second->loggingIn == 0 && entry.second->handle == handle) {
-            *key = entry.second->key;
-            return true;
+trInfo CTRHandleMgr::KeyHolding(int64_t handle, const trInfo& otherwise) {
+    if (handle != 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_entries) {
+            if (entry.second->loggingIn == 0 && entry.second->handle == handle) return entry.second->key;
         }
     }
-    return false;
+    return otherwise;
 }
 
 void CTRHandleMgr::ForceLogoutByHandle(int64_t handle) {

@@ -34,6 +34,12 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
             StopStream();
         }
     }
+    if (m_hLoginHandle.load() != 0) {
+        // The device login of an opened object: the live stream's login takes
+        // its field, so it is given back now instead of being held for ever.
+        VX_LOG(4, "VexioPlugin: StartStream on a logged-in object, its device login is given back");
+        CloseDevice();
+    }
     auto* req = static_cast<VexioStreamRequest*>(request);
     req->nChannel -= 1;
     m_pfnStreamDataCB.store(cb);

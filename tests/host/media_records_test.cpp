@@ -250,5 +250,61 @@ TEST_F(MediaLibrary, SeekOnALiveStreamEndsItWithItsLogin) {
     EXPECT_EQ(after.dwHeld, before.dwHeld);
 }
 
+// A login of the object goes back under the key it was taken with, whatever
+// the object's key became since: a stream start or an OpenDevice refills it.
+TEST_F(MediaLibrary, LoginsGoBackUnderTheKeysTheyWereTakenWith) {
+    struct Case {
+        const char* name;
+        void (*run)(VexioDevice dev);
+    };
+    static const Case cases[] = {
+        // The device login would be overwritten by the stream's and held for ever.
+        {"live stream on a logged-in object",
+         [](VexioDevice dev) {
+             const VexioDevLoginPara login = LoginRecord(kDevices[1]);
+             ASSERT_EQ(api().OpenDevice(dev, &login), 0u);
+             StreamRequest live(1);
+             StreamRecorder data;
+             ASSERT_EQ(api().StartStream(dev, &live.record, &StreamRecorder::Callback, &data), 0u);
+             EXPECT_EQ(api().StopStream(dev), 0u);
+         }},
+        // The playback's login would go back under the key of the device opened since.
+        {"object opened while its playback runs",
+         [](VexioDevice dev) {
+             PlayBack play(3, At(8), At(9));
+             StreamRecorder data;
+             ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &data), 0u);
+             const VexioDevLoginPara login = LoginRecord(kDevices[1]);
+             ASSERT_EQ(api().OpenDevice(dev, &login), 0u);
+             EXPECT_EQ(api().StopPlayBack(dev), 0u);
+         }},
+        // The replaced device login would go back under the playback's key.
+        {"object opened again after a playback",
+         [](VexioDevice dev) {
+             const VexioDevLoginPara first = LoginRecord(kDevices[1]);
+             ASSERT_EQ(api().OpenDevice(dev, &first), 0u);
+             PlayBack play(3, At(8), At(9));
+             StreamRecorder data;
+             ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &data), 0u);
+             EXPECT_EQ(api().StopPlayBack(dev), 0u);
+             const VexioDevLoginPara second = LoginRecord(kDevices[2]);
+             ASSERT_EQ(api().OpenDevice(dev, &second), 0u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRSIM_LOGIN_STATS before;
+        ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+        Log().Clear();
+        VexioDevice dev = Create();
+        c.run(dev);
+        EXPECT_EQ(api().CloseDevice(dev), 0u);
+        TRSIM_LOGIN_STATS after;
+        ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+        EXPECT_EQ(after.dwHeld, before.dwHeld);
+        EXPECT_EQ(Log().Find("logout error"), -1);
+    }
+}
+
 }  // namespace
 }  // namespace hosttest
