@@ -24,7 +24,8 @@
 // Each thread's objects keep to their kind: stream objects (live streams and
 // playbacks, which log in for themselves; a live stream uses the object's
 // login field) and device objects (OpenDevice and every call on its login,
-// playbacks too).
+// playbacks too, and now and then a live stream, which gives the device
+// login back first).
 // Left out because the interface forbids them: any other call on one object
 // from two threads at once, destroy while another host call on the object
 // (a snapshot included) is under way, destroy from inside a callback, a
@@ -678,6 +679,8 @@ private:
         if (roll < 930) return NullObject();
         if (roll < 934) return Reboot(slot);
         if (roll < 944 && m_index == 0) return SharedReopen();
+        // Now and then a live stream, which gives the device login back.
+        if (roll < 956) return Live(slot);
         return ConnState(slot);
     }
 
@@ -1463,7 +1466,7 @@ private:
     void Finish() {
         for (Slot& slot : m_slots) {
             if (slot.dev == nullptr) continue;
-            if (slot.stream) StopLive(slot);
+            if (slot.stream || slot.live != nullptr) StopLive(slot);
             StopPlayback(slot);
             VexioDevice dev = slot.dev;
             if (!slot.stream) {
@@ -1653,8 +1656,11 @@ private:
             const int type = answer.second;
             Later(ms, "answers of " + d, [address, op, type] { TRSIM_SetQueryAnswer(address.c_str(), kPort, op.c_str(), type, nullptr, 0); });
         } else if (roll < 56) {
-            // Not TR_Logout: an injected failure there leaves the handle held
-            // with nothing a host could do about it, unlike any device or link.
+            // Not TR_Logout: the plugin lets a login go from its registry
+            // before it logs out and has no use for the handle after a
+            // refused logout, while the SDK keeps a handle whose logout it
+            // refused; the check of held logins at the end would fail on a
+            // handle that no call of the plugin or the host can end.
             static const char* const ops[] = {"TR_Login", "TR_LoginEx", "TR_QueryDevState", "TR_GetDevConfig",
                                               "TR_StartListenEx", "TR_StopListen", "TR_RealPlayEx", "TR_PlayBackByTimeEx",
                                               "TR_FindFile", "TR_SnapPictureToFile", "TR_PTZControl",
@@ -2101,7 +2107,12 @@ int Run() {
     }
     int sessions = -1;
     if (!Within(10000, [&] { return (sessions = TRSIM_SessionCount()) == 0; })) {
-        Fail("vexio-devsim's devices still hold %d session(s) at the end (-1: devsim does not answer)", sessions);
+        Fail("vexio-devsim's devices still hold %d session(s) at the end (-1: devsim gave no count)", sessions);
+        // What devsim said last (restarts, links it closed) helps to read it.
+        std::lock_guard<std::mutex> lock(g_devsimMutex);
+        const std::string& out = devsim.Output();
+        const size_t from = out.size() > 3000 ? out.find('\n', out.size() - 3000) + 1 : 0;
+        std::fprintf(stderr, "chaos: vexio-devsim's last output:\n%s\n", out.c_str() + from);
     }
     api().Fini();
     TRSIM_LoginStats(&logins);
