@@ -428,7 +428,8 @@ VEXIO_API uint32_t DeviceObject_SendData(VexioDevice dev, void* data, uint32_t l
  * Logs in for itself (through the shared registry when the setting
  * PreviewHandleReuse is 1, the default), opens the stream with play type
  * stream type + 2 and registers the data callback. A live stream or playback
- * already open on the object is stopped first, by its own stop; a device
+ * already open on the object is stopped first, by its own stop (so is the
+ * playback login that a failed seek left in place); a device
  * login of the object (DeviceObject_OpenDevice()) is given back as
  * DeviceObject_CloseDevice() gives it back, since the stream's login takes
  * its place. Pair every success with

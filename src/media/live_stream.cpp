@@ -23,15 +23,17 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
         VX_LOGC(5, KOR_INVALID_PARAM, "VexioPlugin: pfnDataCB is NULL");
         return KOR_INVALID_PARAM;
     }
-    if (m_hPlayHandle.load() != 0) {
+    if (m_hPlayHandle.load() != 0 || m_hPlayBackLoginHandle.load() != 0) {
         // A stream still open on this object would go on calling into it
         // unseen: it ends, with its login, by its own stop before the new
-        // one opens.
+        // one opens. So does the playback login a failed seek left: a later
+        // seek would open a playback on it that calls the live stream's
+        // callback, also after its stop.
         VX_LOG(4, "VexioPlugin: StartStream on an object with an open stream, the earlier stream is stopped");
-        if (m_eStreamKind.load() == StreamKind::PlayBack) {
-            StopPlayBack();
-        } else {
+        if (m_hPlayHandle.load() != 0 && m_eStreamKind.load() != StreamKind::PlayBack) {
             StopStream();
+        } else {
+            StopPlayBack();
         }
     }
     if (m_hLoginHandle.load() != 0) {

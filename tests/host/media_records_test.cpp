@@ -306,5 +306,33 @@ TEST_F(MediaLibrary, LoginsGoBackUnderTheKeysTheyWereTakenWith) {
     }
 }
 
+// A failed seek leaves the playback's login in place; a live stream started
+// on the object ends it, so that a later seek cannot open a playback that
+// calls the live stream's callback after its stop.
+TEST_F(MediaLibrary, LiveStreamEndsThePlaybackLoginAFailedSeekLeft) {
+    TRSIM_LOGIN_STATS before;
+    ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+    VexioDevice dev = Create();
+    PlayBack play(3, At(8), At(9));
+    StreamRecorder recorded;
+    ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &recorded), 0u);
+    ASSERT_EQ(TRSIM_FailNext("TR_PlayBackByTimeEx", TR_ERR_TIMEOUT, 3), 0);
+    VexioTime from = At(8, 30);
+    VexioTime to = At(9);
+    ASSERT_NE(api().SeekStreamByAbsTime(dev, &from, &to), 0u);
+
+    StreamRequest request(1);
+    StreamRecorder live;
+    ASSERT_EQ(api().StartStream(dev, &request.record, &StreamRecorder::Callback, &live), 0u);
+    EXPECT_EQ(api().StopStream(dev), 0u);
+    live.Stopped();
+    EXPECT_NE(api().SeekStreamByAbsTime(dev, &from, &to), 0u);  // no playback login left to open on
+    ASSERT_EQ(TRSIM_WaitIdle(10000), 0);
+    EXPECT_FALSE(live.Late());
+    TRSIM_LOGIN_STATS after;
+    ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+    EXPECT_EQ(after.dwHeld, before.dwHeld);
+}
+
 }  // namespace
 }  // namespace hosttest
