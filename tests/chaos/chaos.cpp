@@ -393,7 +393,10 @@ struct ObjectRecord {
 struct StreamRecord {
     ObjectRecord* object = nullptr;
     bool playback = false;
+    CallLog* log = nullptr;  // of the host thread that started it
+    std::string start;       // that thread's call, "T03 #1234 StartStream(obj5, ...)"
     std::atomic<bool> stopped{false};
+    std::atomic<bool> reported{false};
     std::atomic<uint64_t> packets{0};
 };
 
@@ -409,10 +412,12 @@ ObjectRecord* NewObject(VexioDevice dev) {
     return g_objects.back().get();
 }
 
-StreamRecord* NewStream(ObjectRecord* object, bool playback) {
+StreamRecord* NewStream(ObjectRecord* object, bool playback, CallLog* log, std::string start) {
     auto record = std::make_unique<StreamRecord>();
     record->object = object;
     record->playback = playback;
+    record->log = log;
+    record->start = std::move(start);
     std::lock_guard<std::mutex> lock(g_recordsMutex);
     g_streams.push_back(std::move(record));
     return g_streams.back().get();
@@ -461,9 +466,10 @@ void OnStream(void* reserved, uint32_t dataType, void* descriptor, void* user) {
         return;
     }
     ++stream->packets;
-    if (stream->stopped.load()) {
-        Fail("%s data of type %u after its stop returned (object %p)", stream->playback ? "playback" : "live",
-             dataType, stream->object->dev);
+    if (stream->stopped.load() && !stream->reported.exchange(true)) {
+        Fail("%s data of type %u after its stop returned (object %p, started by %s)",
+             stream->playback ? "playback" : "live", dataType, stream->object->dev, stream->start.c_str());
+        stream->log->Write(stderr, false);  // what its thread did since
     }
     if (reserved != nullptr || descriptor == nullptr) Fail("stream data with reserved %p, descriptor %p", reserved, descriptor);
     if (dataType != VEXIO_DATA_MEDIA_HEADER && dataType != VEXIO_DATA_STREAM && dataType != VEXIO_DATA_MEDIA_INFO &&
@@ -615,6 +621,12 @@ private:
         if (!documented) Fail("T%02d #%" PRIu64 " %s returned 0x%08X, which its export does not document", m_index,
                               m_calls, text.c_str(), result);
         return result;
+    }
+    // How the report names the call that Call makes next.
+    std::string NextCallText(const char* name, const std::string& args) const {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "T%02d #%" PRIu64 " ", m_index, m_calls + 1);
+        return prefix + std::string(name) + "(" + args + ")";
     }
     void CallVoid(const char* name, const std::string& args, const std::function<void()>& call) {
         Call(name, args, [&] {
@@ -782,10 +794,10 @@ private:
         const int device = m_rng.Percent(70) ? slot.device : AnyDevice();
         const uint32_t hostile = m_rng.Below(100);
         StreamRequest request(Address(device), channel, streamType);
-        StreamRecord* stream = m_dry ? nullptr : NewStream(slot.record, false);
         VexioDevice dev = slot.dev;
         const std::string args = slot.name + ", d" + std::to_string(device) + " ch" + std::to_string(channel) +
                                  (hostile < 4 ? ", no callback" : hostile < 7 ? ", no request" : "");
+        StreamRecord* stream = m_dry ? nullptr : NewStream(slot.record, false, &m_log, NextCallText("StartStream", args));
         Call("StartStream", args, [&] {
             const uint32_t result =
                 api().StartStream(dev, hostile >= 4 && hostile < 7 ? nullptr : &request.record,
@@ -849,12 +861,14 @@ private:
         VexioPlayBackRequest plain{&request.record, &from, &to};
         VexioPlayBackRequestEx ex{&request.record, &from, &to, 0};
         if (hostile >= 5 && hostile < 8) plain.pEndTime = ex.pEndTime = nullptr;
-        StreamRecord* stream = m_dry ? nullptr : NewStream(slot.record, true);
         VexioDevice dev = slot.dev;
         const bool noCallback = hostile >= 8 && hostile < 10;
         const std::string args = slot.name + ", d" + std::to_string(device) + " ch" + std::to_string(channel) +
                                  " -" + std::to_string(hoursBack) + "h +" + std::to_string(minutes) + "min" +
                                  (hostile < 5 ? ", reversed" : hostile < 8 ? ", no end" : noCallback ? ", no callback" : "");
+        StreamRecord* stream = m_dry ? nullptr
+                                     : NewStream(slot.record, true, &m_log,
+                                                 NextCallText(extended ? "StartPlayBackEx" : "StartPlayBack", args));
         Call(extended ? "StartPlayBackEx" : "StartPlayBack", args, [&] {
             VexioStreamDataCallback cb = noCallback ? nullptr : &StreamRecorderCallback;
             const uint32_t result =
