@@ -119,7 +119,7 @@ void CToriaDeviceObjectImplement::DisconnectFuncDevice(int64_t disconnected) {
     // is written, the object is logged out. A host that opened the object
     // again meanwhile keeps its new login.
     if (!m_hLoginHandle.compare_exchange_strong(handle, 0)) return;
-    const vexio::trInfo key = LoginKey();
+    const vexio::trInfo key = vexio::CTRHandleMgr::Instance()->KeyHolding(handle, LoginKey());
     vexio::CTRHandleMgr::Instance()->ForceLogoutDevice(&key, handle);
 }
 
@@ -134,7 +134,7 @@ uint32_t CToriaDeviceObjectImplement::RebootDevice() {
     // object any more (its handle is cleared), and a stale entry would hand
     // the dead handle to every later login with the same key.
     m_hLoginHandle.store(0);
-    const vexio::trInfo key = LoginKey();
+    const vexio::trInfo key = vexio::CTRHandleMgr::Instance()->KeyHolding(handle, LoginKey());
     vexio::CTRHandleMgr::Instance()->ForceLogoutDevice(&key, handle);
     return 0;
 }

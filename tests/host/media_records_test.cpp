@@ -290,6 +290,17 @@ TEST_F(MediaLibrary, LoginsGoBackUnderTheKeysTheyWereTakenWith) {
              const VexioDevLoginPara second = LoginRecord(kDevices[2]);
              ASSERT_EQ(api().OpenDevice(dev, &second), 0u);
          }},
+        // The rebooted device's login would stay in the registry, its reference lost.
+        {"object rebooted after a playback",
+         [](VexioDevice dev) {
+             const VexioDevLoginPara login = LoginRecord(kDevices[1]);
+             ASSERT_EQ(api().OpenDevice(dev, &login), 0u);
+             PlayBack play(3, At(8), At(9));
+             StreamRecorder data;
+             ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &data), 0u);
+             EXPECT_EQ(api().StopPlayBack(dev), 0u);
+             EXPECT_EQ(api().RebootDevice(dev), 0u);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +314,7 @@ TEST_F(MediaLibrary, LoginsGoBackUnderTheKeysTheyWereTakenWith) {
         ASSERT_EQ(TRSIM_LoginStats(&after), 0);
         EXPECT_EQ(after.dwHeld, before.dwHeld);
         EXPECT_EQ(Log().Find("logout error"), -1);
+        EXPECT_EQ(Log().Find("ForceLogoutDevice error"), -1);
     }
 }
 
