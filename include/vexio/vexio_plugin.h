@@ -635,7 +635,9 @@ VEXIO_API uint32_t DeviceObject_StartPlayBackEx(VexioDevice dev, void* request, 
 
 /**
  * Stops the playback and gives its login back. After it returns the
- * playback callbacks are not called for it any more.
+ * playback callbacks are not called for it any more. On an object with a
+ * live stream it ends the live stream as DeviceObject_StopStream() does,
+ * with the stream's login.
  * @param dev The device object.
  * @return 0, also when nothing is open; ::VEXIO_FAIL with last error 4012 for
  *         a NULL `dev`.

@@ -138,7 +138,14 @@ uint32_t CToriaDeviceObjectImplement::StartPlayBackEx(void* request, VexioStream
 }
 
 uint32_t CToriaDeviceObjectImplement::StopPlayBack() {
-    EndStreamHandle();
+    // A live stream on the object ends by its own stop, with its login: else
+    // the login stayed behind, given back by nothing (a destroy only ends
+    // what still runs).
+    if (m_hPlayHandle.load() != 0 && m_eStreamKind.load() == StreamKind::Live) {
+        StopStream();
+    } else {
+        EndStreamHandle();
+    }
     const int64_t login = m_hPlayBackLoginHandle.load();
     if (login != 0) {
         vexio::media::StreamLogout(this, PlayBackReuse(), login);

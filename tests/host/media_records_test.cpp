@@ -318,6 +318,24 @@ TEST_F(MediaLibrary, LoginsGoBackUnderTheKeysTheyWereTakenWith) {
     }
 }
 
+// A playback's stop called on a live stream ends it with its own stop, its
+// login included: nothing else would give that login back.
+TEST_F(MediaLibrary, StopPlayBackOnALiveStreamEndsItWithItsLogin) {
+    TRSIM_LOGIN_STATS before;
+    ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+    VexioDevice dev = Create();
+    StreamRequest request(1);
+    StreamRecorder live;
+    ASSERT_EQ(api().StartStream(dev, &request.record, &StreamRecorder::Callback, &live), 0u);
+    EXPECT_EQ(api().StopPlayBack(dev), 0u);
+    live.Stopped();
+    ASSERT_EQ(TRSIM_WaitIdle(10000), 0);
+    EXPECT_FALSE(live.Late());
+    TRSIM_LOGIN_STATS after;
+    ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+    EXPECT_EQ(after.dwHeld, before.dwHeld);
+}
+
 // A failed seek leaves the playback's login in place; a live stream started
 // on the object ends it, so that a later seek cannot open a playback that
 // calls the live stream's callback after its stop.
