@@ -22,6 +22,15 @@
 #                                              vexio-devsim, and check each with ffprobe and ffmpeg: H.264
 #                                              of the expected picture size and frame rate, decoding
 #                                              without an error, a frame extracted as PNG (CI)
+#   bash scripts/run.sh chaos [SECONDS] [SEED] the chaos run (tests/chaos): many host threads calling every
+#                                              export while devices and links fail, SECONDS (default 60)
+#                                              under AddressSanitizer in build-asan, then as long under
+#                                              ThreadSanitizer in build-tsan (the next seed); a failing
+#                                              run leaves its seed and last calls in
+#                                              build-*/chaos-failure.txt (CI, 30 s each)
+#   bash scripts/run.sh soak [MINUTES]         build vexio-soak in build-soak (Release), then run a steady
+#                                              site of 300 devices for MINUTES (default 30), with the
+#                                              process's figures every minute
 #   bash scripts/run.sh scale [ARGS]           build in build-bench (Release), then run the scale program:
 #                                              1000 devices (--devices=N) in as few vexio-devsims as the
 #                                              descriptor limit allows (--devsims=N), logins, events, live
@@ -309,6 +318,44 @@ JSON
   if ((status == 0)); then
     say "video: every saved stream is H.264 that ffmpeg decodes; frames as PNG beside them in $work"
   fi
+  return "$status"
+}
+
+# in_own_netns COMMAND...: run it in a network namespace of its own with
+# loopback up and VEXIO_CHAOS_NETNS=1 (partitions by nftables need one),
+# else as it is.
+in_own_netns() {
+  if unshare -n true 2>/dev/null && command -v ip >/dev/null 2>&1; then
+    unshare -n sh -c 'ip link set lo up && VEXIO_CHAOS_NETNS=1 exec "$0" "$@"' "$@"
+  else
+    say "no network namespace can be made here: no partitions"
+    "$@"
+  fi
+}
+
+# run_chaos SECONDS [SEED]: vexio-chaos under AddressSanitizer (with leak
+# checking), then under ThreadSanitizer with the next seed.
+run_chaos() {
+  local seconds="$1" seed="${2:-}" status=0
+  if [[ -z "$seed" ]]; then
+    seed=$(( $(date +%s) % 1000000 ))
+  fi
+  if ! command -v nft >/dev/null 2>&1; then
+    say "nftables (nft) is not installed: the chaos run makes no partitions"
+  fi
+  local norandom=()
+  if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
+    norandom=(setarch "$(uname -m)" -R)
+  fi
+  say "chaos under AddressSanitizer: ${seconds}s, seed $seed"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
+  UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+    in_own_netns "$ROOT/build-asan/bin/vexio-chaos" --seconds "$seconds" --seed "$seed" \
+      --report "$ROOT/build-asan/chaos-failure.txt" || status=1
+  say "chaos under ThreadSanitizer: ${seconds}s, seed $((seed + 1))"
+  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}" \
+    in_own_netns "${norandom[@]}" "$ROOT/build-tsan/bin/vexio-chaos" --seconds "$seconds" --seed "$((seed + 1))" \
+      --report "$ROOT/build-tsan/chaos-failure.txt" || status=1
   return "$status"
 }
 
@@ -698,6 +745,34 @@ case "$mode" in
     # snapshots (VEXIO_SURVEY_BENCH_ARGS: e.g. "--devices=200 --runs=3").
     # shellcheck disable=SC2086
     /usr/bin/python3 "$ROOT/bench/survey_bench.py" --bin "$ROOT/build-bench/bin" ${VEXIO_SURVEY_BENCH_ARGS:-}
+    ;;
+  chaos)
+    ensure_packages "${PACKAGES[@]}"
+    seconds="${1:-60}"
+    if ! [[ "$seconds" =~ ^[0-9]+$ ]] || ((seconds < 1)); then
+      say "chaos: SECONDS must be a whole number above 0, not '$seconds'" >&2
+      exit 2
+    fi
+    if [[ $# -gt 1 ]] && ! [[ "$2" =~ ^[0-9]+$ ]]; then
+      say "chaos: SEED must be a whole number, not '$2'" >&2
+      exit 2
+    fi
+    # The trees of test-asan and test-tsan: only the chaos program is new in them.
+    build build-asan -DVEXIO_SANITIZE=address,undefined
+    build build-tsan -DVEXIO_SANITIZE=thread -DVEXIO_BUILD_BENCH=OFF
+    run_chaos "$seconds" "${2:-}"
+    ;;
+  soak)
+    ensure_packages "${PACKAGES[@]}"
+    minutes="${1:-30}"
+    if ! [[ "$minutes" =~ ^[0-9]+$ ]] || ((minutes < 1)); then
+      say "soak: MINUTES must be a whole number above 0, not '$minutes'" >&2
+      exit 2
+    fi
+    say "configuring $ROOT/build-soak"
+    cmake -S "$ROOT" -B "$ROOT/build-soak" -DVEXIO_SANITIZE= -DCMAKE_BUILD_TYPE=Release -DVEXIO_BUILD_BENCH=OFF
+    cmake --build "$ROOT/build-soak" -j"$JOBS" --target vexio-soak
+    in_own_netns "$ROOT/build-soak/bin/vexio-soak" --minutes "$minutes"
     ;;
   scale)
     # Arguments go to vexio_scale (--devices=N --seconds=S --alarms-per-second=R --devsims=N --no-streams).

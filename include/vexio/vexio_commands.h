@@ -161,7 +161,7 @@ typedef enum VexioSetConfigCommand {
     VEXIO_SET_HIDE_AREA = 12,        /**< VexioHideAreaParam (as ::VEXIO_GET_HIDE_AREA); channel inside the record. */
     VEXIO_SET_PICTURE = 13,          /**< VexioPicParam (as ::VEXIO_GET_PICTURE); channel inside the record. */
     VEXIO_SET_SHOW_STRING = 14,      /**< VexioShowStringParam (as ::VEXIO_GET_SHOW_STRING); channel inside the record. */
-    VEXIO_SET_RS485 = 15,            /**< VexioRS485Param (as ::VEXIO_GET_RS485); channel inside the record. */
+    VEXIO_SET_RS485 = 15,            /**< VexioRS485Param (as ::VEXIO_GET_RS485); channel inside the record. A baud-rate code the device has no index for answers 401 (the number itself) with last error 5307 and writes nothing. */
     VEXIO_SET_REFUSED_16 = 16,       /**< Refused ("toria not support"). */
     VEXIO_SET_IMAGE = 17,            /**< VexioImageParam (80 bytes); channel in VexioImageParam::wChannel. */
     VEXIO_SET_ALARM_IN = 18,         /**< VexioAlarmInParam (as ::VEXIO_GET_ALARM_IN). */
@@ -252,15 +252,15 @@ typedef enum VexioPtzAction {
 #define VEXIO_METHOD_DEL_POINT_FROM_CRUISE_ROUTE "DelPointFromCruiseRoute"
 /** List a cruise route (answers): params "cruiseRoute"; answer {"cruiseRoute", "presets": [...]} or an empty text. */
 #define VEXIO_METHOD_GET_CRUISE_ROUTE "GetCruiseRoute"
-/** Drive the head to an absolute position: params "panPos" 0..3600, "tiltPos" -900..900, "zoomPos" 0..128. */
+/** Drive the head to an absolute position: params "panPos" 0..3600, "tiltPos" -900..900, "zoomPos" 0..128; a refusal of the device returns its converted code with bit 31 cleared. */
 #define VEXIO_METHOD_SET_PTZ_POS "SetPtzPos"
-/** Read the head's position (answers): {"panPos", "tiltPos" in degrees, "zoomPos"}. */
+/** Read the head's position (answers): {"panPos", "tiltPos" in degrees, "zoomPos"}; a failed query returns its converted code with bit 31 cleared. */
 #define VEXIO_METHOD_GET_PTZ_POS "GetPtzPos"
 /** Recalibrate the head's zero point. */
 #define VEXIO_METHOD_PTZ_RESET_ZERO "PTZResetZero"
-/** Longitude, latitude, position and field of view (answers). */
+/** Longitude, latitude, position and field of view (answers); 0x0190005C (bit 31 cleared) when neither the GPS query nor the stored location answers, 0x0190002D for a buffer too small. */
 #define VEXIO_METHOD_GET_GIS_INFO "GetGisInfo"
-/** Ranges of absolute positioning and speeds (answers). */
+/** Ranges of absolute positioning and speeds (answers); a failed query returns its converted code with bit 31 cleared, a buffer too small 0x0190002D. */
 #define VEXIO_METHOD_GET_PTZ_POS_ABILITY "GetPtzPosAbility"
 /** Days of a month with recordings (answers): params "channel", "year", "month"; answer {"result": "0,1,..."}. */
 #define VEXIO_METHOD_SEARCH_CAMERA_RECORD_BY_MONTH "SearchCameraRecordByMonth"

@@ -265,7 +265,8 @@ VEXIO_API VexioDevice DeviceObject_CreateInstance(void);
  * (DeviceObject_OpenDevice()), which stays in the shared registry. An event
  * callback or a disconnect teardown that other threads are running for the
  * object is waited for before the object is freed. Do not destroy an object
- * from inside its own stream callback.
+ * from inside its own stream callback, nor while another host call on it is
+ * under way (snapshots, which otherwise queue, included).
  * @param dev The device object, or NULL (then nothing happens).
  * @return 0.
  */
@@ -436,8 +437,11 @@ VEXIO_API uint32_t DeviceObject_SendData(VexioDevice dev, void* data, uint32_t l
  * Logs in for itself (through the shared registry when the setting
  * PreviewHandleReuse is 1, the default), opens the stream with play type
  * stream type + 2 and registers the data callback. A live stream or playback
- * already open on the object is stopped first, by its own stop. Pair every
- * success with
+ * already open on the object is stopped first, by its own stop (so is the
+ * playback login that a failed seek left in place); a device
+ * login of the object (DeviceObject_OpenDevice()) is given back as
+ * DeviceObject_CloseDevice() gives it back, since the stream's login takes
+ * its place. Pair every success with
  * DeviceObject_StopStream().
  * @param dev     The device object.
  * @param request A VexioStreamRequest. Its channel field is decremented in
@@ -646,7 +650,9 @@ VEXIO_API uint32_t DeviceObject_StartPlayBackEx(VexioDevice dev, void* request, 
 
 /**
  * Stops the playback and gives its login back. After it returns the
- * playback callbacks are not called for it any more.
+ * playback callbacks are not called for it any more. On an object with a
+ * live stream it ends the live stream as DeviceObject_StopStream() does,
+ * with the stream's login.
  * @param dev The device object.
  * @return 0, also when nothing is open; ::VEXIO_FAIL with last error 4012 for
  *         a NULL `dev`.

@@ -77,6 +77,29 @@ TR_API int TR_CALL TRSIM_Disconnect(const char* address, int port);
  * which cannot wait for itself). 0 at once when the SDK is not initialised. */
 TR_API int TR_CALL TRSIM_WaitIdle(int timeoutMs);
 
+/* ==== logins and sessions ============================================== */
+/* The login handles of this process's SDK. */
+typedef struct TRSIM_LOGIN_STATS {
+    uint64_t qwLogins;        /* 0: handles TR_Login / TR_LoginEx handed out since the process started */
+    uint64_t qwLogouts;       /* 8: TR_Logout calls that ended a held handle */
+    uint32_t dwHeld;          /* 16: handles held now: established, still being answered, or lost
+                                 and waiting for the automatic reconnect (each needs TR_Logout) */
+    uint32_t dwReconnecting;  /* 20: of the held handles, those lost and waiting */
+} TRSIM_LOGIN_STATS;
+TR_STATIC_ASSERT(sizeof(TRSIM_LOGIN_STATS) == 24, "TRSIM_LOGIN_STATS is 24 bytes");
+TR_STATIC_ASSERT(offsetof(TRSIM_LOGIN_STATS, dwHeld) == 16, "held at 16");
+
+/* Fill *stats. A handle the device dropped while no automatic reconnect
+ * was registered is no longer held (and was not logged out). TR_Cleanup
+ * ends every held handle. 0, or -1 for a null stats. */
+TR_API int TR_CALL TRSIM_LoginStats(TRSIM_LOGIN_STATS* stats);
+
+/* Logins the devices hold now, of every client: the devices of this
+ * process, or with devsim as the link the devices of devsim (whose
+ * connections' logins end when a client's connection closes). -1 when
+ * devsim cannot be reached. */
+TR_API int TR_CALL TRSIM_SessionCount(void);
+
 /* ==== events ============================================================ */
 /* The device at address:port sends the alarm message (command and buffer as
  * the SDK's message callback receives them, see the TR_ alarm commands of

@@ -168,9 +168,11 @@ Client::LoginResult Client::Login(LoginMethod method, const char* address, unsig
             m_logins.erase(it);
             PostDisconnect(handle, request.address, port);
             result.handle = handle;
+            ++m_loginCount;
         } else {
             it->second.established = true;
             result.handle = handle;
+            ++m_loginCount;
         }
     }
     if (endOrphan) m_link.Logout(request.session);
@@ -199,11 +201,13 @@ uint32_t Client::Logout(TR_HANDLE handle) {
         if (!m_initialised) return TR_ERR_NOINIT;
         // A handle waiting for its device to come back: the waiting ends.
         if (m_reconnects.erase(handle) != 0) {
+            ++m_logoutCount;
             SdkLog::Instance().Write("TR_Logout %" PRId64 ": reconnect given up", handle);
             return TR_NOERROR;
         }
         if (!ValidHandle(handle, "TR_Logout")) return TR_ERR_INVALID_HANDLE;
         m_logins.erase(handle);
+        ++m_logoutCount;
     }
     const uint32_t error = m_link.Logout(static_cast<uint64_t>(handle));
     SdkLog::Instance().Write("TR_Logout %" PRId64 ": 0x%08x", handle, error);
@@ -234,6 +238,16 @@ uint32_t Client::LoginDevice(TR_HANDLE handle, std::string* address, int* port) 
     if (address != nullptr) *address = it->second.address;
     if (port != nullptr) *port = it->second.port;
     return TR_NOERROR;
+}
+
+Client::LoginCounts Client::Counts() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    LoginCounts counts;
+    counts.logins = m_loginCount;
+    counts.logouts = m_logoutCount;
+    counts.held = static_cast<uint32_t>(m_logins.size() + m_reconnects.size());
+    counts.reconnecting = static_cast<uint32_t>(m_reconnects.size());
+    return counts;
 }
 
 int Client::WaitIdle(int timeoutMs) {

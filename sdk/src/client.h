@@ -45,6 +45,16 @@ public:
     // Wait for every callback scheduled so far; 0 or -1.
     int WaitIdle(int timeoutMs);
 
+    // Handles handed out and ended since the start, and held now
+    // (TRSIM_LoginStats).
+    struct LoginCounts {
+        uint64_t logins = 0;        // successful TR_Login / TR_LoginEx
+        uint64_t logouts = 0;       // TR_Logout that ended a held handle
+        uint32_t held = 0;          // established, being answered, or lost and waiting to reconnect
+        uint32_t reconnecting = 0;  // of them, lost and waiting
+    };
+    LoginCounts Counts() const;
+
     void OnSessionsDropped(const std::vector<DroppedSession>& sessions) override;
 
     // ---- events (client_events.cpp); each returns 0 or the SDK error number ----
@@ -116,6 +126,8 @@ private:
     std::unordered_map<TR_HANDLE, LoginEntry> m_logins;
     // Handles whose link was lost, until they log in again or are logged out.
     std::unordered_map<TR_HANDLE, LoginEntry> m_reconnects;
+    uint64_t m_loginCount = 0;
+    uint64_t m_logoutCount = 0;
     uint64_t m_reconnectGeneration = 0;  // a thread of an older one ends (TR_Cleanup)
     std::condition_variable m_reconnectCv;
     std::thread m_reconnectThread;

@@ -124,6 +124,26 @@ TR_API int TR_CALL TRSIM_Disconnect(const char* address, int port) {
     return trsdk::sim::Fleet::Instance().Disconnect(address, port);
 }
 
+TR_API int TR_CALL TRSIM_LoginStats(TRSIM_LOGIN_STATS* stats) {
+    if (stats == nullptr) return -1;
+    const trsdk::Client::LoginCounts counts = trsdk::Client::Instance().Counts();
+    std::memset(stats, 0, sizeof *stats);
+    stats->qwLogins = counts.logins;
+    stats->qwLogouts = counts.logouts;
+    stats->dwHeld = counts.held;
+    stats->dwReconnecting = counts.reconnecting;
+    return 0;
+}
+
+TR_API int TR_CALL TRSIM_SessionCount(void) {
+    trsdk::LinkRequest forward;
+    forward.operation = "TRSIM_SessionCount";
+    int result = 0;
+    int32_t sessions = 0;
+    if (Forwarded(forward, &result, &sessions)) return result == 0 ? sessions : -1;
+    return static_cast<int>(trsdk::sim::Fleet::Instance().SessionCount());
+}
+
 TR_API int TR_CALL TRSIM_WaitIdle(int timeoutMs) {
     if (timeoutMs < 0) return -1;
     // Reports still on their way from devsim are waited for first.

@@ -74,6 +74,11 @@ void Fleet::SetEvents(LinkEvents* events) {
     m_events = events;
 }
 
+size_t Fleet::SessionCount() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sessions.size();
+}
+
 LoginReply Fleet::Login(const LoginRequest& request) {
     LoginReply reply;
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -183,6 +183,8 @@ public:
     int Disconnect(const std::string& address, int port);
 
     void SetEvents(LinkEvents* events);
+    // Logins the devices hold now.
+    size_t SessionCount();
     LoginReply Login(const LoginRequest& request);
     uint32_t Logout(uint64_t session);
     uint32_t Reboot(uint64_t session);

@@ -70,7 +70,10 @@ uint32_t CToriaDeviceObjectImplement::OpenDevice(const VexioDevLoginPara* login)
         if (replaced != handle.load()) vexio::CToriaEventMgr::Instance()->RekeySubEventDev(this);
         VX_LOG(3, "[ip=%s,port=%d,handle=" VX_PRId64 "]VexioPlugin: Login succ!", ipv4.c_str(), port, handle.load());
         // (0 when a disconnect worker tore the earlier login down meanwhile.)
-        if (replaced != 0) vexio::CTRHandleMgr::Instance()->LogoutDevice(&earlier.key, replaced);
+        if (replaced != 0) {
+            const vexio::trInfo replacedKey = vexio::CTRHandleMgr::Instance()->KeyHolding(replaced, earlier.key);
+            vexio::CTRHandleMgr::Instance()->LogoutDevice(&replacedKey, replaced);
+        }
         VX_LOG(1, "VexioPlugin:OpenDevice end");
         return 0;
     }
@@ -90,7 +93,10 @@ uint32_t CToriaDeviceObjectImplement::CloseDevice() {
     VX_LOG(2, "[dev=%s:%d,handle=" VX_PRId64 "]VexioPlugin: Logout dev", id.devAddr.c_str(),
            static_cast<int>(id.devPort), handle);
     if (handle == 0) return 0;
-    vexio::CTRHandleMgr::Instance()->LogoutDevice(&id.key, handle);
+    // The login goes back under the key it was taken with: a playback on the
+    // object refills the object's key with the playback's device.
+    const vexio::trInfo key = vexio::CTRHandleMgr::Instance()->KeyHolding(handle, id.key);
+    vexio::CTRHandleMgr::Instance()->LogoutDevice(&key, handle);
     m_hLoginHandle.store(0);
     return 0;
 }
@@ -115,7 +121,7 @@ void CToriaDeviceObjectImplement::DisconnectFuncDevice(int64_t disconnected) {
     // is written, the object is logged out. A host that opened the object
     // again meanwhile keeps its new login.
     if (!m_hLoginHandle.compare_exchange_strong(handle, 0)) return;
-    const vexio::trInfo key = LoginKey();
+    const vexio::trInfo key = vexio::CTRHandleMgr::Instance()->KeyHolding(handle, LoginKey());
     vexio::CTRHandleMgr::Instance()->ForceLogoutDevice(&key, handle);
 }
 
@@ -130,7 +136,7 @@ uint32_t CToriaDeviceObjectImplement::RebootDevice() {
     // object any more (its handle is cleared), and a stale entry would hand
     // the dead handle to every later login with the same key.
     m_hLoginHandle.store(0);
-    const vexio::trInfo key = LoginKey();
+    const vexio::trInfo key = vexio::CTRHandleMgr::Instance()->KeyHolding(handle, LoginKey());
     vexio::CTRHandleMgr::Instance()->ForceLogoutDevice(&key, handle);
     return 0;
 }

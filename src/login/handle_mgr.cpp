@@ -204,6 +204,16 @@ void CTRHandleMgr::ForceLogoutDevice(const trInfo* key, int64_t handle) {
     ForceLogoutEntry(it, lock);
 }
 
+trInfo CTRHandleMgr::KeyHolding(int64_t handle, const trInfo& otherwise) {
+    if (handle != 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& entry : m_entries) {
+            if (entry.second->loggingIn == 0 && entry.second->handle == handle) return entry.second->key;
+        }
+    }
+    return otherwise;
+}
+
 void CTRHandleMgr::ForceLogoutByHandle(int64_t handle) {
     if (handle == 0) return;
     std::unique_lock<std::mutex> lock(m_mutex);

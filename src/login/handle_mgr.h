@@ -33,6 +33,11 @@ public:
     // key: a login the SDK reported as lost while no subscribed object held
     // it. Nothing happens when no entry holds the handle.
     void ForceLogoutByHandle(int64_t handle);
+    // The key of the finished entry that holds this handle, `otherwise` when
+    // no entry holds it. An object's own key may have been refilled since it
+    // took a login (a playback or a stream on the object, an OpenDevice
+    // under way); its logins go back under the keys they were taken with.
+    trInfo KeyHolding(int64_t handle, const trInfo& otherwise);
     // Fallback login through the SDK's second method; handle or 0.
     int64_t LoginSecondDevice(const char* address, uint16_t port, const char* user, const char* password,
                               VexioDvrInfo* info);

@@ -31,16 +31,24 @@ uint32_t CToriaDeviceObjectImplement::StartStream(void* request, VexioStreamData
     // below it would not be a number (INT32_MIN).
     int32_t sdkChannel = 0;
     if (!SdkChannelOf(req->nChannel, &sdkChannel)) return VX_REFUSE_CHANNEL(req->nChannel);
-    if (m_hPlayHandle.load() != 0) {
+    if (m_hPlayHandle.load() != 0 || m_hPlayBackLoginHandle.load() != 0) {
         // A stream still open on this object would go on calling into it
         // unseen: it ends, with its login, by its own stop before the new
-        // one opens.
+        // one opens. So does the playback login a failed seek left: a later
+        // seek would open a playback on it that calls the live stream's
+        // callback, also after its stop.
         VX_LOG(4, "VexioPlugin: StartStream on an object with an open stream, the earlier stream is stopped");
-        if (m_eStreamKind.load() == StreamKind::PlayBack) {
-            StopPlayBack();
-        } else {
+        if (m_hPlayHandle.load() != 0 && m_eStreamKind.load() != StreamKind::PlayBack) {
             StopStream();
+        } else {
+            StopPlayBack();
         }
+    }
+    if (m_hLoginHandle.load() != 0) {
+        // The device login of an opened object: the live stream's login takes
+        // its field, so it is given back now instead of being held for ever.
+        VX_LOG(4, "VexioPlugin: StartStream on a logged-in object, its device login is given back");
+        CloseDevice();
     }
     req->nChannel = sdkChannel;
     m_pfnStreamDataCB.store(cb);

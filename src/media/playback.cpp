@@ -142,7 +142,14 @@ uint32_t CToriaDeviceObjectImplement::StartPlayBackEx(void* request, VexioStream
 }
 
 uint32_t CToriaDeviceObjectImplement::StopPlayBack() {
-    EndStreamHandle();
+    // A live stream on the object ends by its own stop, with its login: else
+    // the login stayed behind, given back by nothing (a destroy only ends
+    // what still runs).
+    if (m_hPlayHandle.load() != 0 && m_eStreamKind.load() == StreamKind::Live) {
+        StopStream();
+    } else {
+        EndStreamHandle();
+    }
     const int64_t login = m_hPlayBackLoginHandle.load();
     if (login != 0) {
         vexio::media::StreamLogout(this, PlayBackReuse(), login);
@@ -203,7 +210,13 @@ uint32_t CToriaDeviceObjectImplement::SeekStreamByAbsTime(void* startTime, void*
     VX_LOG(2, "Toria SeekStreamByAbsTime to: %d %d %d %d %d %d", static_cast<int>(e.dwYear),
            static_cast<int>(e.dwMonth), static_cast<int>(e.dwDay), static_cast<int>(e.dwHour),
            static_cast<int>(e.dwMinute), static_cast<int>(e.dwSecond));
-    EndStreamHandle();
+    // A live stream on the object ends by its own stop, with its login, as it
+    // does before a playback starts; a playback ends here, its login stays.
+    if (m_hPlayHandle.load() != 0 && m_eStreamKind.load() == StreamKind::Live) {
+        StopStream();
+    } else {
+        EndStreamHandle();
+    }
     const int64_t play = OpenPlayBack(this, s, e);
     if (play == 0) {
         VX_RETURN_SDK_FAILURE("[trnetsdk.errorcode=%d]VexioPlugin: SeekStreamByAbsTime TR_PlayBackByTimeEx fail",

@@ -61,7 +61,9 @@ bool StreamLogin(CToriaDeviceObjectImplement* dev, bool reuse, std::atomic<int64
 void StreamLogout(CToriaDeviceObjectImplement* dev, bool reuse, int64_t handle) {
     if (handle == 0) return;
     if (reuse) {
-        const trInfo key = dev->LoginKey();
+        // Under the key the login was taken with: an OpenDevice or another
+        // stream on the object may have refilled the object's key since.
+        const trInfo key = CTRHandleMgr::Instance()->KeyHolding(handle, dev->LoginKey());
         CTRHandleMgr::Instance()->LogoutDevice(&key, handle);
     } else {
         TR_Logout(handle);

@@ -213,5 +213,156 @@ TEST_F(MediaLibrary, TalkWithoutAnOpenTalkReportsTheSdksAnswers) {
     EXPECT_EQ(ReadLastError().text, StoredText(-1, "toria not support"));
 }
 
+// A playback on an object logged in to another device refills the object's
+// login key; the object's own login still goes back on close.
+TEST_F(MediaLibrary, PlaybackOnALoggedInObjectLeavesItsOwnLoginToClose) {
+    TRSIM_LOGIN_STATS before;
+    ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+    VexioDevice dev = LoggedIn(kDevices[1]);
+    PlayBack play(3, At(8), At(9));
+    StreamRecorder data;
+    ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &data), 0u);
+    EXPECT_EQ(api().StopPlayBack(dev), 0u);
+    EXPECT_EQ(api().CloseDevice(dev), 0u);
+    TRSIM_LOGIN_STATS after;
+    ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+    EXPECT_EQ(after.dwHeld, before.dwHeld);
+    EXPECT_EQ(Log().Find("logout error"), -1);
+}
+
+// A seek on an object with a live stream ends the live stream with its own
+// stop: its login goes back, and the next stream start logs in afresh.
+TEST_F(MediaLibrary, SeekOnALiveStreamEndsItWithItsLogin) {
+    TRSIM_LOGIN_STATS before;
+    ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+    VexioDevice dev = Create();
+    StreamRequest live(1);
+    StreamRecorder data;
+    ASSERT_EQ(api().StartStream(dev, &live.record, &StreamRecorder::Callback, &data), 0u);
+    VexioTime from = At(8);
+    VexioTime to = At(9);
+    EXPECT_NE(api().SeekStreamByAbsTime(dev, &from, &to), 0u);  // no playback to replace
+    StreamRequest again(2);
+    ASSERT_EQ(api().StartStream(dev, &again.record, &StreamRecorder::Callback, &data), 0u);
+    EXPECT_EQ(api().StopStream(dev), 0u);
+    TRSIM_LOGIN_STATS after;
+    ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+    EXPECT_EQ(after.dwHeld, before.dwHeld);
+}
+
+// A login of the object goes back under the key it was taken with, whatever
+// the object's key became since: a stream start or an OpenDevice refills it.
+TEST_F(MediaLibrary, LoginsGoBackUnderTheKeysTheyWereTakenWith) {
+    struct Case {
+        const char* name;
+        void (*run)(VexioDevice dev);
+    };
+    static const Case cases[] = {
+        // The device login would be overwritten by the stream's and held for ever.
+        {"live stream on a logged-in object",
+         [](VexioDevice dev) {
+             const VexioDevLoginPara login = LoginRecord(kDevices[1]);
+             ASSERT_EQ(api().OpenDevice(dev, &login), 0u);
+             StreamRequest live(1);
+             StreamRecorder data;
+             ASSERT_EQ(api().StartStream(dev, &live.record, &StreamRecorder::Callback, &data), 0u);
+             EXPECT_EQ(api().StopStream(dev), 0u);
+         }},
+        // The playback's login would go back under the key of the device opened since.
+        {"object opened while its playback runs",
+         [](VexioDevice dev) {
+             PlayBack play(3, At(8), At(9));
+             StreamRecorder data;
+             ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &data), 0u);
+             const VexioDevLoginPara login = LoginRecord(kDevices[1]);
+             ASSERT_EQ(api().OpenDevice(dev, &login), 0u);
+             EXPECT_EQ(api().StopPlayBack(dev), 0u);
+         }},
+        // The replaced device login would go back under the playback's key.
+        {"object opened again after a playback",
+         [](VexioDevice dev) {
+             const VexioDevLoginPara first = LoginRecord(kDevices[1]);
+             ASSERT_EQ(api().OpenDevice(dev, &first), 0u);
+             PlayBack play(3, At(8), At(9));
+             StreamRecorder data;
+             ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &data), 0u);
+             EXPECT_EQ(api().StopPlayBack(dev), 0u);
+             const VexioDevLoginPara second = LoginRecord(kDevices[2]);
+             ASSERT_EQ(api().OpenDevice(dev, &second), 0u);
+         }},
+        // The rebooted device's login would stay in the registry, its reference lost.
+        {"object rebooted after a playback",
+         [](VexioDevice dev) {
+             const VexioDevLoginPara login = LoginRecord(kDevices[1]);
+             ASSERT_EQ(api().OpenDevice(dev, &login), 0u);
+             PlayBack play(3, At(8), At(9));
+             StreamRecorder data;
+             ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &data), 0u);
+             EXPECT_EQ(api().StopPlayBack(dev), 0u);
+             EXPECT_EQ(api().RebootDevice(dev), 0u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRSIM_LOGIN_STATS before;
+        ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+        Log().Clear();
+        VexioDevice dev = Create();
+        c.run(dev);
+        EXPECT_EQ(api().CloseDevice(dev), 0u);
+        TRSIM_LOGIN_STATS after;
+        ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+        EXPECT_EQ(after.dwHeld, before.dwHeld);
+        EXPECT_EQ(Log().Find("logout error"), -1);
+        EXPECT_EQ(Log().Find("ForceLogoutDevice error"), -1);
+    }
+}
+
+// A playback's stop called on a live stream ends it with its own stop, its
+// login included: nothing else would give that login back.
+TEST_F(MediaLibrary, StopPlayBackOnALiveStreamEndsItWithItsLogin) {
+    TRSIM_LOGIN_STATS before;
+    ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+    VexioDevice dev = Create();
+    StreamRequest request(1);
+    StreamRecorder live;
+    ASSERT_EQ(api().StartStream(dev, &request.record, &StreamRecorder::Callback, &live), 0u);
+    EXPECT_EQ(api().StopPlayBack(dev), 0u);
+    live.Stopped();
+    ASSERT_EQ(TRSIM_WaitIdle(10000), 0);
+    EXPECT_FALSE(live.Late());
+    TRSIM_LOGIN_STATS after;
+    ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+    EXPECT_EQ(after.dwHeld, before.dwHeld);
+}
+
+// A failed seek leaves the playback's login in place; a live stream started
+// on the object ends it, so that a later seek cannot open a playback that
+// calls the live stream's callback after its stop.
+TEST_F(MediaLibrary, LiveStreamEndsThePlaybackLoginAFailedSeekLeft) {
+    TRSIM_LOGIN_STATS before;
+    ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+    VexioDevice dev = Create();
+    PlayBack play(3, At(8), At(9));
+    StreamRecorder recorded;
+    ASSERT_EQ(api().StartPlayBack(dev, &play.request, &StreamRecorder::Callback, &recorded), 0u);
+    ASSERT_EQ(TRSIM_FailNext("TR_PlayBackByTimeEx", TR_ERR_TIMEOUT, 3), 0);
+    VexioTime from = At(8, 30);
+    VexioTime to = At(9);
+    ASSERT_NE(api().SeekStreamByAbsTime(dev, &from, &to), 0u);
+
+    StreamRequest request(1);
+    StreamRecorder live;
+    ASSERT_EQ(api().StartStream(dev, &request.record, &StreamRecorder::Callback, &live), 0u);
+    EXPECT_EQ(api().StopStream(dev), 0u);
+    live.Stopped();
+    EXPECT_NE(api().SeekStreamByAbsTime(dev, &from, &to), 0u);  // no playback login left to open on
+    ASSERT_EQ(TRSIM_WaitIdle(10000), 0);
+    EXPECT_FALSE(live.Late());
+    TRSIM_LOGIN_STATS after;
+    ASSERT_EQ(TRSIM_LoginStats(&after), 0);
+    EXPECT_EQ(after.dwHeld, before.dwHeld);
+}
+
 }  // namespace
 }  // namespace hosttest

@@ -320,5 +320,37 @@ TEST_F(SdkTest, LogFileNamesLoginsButNoPasswords) {
     std::remove(path.c_str());
 }
 
+// The login counts and the devices' sessions follow every login, logout and
+// dropped login.
+TEST_F(SdkTest, LoginStatsAndSessionsFollowTheLogins) {
+    TRSIM_LOGIN_STATS before;
+    ASSERT_EQ(TRSIM_LoginStats(&before), 0);
+    EXPECT_EQ(TRSIM_LoginStats(nullptr), -1);
+    const int sessions = TRSIM_SessionCount();
+    const TR_HANDLE first = LoginRecorder();
+    const TR_HANDLE second = LoginCamera();
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    TRSIM_LOGIN_STATS now;
+    ASSERT_EQ(TRSIM_LoginStats(&now), 0);
+    EXPECT_EQ(now.qwLogins, before.qwLogins + 2);
+    EXPECT_EQ(now.dwHeld, before.dwHeld + 2);
+    EXPECT_EQ(TRSIM_SessionCount(), sessions + 2);
+
+    EXPECT_TRUE(TR_Logout(first));
+    EXPECT_FALSE(TR_Logout(first));  // a second logout ends nothing
+    ASSERT_EQ(TRSIM_LoginStats(&now), 0);
+    EXPECT_EQ(now.qwLogouts, before.qwLogouts + 1);
+    EXPECT_EQ(now.dwHeld, before.dwHeld + 1);
+    EXPECT_EQ(TRSIM_SessionCount(), sessions + 1);
+
+    // Dropped by the device with no reconnect registered: no longer held.
+    EXPECT_EQ(TRSIM_Disconnect(kCamera, kPort), 1);
+    ASSERT_EQ(TRSIM_LoginStats(&now), 0);
+    EXPECT_EQ(now.dwHeld, before.dwHeld);
+    EXPECT_EQ(now.dwReconnecting, 0u);
+    EXPECT_EQ(TRSIM_SessionCount(), sessions);
+}
+
 }  // namespace
 }  // namespace sdk_test

@@ -526,6 +526,11 @@ LinkReply Server::ServeHere(const LinkRequest& request) {
         if (reply.detail == 0) ListenDevice(request.name, request.port, "moved from " + request.address);
         return reply;
     }
+    if (request.operation == "TRSIM_SessionCount") {
+        LinkReply reply;
+        reply.detail = static_cast<int32_t>(fleet.SessionCount());
+        return reply;
+    }
     if (request.operation == "TRSIM_HasDevice") {
         return Error(fleet.HasDevice(request.address, request.port) ? TR_NOERROR : TR_ERR_CONNECT);
     }
