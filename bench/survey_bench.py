@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "scripts"))
+import devsim_ready  # noqa: E402
+
 CONTROL = "127.0.0.1:39931"
 PORT = 39131
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -54,17 +57,11 @@ def main():
     devsim = subprocess.Popen([str(binary / "vexio-devsim"), "--fleet", str(work / "fleet.json"), "--control",
                                CONTROL], stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     try:
-        deadline = time.monotonic() + 120
-        while True:
-            log.seek(0)
-            said = log.read()
-            if said.rstrip().endswith("ready"):
-                break
-            if devsim.poll() is not None or time.monotonic() > deadline:
-                print(said[-2000:], file=sys.stderr)
-                print("survey_bench: vexio-devsim did not come up", file=sys.stderr)
-                return 1
-            time.sleep(0.2)
+        up, said = devsim_ready.wait_ready(log, CONTROL, devsim, 120)
+        if not up:
+            print(said[-2000:], file=sys.stderr)
+            print("survey_bench: vexio-devsim did not come up", file=sys.stderr)
+            return 1
         print("survey bench: %d devices of %d channels in one vexio-devsim, live samples of %s s per stream, "
               "%d run(s) each" % (args.devices, args.channels, args.sample_seconds, args.runs))
         print("%-16s %4s %9s %9s %10s %11s %10s %8s" % ("run", "#", "wall s", "CPU s", "peak MiB", "devsim CPU s",

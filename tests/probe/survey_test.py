@@ -23,6 +23,9 @@ import unittest
 import html5lib
 import jsonschema
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "scripts"))
+import devsim_ready  # noqa: E402
+
 HERE = pathlib.Path(__file__).resolve().parent
 FLEET = HERE / "survey_fleet.json"
 PORT = 39121
@@ -198,16 +201,10 @@ class AgainstDevsim(SurveyChecks, unittest.TestCase):
         log = open(pathlib.Path(cls.work.name) / "devsim.log", "w+")
         cls.devsim = subprocess.Popen([DEVSIM, "--fleet", str(FLEET), "--control", CONTROL], stdout=log,
                                       stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        deadline = time.monotonic() + 20
-        while True:
-            log.seek(0)
-            said = log.read()
-            if said.rstrip().endswith("ready"):
-                break
-            if cls.devsim.poll() is not None or time.monotonic() > deadline:
-                cls.devsim.kill()
-                raise RuntimeError("vexio-devsim did not come up:\n" + said)
-            time.sleep(0.1)
+        up, said = devsim_ready.wait_ready(log, CONTROL, cls.devsim, 20)
+        if not up:
+            cls.devsim.kill()
+            raise RuntimeError("vexio-devsim did not come up:\n" + said)
         out = pathlib.Path(cls.work.name) / "report"
         cls.result = run_probe(["survey", str(devices_file(cls.work.name)), "--out", str(out), "--jobs", "3",
                                 "--sample-seconds", "0.5", "--json"], env={"TRSIM_DEVSIM": CONTROL})
