@@ -67,7 +67,8 @@ TR_API int TR_CALL TRSIM_ReturnLengthNext(const char* operation, unsigned int le
 /* Drop every login on the device at address:port, as when the link to it
  * breaks: each of them becomes invalid and the disconnect callback of
  * TR_Init runs for each, on an SDK thread. The device stays in the fleet and
- * accepts new logins. Returns how many logins were dropped, -1 for a null
+ * accepts new logins. Against devsim it returns once this client has seen
+ * the drop (at most 2 s). Returns how many logins were dropped, -1 for a null
  * address. */
 TR_API int TR_CALL TRSIM_Disconnect(const char* address, int port);
 

@@ -208,6 +208,7 @@ uint32_t Client::Logout(TR_HANDLE handle) {
         if (!ValidHandle(handle, "TR_Logout")) return TR_ERR_INVALID_HANDLE;
         m_logins.erase(handle);
         ++m_logoutCount;
+        m_goneCv.notify_all();
     }
     const uint32_t error = m_link.Logout(static_cast<uint64_t>(handle));
     SdkLog::Instance().Write("TR_Logout %" PRId64 ": 0x%08x", handle, error);
@@ -250,6 +251,28 @@ Client::LoginCounts Client::Counts() const {
     return counts;
 }
 
+std::vector<TR_HANDLE> Client::LoginsAt(const std::string& address, int port) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<TR_HANDLE> handles;
+    for (const auto& login : m_logins) {
+        if (login.second.established && login.second.port == port && login.second.address == address) {
+            handles.push_back(login.first);
+        }
+    }
+    return handles;
+}
+
+bool Client::WaitGone(const std::vector<TR_HANDLE>& handles, int timeoutMs) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_goneCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        for (TR_HANDLE handle : handles) {
+            const auto it = m_logins.find(handle);
+            if (it != m_logins.end() && it->second.established) return false;
+        }
+        return true;
+    });
+}
+
 int Client::WaitIdle(int timeoutMs) {
     if (timeoutMs < 0) return -1;
     std::shared_ptr<Dispatcher> dispatcher;
@@ -276,6 +299,7 @@ void Client::OnSessionsDropped(const std::vector<DroppedSession>& sessions) {
             if (session.linkLost && m_reconnectCb != nullptr) WatchForReconnect(handle, std::move(entry));
         }
     }
+    m_goneCv.notify_all();
 }
 
 void Client::WatchForReconnect(TR_HANDLE handle, LoginEntry entry) {

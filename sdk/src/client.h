@@ -55,6 +55,13 @@ public:
     };
     LoginCounts Counts() const;
 
+    // The established logins on the device at address:port now.
+    std::vector<TR_HANDLE> LoginsAt(const std::string& address, int port) const;
+    // Wait until none of handles is an established login any more: over
+    // TCP a device's drop reaches the client on its login's own I/O thread,
+    // after the control reply. False after timeoutMs.
+    bool WaitGone(const std::vector<TR_HANDLE>& handles, int timeoutMs) const;
+
     void OnSessionsDropped(const std::vector<DroppedSession>& sessions) override;
 
     // ---- events (client_events.cpp); each returns 0 or the SDK error number ----
@@ -130,6 +137,7 @@ private:
     uint64_t m_logoutCount = 0;
     uint64_t m_reconnectGeneration = 0;  // a thread of an older one ends (TR_Cleanup)
     std::condition_variable m_reconnectCv;
+    mutable std::condition_variable m_goneCv;  // a login ended (WaitGone)
     std::thread m_reconnectThread;
     std::shared_ptr<Dispatcher> m_dispatcher;
 };

@@ -17,6 +17,9 @@
 
 namespace {
 
+// How long TRSIM_Disconnect waits for devsim's drop to reach the client.
+constexpr int kDropSeenMs = 2000;
+
 // A control request to devsim when it is the link: true with *result set
 // (-1 when devsim refused it or could not be reached).
 bool Forwarded(const trsdk::LinkRequest& request, int* result, int32_t* detail = nullptr) {
@@ -117,9 +120,17 @@ TR_API int TR_CALL TRSIM_Disconnect(const char* address, int port) {
     if (address == nullptr) return -1;
     int result = 0;
     int32_t dropped = 0;
+    const std::vector<TR_HANDLE> held = trsdk::Client::Instance().LoginsAt(address, port);
     if (port > 0 && port <= 65535 &&
         Forwarded(ControlRequest("TRSIM_Disconnect", address, port, 0, -1), &result, &dropped)) {
-        return result == 0 ? dropped : -1;
+        if (result != 0) return -1;
+        // devsim has closed the sessions; returns once this client has seen
+        // it, as in process.
+        if (dropped > 0 && !trsdk::Client::Instance().WaitGone(held, kDropSeenMs)) {
+            std::fprintf(stderr, "trsim: TRSIM_Disconnect: the drop of %s:%d was not seen in %d ms\n", address,
+                         port, kDropSeenMs);
+        }
+        return dropped;
     }
     return trsdk::sim::Fleet::Instance().Disconnect(address, port);
 }
