@@ -782,6 +782,11 @@ private:
         slot.live = slot.playback = nullptr;
     }
 
+    // A start refused for its arguments (a channel below 1, a missing
+    // record or time) changes nothing: what ran on the object runs on. Any
+    // other start, failed or not, has ended it first.
+    static bool Replaces(uint32_t result) { return result != VEXIO_ERR_INVALID_PARAM; }
+
     // A new stream start ends what ran on the object.
     void StreamsReplaced(Slot& slot) {
         if (slot.live != nullptr) slot.live->stopped.store(true);
@@ -798,15 +803,17 @@ private:
         const std::string args = slot.name + ", d" + std::to_string(device) + " ch" + std::to_string(channel) +
                                  (hostile < 4 ? ", no callback" : hostile < 7 ? ", no request" : "");
         StreamRecord* stream = m_dry ? nullptr : NewStream(slot.record, false, &m_log, NextCallText("StartStream", args));
+        bool replaced = false;
         Call("StartStream", args, [&] {
             const uint32_t result =
                 api().StartStream(dev, hostile >= 4 && hostile < 7 ? nullptr : &request.record,
                                   hostile < 4 ? nullptr : &StreamRecorderCallback, stream);
-            if (hostile >= 7) StreamsReplaced(slot);
+            replaced = hostile >= 7 && Replaces(result);
+            if (replaced) StreamsReplaced(slot);
             if (result != 0) stream->stopped.store(true);
             return result;
         });
-        if (hostile >= 7) {
+        if (replaced) {
             slot.live = stream;
             slot.playback = nullptr;
         }
@@ -869,15 +876,17 @@ private:
         StreamRecord* stream = m_dry ? nullptr
                                      : NewStream(slot.record, true, &m_log,
                                                  NextCallText(extended ? "StartPlayBackEx" : "StartPlayBack", args));
+        bool replaced = false;
         Call(extended ? "StartPlayBackEx" : "StartPlayBack", args, [&] {
             VexioStreamDataCallback cb = noCallback ? nullptr : &StreamRecorderCallback;
             const uint32_t result =
                 extended ? api().StartPlayBackEx(dev, &ex, cb, stream) : api().StartPlayBack(dev, &plain, cb, stream);
-            if (hostile >= 10) StreamsReplaced(slot);
+            replaced = hostile >= 10 && Replaces(result);
+            if (replaced) StreamsReplaced(slot);
             if (result != 0) stream->stopped.store(true);
             return result;
         });
-        if (hostile >= 10) {
+        if (replaced) {
             slot.playback = stream;
             slot.live = nullptr;
         }
