@@ -536,12 +536,7 @@ bool MediaTour(const PluginApi& api, const std::string& address, uint16_t port, 
         ok &= check(made && dev.Open(login) == 0, "OpenDevice for the record list");
         const std::time_t now = std::time(nullptr);
         auto local = [](std::time_t at) {
-            std::tm tm{};
-#if defined(_WIN32)
-            localtime_s(&tm, &at);
-#else
-            localtime_r(&at, &tm);
-#endif
+            const std::tm tm = LocalTime(at);
             return VexioTime{static_cast<uint32_t>(tm.tm_year + 1900), static_cast<uint32_t>(tm.tm_mon + 1),
                              static_cast<uint32_t>(tm.tm_mday), static_cast<uint32_t>(tm.tm_hour),
                              static_cast<uint32_t>(tm.tm_min), static_cast<uint32_t>(tm.tm_sec)};

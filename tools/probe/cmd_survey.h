@@ -85,9 +85,6 @@ using SnapshotSink = std::function<std::string(const Target&, int channel, const
 Json::Value SurveyDevice(const PluginApi& api, const Target& target, const Settings& settings,
                          const SnapshotSink& sink);
 
-// The machine's local time at `at` (also cmd_survey_device.cpp).
-std::tm LocalTime(std::time_t at);
-
 // ---- media (cmd_survey_media.cpp) -----------------------------------------------------
 // A scaled-down copy of a JPEG picture, at most maxWidth x maxHeight, as
 // JPEG; false when the picture cannot be read. *width and *height receive

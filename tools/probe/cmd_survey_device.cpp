@@ -631,16 +631,6 @@ Json::Value DeviceSurvey::Run() {
 
 }  // namespace
 
-std::tm LocalTime(std::time_t at) {
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &at);
-#else
-    localtime_r(&at, &tm);
-#endif
-    return tm;
-}
-
 Json::Value SurveyDevice(const PluginApi& api, const Target& target, const Settings& settings,
                          const SnapshotSink& sink) {
     DeviceSurvey survey(api, target, settings, sink);

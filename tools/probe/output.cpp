@@ -119,16 +119,20 @@ std::string IsoTime(int year, int month, int day, int hour, int minute, int seco
 
 std::string IsoTime(const DateTime& t) { return IsoTime(t.year, t.month, t.day, t.hour, t.minute, t.second); }
 
-std::string LocalNow() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+std::tm LocalTime(std::time_t at) {
     std::tm tm{};
 #if defined(_WIN32)
-    localtime_s(&tm, &seconds);
+    localtime_s(&tm, &at);
 #else
-    localtime_r(&seconds, &tm);
+    localtime_r(&at, &tm);
 #endif
+    return tm;
+}
+
+std::string LocalNow() {
+    const auto now = std::chrono::system_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::tm tm = LocalTime(std::chrono::system_clock::to_time_t(now));
     return IsoTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                    static_cast<int>(ms));
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -43,6 +44,8 @@ std::string DecimalText(double value);
 // milliseconds is not negative.
 std::string IsoTime(int year, int month, int day, int hour, int minute, int second, int milliseconds = -1);
 std::string IsoTime(const DateTime& t);
+// The machine's local time at `at`.
+std::tm LocalTime(std::time_t at);
 // The machine's local time now, in ISO 8601 with milliseconds.
 std::string LocalNow();
 // The JSON text of a value: indented, or on one line. Decimals print as
