@@ -77,6 +77,7 @@
 #include "chaos/chaos_support.h"
 #include "host/module.h"
 #include "support/devsim_process.h"
+#include "support/local_time.h"
 #include "trsim.h"
 
 namespace chaos {
@@ -552,14 +553,6 @@ SharedObject g_shared[kShared];
 std::atomic<bool> g_stopHosts{false};
 std::atomic<bool> g_stopFaults{false};
 
-VexioTime LocalTime(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return VexioTime{static_cast<uint32_t>(tm.tm_year + 1900), static_cast<uint32_t>(tm.tm_mon + 1),
-                     static_cast<uint32_t>(tm.tm_mday), static_cast<uint32_t>(tm.tm_hour),
-                     static_cast<uint32_t>(tm.tm_min), static_cast<uint32_t>(tm.tm_sec)};
-}
-
 // ---- a host thread ------------------------------------------------------------------
 
 constexpr int kSlots = 3;
@@ -862,8 +855,8 @@ private:
         const bool extended = m_rng.Percent(30);
         StreamRequest request(Address(device), channel);
         const std::time_t now = std::time(nullptr);
-        VexioTime from = LocalTime(now - hoursBack * 3600);
-        VexioTime to = LocalTime(now - hoursBack * 3600 + minutes * 60);
+        VexioTime from = LocalVexioTime(now - hoursBack * 3600);
+        VexioTime to = LocalVexioTime(now - hoursBack * 3600 + minutes * 60);
         if (hostile < 5) std::swap(from, to);
         VexioPlayBackRequest plain{&request.record, &from, &to};
         VexioPlayBackRequestEx ex{&request.record, &from, &to, 0};
@@ -911,8 +904,8 @@ private:
                     const int back = m_rng.Between(1, 60);
                     const bool ex2 = m_rng.Percent(40);
                     const bool nullTime = m_rng.Percent(5);
-                    VexioTime a = LocalTime(now - back * 3600);
-                    VexioTime b = LocalTime(now - back * 3600 + 600);
+                    VexioTime a = LocalVexioTime(now - back * 3600);
+                    VexioTime b = LocalVexioTime(now - back * 3600 + 600);
                     Call(ex2 ? "SeekStreamByAbsTimeEx" : "SeekStreamByAbsTime",
                          slot.name + ", -" + std::to_string(back) + "h" + (nullTime ? ", no start" : ""), [&] {
                              return ex2 ? api().SeekStreamByAbsTimeEx(dev, nullTime ? nullptr : &a, &b)
@@ -946,8 +939,8 @@ private:
         find.byRecordType = types[m_rng.Below(5)];
         const std::time_t now = std::time(nullptr);
         const int hours = m_rng.Between(1, 80);
-        find.stStartTime = LocalTime(now - hours * 3600);
-        find.stEndTime = LocalTime(now - hours * 3600 + m_rng.Between(1, 6) * 3600);
+        find.stStartTime = LocalVexioTime(now - hours * 3600);
+        find.stEndTime = LocalVexioTime(now - hours * 3600 + m_rng.Between(1, 6) * 3600);
         const bool nullCondition = m_rng.Percent(4);
         VexioDevice dev = slot.dev;
         Call("FindRecordFiles",

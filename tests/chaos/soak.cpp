@@ -36,6 +36,7 @@
 #include "chaos/chaos_support.h"
 #include "host/module.h"
 #include "support/devsim_process.h"
+#include "support/local_time.h"
 #include "trsim.h"
 
 namespace soak {
@@ -107,14 +108,6 @@ void OnEvent(VexioDevice, uint32_t code, int32_t, void*, void*, void*) {
 }
 
 int NoLog(uint32_t, const char*, const char*) { return 0; }
-
-VexioTime LocalTime(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return VexioTime{static_cast<uint32_t>(tm.tm_year + 1900), static_cast<uint32_t>(tm.tm_mon + 1),
-                     static_cast<uint32_t>(tm.tm_mday), static_cast<uint32_t>(tm.tm_hour),
-                     static_cast<uint32_t>(tm.tm_min), static_cast<uint32_t>(tm.tm_sec)};
-}
 
 std::atomic<bool> g_stop{false};
 
@@ -195,8 +188,8 @@ void Playbacks(std::vector<VexioDevice>& objects, std::atomic<uint64_t>& started
             chaos::StreamRequest request(Address(device), 1);
             const std::time_t now = std::time(nullptr);
             const int back = rng.Between(2, 60);
-            VexioTime from = LocalTime(now - back * 3600);
-            VexioTime to = LocalTime(now - back * 3600 + 600);
+            VexioTime from = LocalVexioTime(now - back * 3600);
+            VexioTime to = LocalVexioTime(now - back * 3600 + 600);
             VexioPlayBackRequest playback{&request.record, &from, &to};
             api().StopPlayBack(objects[i]);
             if (api().StartPlayBack(objects[i], &playback, &OnPlayback, nullptr) == 0) ++started;

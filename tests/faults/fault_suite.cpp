@@ -24,6 +24,7 @@
 
 #include "host/media_support.h"
 #include "support/devsim_process.h"
+#include "support/local_time.h"
 #include "trnetsdk.h"
 
 namespace {
@@ -110,14 +111,6 @@ struct Stream {
     VexioStreamRequest record;
 };
 
-VexioTime LocalTime(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return VexioTime{static_cast<uint32_t>(tm.tm_year + 1900), static_cast<uint32_t>(tm.tm_mon + 1),
-                     static_cast<uint32_t>(tm.tm_mday), static_cast<uint32_t>(tm.tm_hour),
-                     static_cast<uint32_t>(tm.tm_min), static_cast<uint32_t>(tm.tm_sec)};
-}
-
 uint32_t ConnStatus(VexioDevice dev) {
     uint32_t online = 0xA5A5A5A5u;
     return api().GetConfigParam(dev, 35, &online, sizeof online, nullptr) == 0 ? online : ~0u;
@@ -151,8 +144,8 @@ protected:
         ASSERT_EQ(api().StartStream(m_live, &m_liveRequest.record, &StreamRecorder::Callback, &m_liveData), 0u);
         m_playback = api().CreateInstance();
         const std::time_t now = std::time(nullptr);
-        m_from = LocalTime(now - 7200);
-        m_to = LocalTime(now - 3600);
+        m_from = LocalVexioTime(now - 7200);
+        m_to = LocalVexioTime(now - 3600);
         m_playRequest = VexioPlayBackRequest{&m_playStream.record, &m_from, &m_to};
         ASSERT_EQ(api().StartPlayBack(m_playback, &m_playRequest, &StreamRecorder::Callback, &m_playData), 0u);
         ASSERT_TRUE(m_liveData.WaitFor(VEXIO_DATA_STREAM, 5));
